@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace selvaro {
+
+// The seven texts of one movie, in the column order of the table `mov`.
+struct MovieRecord
+{
+    QString type; // genre
+    QString ul;   // movie file paths, joined by ";"
+    QString name; // title: the key a movie is fetched, overwritten and removed by
+    QString man;  // actors
+    QString page; // picture path
+    QString date; // date of inclusion, "yyyy-mm-dd"
+    QString note; // synopsis
+
+    bool operator==(const MovieRecord&) const = default;
+};
+
+// One row of the catalog listing.
+struct MovieSummary
+{
+    QString type;
+    QString name;
+    QString date;
+
+    bool operator==(const MovieSummary&) const = default;
+};
+
+} // namespace selvaro
