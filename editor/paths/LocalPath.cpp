@@ -1,0 +1,131 @@
+#include "LocalPath.h"
+
+#include <QChar>
+#include <QRegularExpression>
+
+namespace selvaro {
+namespace {
+
+// Windows compares server and share names without regard to ASCII case.
+bool sameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
+}
+
+struct NetworkPath
+{
+    QString server;
+    QString share;
+    QStringList folders; // below the share, with "." and ".." already applied
+};
+
+bool isNetworkPath(const QString& path)
+{
+    return path.startsWith(QLatin1String("\\\\"));
+}
+
+// Splits \\server\share\rest. Windows takes "/" as a separator too. None when
+// the server or share is missing, or when ".." would leave the share.
+std::optional<NetworkPath> parseNetworkPath(const QString& path)
+{
+    if (!isNetworkPath(path) || path.contains(QChar(0)))
+        return std::nullopt;
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QStringList parts = path.mid(2).split(separators);
+    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        return std::nullopt;
+
+    NetworkPath network{parts[0], parts[1], {}};
+    for (qsizetype i = 2; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (network.folders.isEmpty())
+                return std::nullopt;
+            network.folders.removeLast();
+            continue;
+        }
+        network.folders.append(part);
+    }
+    return network;
+}
+
+bool startsWithFolders(const QStringList& folders, const QStringList& prefix)
+{
+    if (prefix.size() > folders.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (!sameName(folders[i], prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+QString joinLocal(const QString& folder, const QString& rest)
+{
+    if (rest.isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + rest : folder + QLatin1Char('/') + rest;
+}
+
+std::optional<QString> resolveNetworkPath(const QString& path, const QString& mountTable)
+{
+    const std::optional<NetworkPath> network = parseNetworkPath(path);
+    if (!network)
+        return std::nullopt;
+
+    const std::vector<ShareMount> mounts = ReadShareMounts(mountTable);
+    const ShareMount* best = nullptr;
+    for (const ShareMount& mount : mounts) {
+        if (!sameName(mount.server, network->server) || !sameName(mount.share, network->share)
+            || !startsWithFolders(network->folders, mount.prefix))
+            continue;
+        if (!best || mount.prefix.size() > best->prefix.size())
+            best = &mount;
+    }
+    if (!best)
+        return std::nullopt;
+    return joinLocal(best->mountPoint, network->folders.mid(best->prefix.size()).join(QLatin1Char('/')));
+}
+
+bool isLocalPath(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/'));
+}
+
+} // namespace
+
+std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mountTable)
+{
+    if (isNetworkPath(storedPath))
+        return resolveNetworkPath(storedPath, mountTable);
+    if (isLocalPath(storedPath))
+        return storedPath;
+    return std::nullopt;
+}
+
+std::optional<QString> LocalPathInFolder(const QString& folder, const QString& fileName, const QString& mountTable)
+{
+    if (isNetworkPath(folder))
+        return resolveNetworkPath(folder + QLatin1Char('\\') + fileName, mountTable);
+    if (isLocalPath(folder))
+        return joinLocal(folder, fileName);
+    return std::nullopt;
+}
+
+std::optional<QString> DialogFolderFor(const QString& folder, const QString& mountTable)
+{
+    return LocalPathFor(folder, mountTable);
+}
+
+} // namespace selvaro

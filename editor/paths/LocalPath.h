@@ -1,0 +1,37 @@
+#pragma once
+
+#include "MountTable.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace selvaro {
+
+// Paths in the catalog and the settings file are kept in the form the
+// player's clients read: Windows network paths such as \\server\share\x.jpg.
+// These functions find where such a path can be opened on this machine; they
+// never change the stored text.
+
+// The local file for a stored path:
+// - \\server\share\rest: under the mount point of a CIFS/SMB mount of
+//   //server/share listed in `mountTable` (server and share names compared
+//   without regard to ASCII case; of several mounts the one reaching deepest
+//   into the share wins); none when the share is not mounted or ".." would
+//   climb out of the share;
+// - a local absolute path ("/srv/pics/x.jpg"): itself, unchanged;
+// - anything else (empty, relative, a drive letter): none.
+std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mountTable = SystemMountTable);
+
+// The local file `fileName` in the folder `folder` as a folder setting holds
+// it: a network folder is resolved as above, a local folder is joined to the
+// name with "/".
+std::optional<QString> LocalPathInFolder(const QString& folder, const QString& fileName,
+                                         const QString& mountTable = SystemMountTable);
+
+// The local folder in which to open the pick-file dialog for a folder
+// setting: a network folder's mounted local folder, a local folder itself, or
+// none (the dialog then opens where it would otherwise).
+std::optional<QString> DialogFolderFor(const QString& folder, const QString& mountTable = SystemMountTable);
+
+} // namespace selvaro
