@@ -1,0 +1,67 @@
+#include "ProfileEditor.h"
+
+#include "ProfileLines.h"
+#include "ProfileLookup.h"
+
+namespace selvaro {
+
+namespace {
+
+QByteArrayView LineEndingOf(const QList<ProfileLine>& lines, QByteArrayView file)
+{
+    for (const ProfileLine& line : lines) {
+        if (line.hasLineEnding())
+            return file.sliced(line.contentEnd, line.end - line.contentEnd);
+    }
+    return "\r\n";
+}
+
+QByteArray KeyLine(QByteArrayView key, QByteArrayView value)
+{
+    QByteArray line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append('=').append(value);
+    return line;
+}
+
+} // namespace
+
+QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    const QList<ProfileLine> lines = SplitProfileLines(file);
+    const QByteArrayView ending = LineEndingOf(lines, file);
+    const ProfileKeyPlace place = FindProfileKey(lines, section, key);
+    QByteArray result;
+    result.reserve(file.size() + section.size() + key.size() + value.size() + 8);
+
+    if (place.keyLine) {
+        const ProfileLine& line = lines[*place.keyLine];
+        result.append(file.first(line.begin));
+        result.append(KeyLine(line.name, value));
+        result.append(file.sliced(line.contentEnd));
+        return result;
+    }
+
+    if (place.sectionLine) {
+        const ProfileLine& after = lines[place.lastKeyLine.value_or(*place.sectionLine)];
+        result.append(file.first(after.end));
+        if (!after.hasLineEnding())
+            result.append(ending);
+        result.append(KeyLine(key, value));
+        // The new line takes over the ending the line before it lacked, so a
+        // file without a final line break keeps lacking one.
+        if (after.hasLineEnding())
+            result.append(ending);
+        result.append(file.sliced(after.end));
+        return result;
+    }
+
+    result.append(file);
+    if (!file.isEmpty() && file.back() != '\n' && file.back() != '\r')
+        result.append(ending);
+    result.append('[').append(section).append(']').append(ending);
+    result.append(KeyLine(key, value)).append(ending);
+    return result;
+}
+
+} // namespace selvaro

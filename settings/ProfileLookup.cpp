@@ -1,0 +1,61 @@
+#include "ProfileLookup.h"
+
+#include "CodePage936.h"
+
+namespace selvaro {
+
+namespace {
+
+char FoldAsciiCase(char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+} // namespace
+
+bool SameProfileName(QByteArrayView left, QByteArrayView right)
+{
+    qsizetype at = 0;
+    while (at < left.size() && at < right.size()) {
+        const qsizetype length = CharacterLength(left, at);
+        if (CharacterLength(right, at) != length)
+            return false;
+        if (length == 1) {
+            if (FoldAsciiCase(left[at]) != FoldAsciiCase(right[at]))
+                return false;
+        } else if (left.sliced(at, length) != right.sliced(at, length)) {
+            return false;
+        }
+        at += length;
+    }
+    return at == left.size() && at == right.size();
+}
+
+ProfileKeyPlace FindProfileKey(const QList<ProfileLine>& lines, QByteArrayView section, QByteArrayView key)
+{
+    ProfileKeyPlace place;
+    qsizetype index = 0;
+    for (; index < lines.size(); ++index) {
+        const ProfileLine& line = lines[index];
+        if (line.kind == ProfileLine::Kind::Section && SameProfileName(line.name, section)) {
+            place.sectionLine = index;
+            break;
+        }
+    }
+    if (!place.sectionLine)
+        return place;
+
+    for (++index; index < lines.size(); ++index) {
+        const ProfileLine& line = lines[index];
+        if (line.kind == ProfileLine::Kind::Section)
+            break;
+        if (line.kind != ProfileLine::Kind::Key)
+            continue;
+        place.lastKeyLine = index;
+        if (!place.keyLine && SameProfileName(line.name, key))
+            place.keyLine = index;
+    }
+    return place;
+}
+
+} // namespace selvaro

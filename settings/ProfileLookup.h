@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ProfileLines.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+
+namespace selvaro {
+
+// Whether two section or key names (code page 936 bytes) are the same name:
+// compared character by character, ASCII letters without regard to case,
+// double-byte characters exactly.
+bool SameProfileName(QByteArrayView left, QByteArrayView right);
+
+// Where a key stands in a profile file, as indexes into its lines.
+struct ProfileKeyPlace
+{
+    std::optional<qsizetype> sectionLine; // the first section of that name
+    std::optional<qsizetype> keyLine;     // the first key of that name in it
+    std::optional<qsizetype> lastKeyLine; // the last key line of that section
+};
+
+ProfileKeyPlace FindProfileKey(const QList<ProfileLine>& lines, QByteArrayView section, QByteArrayView key);
+
+} // namespace selvaro

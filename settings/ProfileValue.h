@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace selvaro {
+
+// A stored value as the reader hands it out: wrapped in one matching pair of
+// quotes (' or "), it loses that pair.
+QByteArrayView UnquoteValue(QByteArrayView value);
+
+// The longest start of `value` of at most `maxBytes` bytes that ends between
+// two characters: a double-byte character that would not fit is left out
+// whole, never cut in half.
+QByteArrayView CutToWidth(QByteArrayView value, qsizetype maxBytes);
+
+} // namespace selvaro

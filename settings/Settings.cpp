@@ -1,0 +1,129 @@
+#include "Settings.h"
+
+#include "CodePage936.h"
+#include "ProfileEditor.h"
+#include "ProfileFileAccess.h"
+#include "ProfileLines.h"
+#include "ProfileLookup.h"
+#include "ProfileValue.h"
+
+#include <QDir>
+
+#include <cerrno>
+
+namespace selvaro {
+
+namespace {
+
+// The media server reads a value into a buffer of 128 bytes, its last one
+// the terminating NUL.
+constexpr qsizetype ReadValueBytes = 127;
+// A value is written from a work text of 128 characters.
+constexpr qsizetype WrittenValueCharacters = 128;
+
+// The part of `value` that is written: up to an embedded NUL, at most 128
+// characters, never half of a surrogate pair.
+QStringView WrittenPart(QStringView value)
+{
+    if (const qsizetype nul = value.indexOf(QChar(u'\0')); nul >= 0)
+        value.truncate(nul);
+    if (value.size() > WrittenValueCharacters) {
+        qsizetype size = WrittenValueCharacters;
+        if (value[size - 1].isHighSurrogate() && value[size].isLowSurrogate())
+            --size;
+        value.truncate(size);
+    }
+    return value;
+}
+
+// Only spaces, as the reader's buffer was padded with them; the file's own
+// blanks around the value are gone already.
+QString TrimSpaces(QStringView text)
+{
+    while (!text.isEmpty() && text.front() == u' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text.toString();
+}
+
+Failure NotWritten(const QString& file, const QString& why, int number)
+{
+    return Failure{number, QStringLiteral("设置文件“%1”未写入：%2").arg(QDir::toNativeSeparators(file), why)};
+}
+
+// Names that the file could not give back as written: empty, padded with
+// blanks (the reader trims them), holding a line break, or holding the
+// character that ends them. Such a name would break the file's lines or add
+// a new entry at every write.
+bool IsUsableName(QStringView name, QChar terminator)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    if (name.isEmpty() || isBlank(name.front()) || isBlank(name.back()))
+        return false;
+    if (name.contains(u'\r') || name.contains(u'\n') || name.contains(terminator))
+        return false;
+    return true;
+}
+
+} // namespace
+
+QString ReadSetting(const QString& file, const QString& section, const QString& key)
+{
+    const Result<QByteArray> sectionBytes = EncodeCodePage936(section);
+    const Result<QByteArray> keyBytes = EncodeCodePage936(key);
+    // A name the code page cannot hold cannot be in the file either.
+    if (!sectionBytes || !keyBytes)
+        return {};
+
+    const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
+    if (!loaded || !loaded.value())
+        return {};
+    const QByteArray& bytes = *loaded.value();
+
+    const QList<ProfileLine> lines = SplitProfileLines(bytes);
+    const ProfileKeyPlace place = FindProfileKey(lines, sectionBytes.value(), keyBytes.value());
+    if (!place.keyLine)
+        return {};
+
+    const QByteArrayView stored = CutToWidth(UnquoteValue(lines[*place.keyLine].value), ReadValueBytes);
+    QString value = DecodeCodePage936(stored);
+    if (const qsizetype nul = value.indexOf(QChar(u'\0')); nul >= 0)
+        value.truncate(nul);
+    return TrimSpaces(value);
+}
+
+Status WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    if (!IsUsableName(section, u']'))
+        return NotWritten(file, QStringLiteral("节名“%1”不能写入设置文件").arg(section), EINVAL);
+    if (!IsUsableName(key, u'=') || key.front() == u';' || key.front() == u'[')
+        return NotWritten(file, QStringLiteral("键名“%1”不能写入设置文件").arg(key), EINVAL);
+
+    const QStringView written = WrittenPart(value);
+    // A line break would add lines of its own to the media server's file.
+    if (written.contains(u'\r') || written.contains(u'\n'))
+        return NotWritten(file, QStringLiteral("%1 的值含有换行符").arg(key), EINVAL);
+
+    const Result<QByteArray> sectionBytes = EncodeCodePage936(section);
+    if (!sectionBytes)
+        return NotWritten(file, sectionBytes.failure().description, sectionBytes.failure().number);
+    const Result<QByteArray> keyBytes = EncodeCodePage936(key);
+    if (!keyBytes)
+        return NotWritten(file, keyBytes.failure().description, keyBytes.failure().number);
+    const Result<QByteArray> valueBytes = EncodeCodePage936(written);
+    if (!valueBytes)
+        return NotWritten(file, valueBytes.failure().description, valueBytes.failure().number);
+
+    const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
+    if (!loaded)
+        return loaded.failure();
+    const QByteArray before = loaded.value().value_or(QByteArray());
+
+    const QByteArray after = SetProfileKey(before, sectionBytes.value(), keyBytes.value(), valueBytes.value());
+    if (loaded.value() && after == before)
+        return Succeeded(); // already holds the value: leave the file alone
+    return SaveProfileFile(file, after);
+}
+
+} // namespace selvaro
