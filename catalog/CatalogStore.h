@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +15,10 @@ namespace selvaro {
 
 // The catalog database file, found in the program folder.
 inline constexpr char CatalogFileName[] = "tarvio.mdb";
+
+// How long an operation waits for a lock that another program (the media
+// server) holds on the catalog before it fails with SQLite's busy error.
+inline constexpr std::chrono::milliseconds DefaultBusyTimeout{5000};
 
 // The one open catalog. A new OpenCatalog replaces it; the previous
 // connection is released when the object that held it goes.
@@ -36,13 +41,17 @@ public:
 
 private:
     explicit CatalogConnection(std::unique_ptr<State> state);
-    friend Result<CatalogConnection> OpenCatalog(const QString& programFolder);
+    friend Result<CatalogConnection> OpenCatalog(const QString& programFolder,
+                                                 std::chrono::milliseconds busyTimeout);
 
     std::unique_ptr<State> m_state;
 };
 
 // Opens programFolder/tarvio.mdb; a missing file becomes a new, empty catalog.
-Result<CatalogConnection> OpenCatalog(const QString& programFolder);
+// A file that is not an SQLite database, or holds no table mov, is refused and
+// left untouched.
+Result<CatalogConnection> OpenCatalog(const QString& programFolder,
+                                      std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
 
 // Every movie, ordered by type (pinyin order), rows of one type in table order.
 Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog);

@@ -1,0 +1,64 @@
+#include "CatalogState.h"
+#include "CatalogSchema.h"
+#include "SqliteFailure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace selvaro {
+
+namespace {
+
+// SQLite is told by URI whether it may create the file: an existing file is
+// opened without the right to create, so it can never be replaced by a new
+// database behind our back.
+QString databaseUri(const QString& filePath, bool mayCreate)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath());
+    url.setQuery(mayCreate ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    return QString::fromLatin1(url.toEncoded());
+}
+
+} // namespace
+
+Result<CatalogConnection> OpenCatalog(const QString& programFolder,
+                                      std::chrono::milliseconds busyTimeout)
+{
+    const QString filePath = QDir(programFolder).filePath(QLatin1String(CatalogFileName));
+    const bool existed = QFileInfo::exists(filePath);
+
+    auto state = std::make_unique<CatalogConnection::State>(
+        filePath, QStringLiteral("selvaro-catalog-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    state->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state->connectionName);
+    if (!state->database.isValid())
+        return fileFailure(filePath, state->database.lastError());
+
+    state->database.setDatabaseName(databaseUri(filePath, !existed));
+    state->database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                                          .arg(busyTimeout.count()));
+    if (!state->database.open())
+        return fileFailure(filePath, state->database.lastError());
+
+    if (existed) {
+        if (Status checked = checkCatalogTable(state->database, filePath); !checked)
+            return checked.failure();
+    } else {
+        if (Status created = createCatalogTable(state->database, filePath); !created) {
+            state.reset();
+            discardNewCatalogFile(filePath);
+            return created.failure();
+        }
+    }
+
+    if (Status indexed = ensureNameIndex(state->database, filePath); !indexed)
+        return indexed.failure();
+
+    return CatalogConnection(std::move(state));
+}
+
+} // namespace selvaro
