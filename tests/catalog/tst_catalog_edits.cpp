@@ -1,0 +1,460 @@
+// Writing the catalog: append, overwrite and remove by title, what they leave
+// in the file, and how they fail.
+#include "CatalogStore.h"
+#include "RawCatalog.h"
+#include "TestMovies.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <future>
+#include <thread>
+
+using namespace selvaro;
+using namespace selvaro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The titles of mov, table order.
+QStringList titlesIn(RawCatalog& raw)
+{
+    QStringList titles;
+    for (const QStringList& row : raw.rows(QStringLiteral("SELECT name FROM mov ORDER BY rowid")))
+        titles.append(row.first());
+    return titles;
+}
+
+} // namespace
+
+class CatalogEditsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void appendStoresTextsUnchanged_data();
+    void appendStoresTextsUnchanged();
+    void appendedDuplicateComesSecond();
+    void overwriteChangesFirstMatchOnly_data();
+    void overwriteChangesFirstMatchOnly();
+    void renamedMovieIsGoneUnderOldTitle();
+    void removeDeletesFirstMatchOnly_data();
+    void removeDeletesFirstMatchOnly();
+    void extraColumnsAreKept();
+    void failedWriteLeavesCatalogAsItWas_data();
+    void failedWriteLeavesCatalogAsItWas();
+    void lockedCatalogFailsAfterWaiting_data();
+    void lockedCatalogFailsAfterWaiting();
+    void releasedLockLetsWriteThrough();
+
+private:
+    QString catalogPath() const { return QDir(m_folder.path()).filePath(QStringLiteral("tarvio.mdb")); }
+    const CatalogConnection& open(std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
+    void seed(const QStringList& titles);
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<RawCatalog> m_raw;
+    std::optional<CatalogConnection> m_catalog;
+};
+
+void CatalogEditsTest::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QFile::remove(catalogPath());
+    m_raw = std::make_unique<RawCatalog>(catalogPath());
+}
+
+void CatalogEditsTest::cleanup()
+{
+    m_catalog.reset();
+    m_raw.reset();
+}
+
+const CatalogConnection& CatalogEditsTest::open(std::chrono::milliseconds busyTimeout)
+{
+    auto opened = OpenCatalog(m_folder.path(), busyTimeout);
+    if (!opened)
+        qFatal("open: %s", qPrintable(opened.failure().description));
+    m_catalog = std::move(opened).value();
+    return *m_catalog;
+}
+
+// The table mov holding one movie per title, its note telling which row it is.
+void CatalogEditsTest::seed(const QStringList& titles)
+{
+    m_raw->exec(QString::fromLatin1(MovTable));
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        m_raw->insert({QStringLiteral("剧情"), QString(), titles[i], QString(), QString(), QString(),
+                       QStringLiteral("row %1").arg(i + 1)});
+}
+
+void CatalogEditsTest::appendStoresTextsUnchanged_data()
+{
+    QTest::addColumn<MovieRecord>("record");
+    QTest::addColumn<QStringList>("stored");
+
+    QTest::newRow("full record")
+        << movie(QStringLiteral("爱情"), QStringLiteral("甜蜜蜜"))
+        << QStringList{"爱情", "\\\\server\\movies\\甜蜜蜜.rmvb", "甜蜜蜜", "张国荣、梁朝伟",
+                       "\\\\server\\images\\甜蜜蜜.jpg", "2004-05-06", "第一行\r\n第二行"};
+    QTest::newRow("null texts become empty texts")
+        << MovieRecord{} << QStringList{"", "", "", "", "", "", ""};
+    QTest::newRow("empty texts stay empty texts")
+        << MovieRecord{"", "", "", "", "", "", ""} << QStringList{"", "", "", "", "", "", ""};
+    QTest::newRow("quotes, wildcards and spaces kept")
+        << MovieRecord{" 喜剧 ", "a';b", "O'Brien -- 100%_", "\\", "'", "2010-01-01 ", "\"引号\"\n"}
+        << QStringList{" 喜剧 ", "a';b", "O'Brien -- 100%_", "\\", "'", "2010-01-01 ", "\"引号\"\n"};
+}
+
+void CatalogEditsTest::appendStoresTextsUnchanged()
+{
+    QFETCH(MovieRecord, record);
+    QFETCH(QStringList, stored);
+    seed({QStringLiteral("已有")});
+    const CatalogConnection& catalog = open();
+
+    const Status appended = AppendMovie(catalog, record);
+    QVERIFY2(appended.ok(), qPrintable(appended ? QString() : appended.failure().description));
+
+    const QList<QStringList> rows = m_raw->rows(QStringLiteral(
+        "SELECT type, ul, name, man, page, date, note FROM mov ORDER BY rowid"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.last(), stored);
+    QCOMPARE(m_raw->single(QStringLiteral(
+                 "SELECT typeof(type) || typeof(ul) || typeof(name) || typeof(man) || typeof(page) "
+                 "|| typeof(date) || typeof(note) FROM mov ORDER BY rowid DESC LIMIT 1")),
+             QStringLiteral("text").repeated(7));
+}
+
+void CatalogEditsTest::appendedDuplicateComesSecond()
+{
+    seed({QStringLiteral("英雄")});
+    const CatalogConnection& catalog = open();
+    MovieRecord duplicate = movie(QStringLiteral("武侠"), QStringLiteral("英雄"));
+    duplicate.note = QStringLiteral("新加的");
+    QVERIFY(AppendMovie(catalog, duplicate).ok());
+
+    QCOMPARE(titlesIn(*m_raw), (QStringList{"英雄", "英雄"}));
+    QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value()->note, QStringLiteral("row 1"));
+    // Once the first is gone, the one appended is found.
+    QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), true);
+    QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value(), duplicate);
+}
+
+void CatalogEditsTest::overwriteChangesFirstMatchOnly_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("notesAfter"); // "new" marks the overwritten row
+
+    const QStringList titles{"阳光灿烂的日子", "O'Brien", "100%", "a_b", "x -- y", "C:\\片\\", " 活着 ",
+                             "阳光灿烂的日子", "100x"};
+    const QStringList untouched{"row 1", "row 2", "row 3", "row 4", "row 5", "row 6", "row 7", "row 8", "row 9"};
+    const auto with = [&](int index) {
+        QStringList notes = untouched;
+        notes[index] = QStringLiteral("new");
+        return notes;
+    };
+
+    QTest::newRow("first of two duplicates") << titles << "阳光灿烂的日子" << "阳光灿烂的日子" << true << with(0);
+    QTest::newRow("single quote") << titles << "O'Brien" << "O'Brien" << true << with(1);
+    QTest::newRow("percent") << titles << "100%" << "100%" << true << with(2);
+    QTest::newRow("underscore") << titles << "a_b" << "a_b" << true << with(3);
+    QTest::newRow("comment mark") << titles << "x -- y" << "x -- y" << true << with(4);
+    QTest::newRow("backslash") << titles << "C:\\片\\" << "C:\\片\\" << true << with(5);
+    QTest::newRow("surrounding spaces") << titles << " 活着 " << "活着" << true << with(6);
+    QTest::newRow("rename") << titles << "a_b" << "改名" << true << with(3);
+    QTest::newRow("no match: trimmed title") << titles << "活着" << "活着" << false << untouched;
+    QTest::newRow("no match: wildcard") << titles << "%" << "%" << false << untouched;
+    QTest::newRow("no match: other case") << titles << "o'brien" << "o'brien" << false << untouched;
+    QTest::newRow("empty catalog") << QStringList() << "活着" << "活着" << false << QStringList();
+}
+
+void CatalogEditsTest::overwriteChangesFirstMatchOnly()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QString, title);
+    QFETCH(QString, newName);
+    QFETCH(bool, found);
+    QFETCH(QStringList, notesAfter);
+    seed(titles);
+    const CatalogConnection& catalog = open();
+    const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
+
+    MovieRecord record = movie(QStringLiteral("纪录片"), newName);
+    record.note = QStringLiteral("new");
+    const auto overwritten = OverwriteMovie(catalog, title, record);
+    QVERIFY(overwritten.ok());
+    QCOMPARE(overwritten.value(), found);
+
+    QStringList notes;
+    for (const QStringList& row : m_raw->rows(QStringLiteral("SELECT note FROM mov ORDER BY rowid")))
+        notes.append(row.first());
+    QCOMPARE(notes, notesAfter);
+    if (!found) {
+        QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
+        return;
+    }
+    const qsizetype index = notesAfter.indexOf(QStringLiteral("new"));
+    const QStringList row = m_raw->rows(QString::fromLatin1(WholeTable)).at(index);
+    QCOMPARE(row.mid(1), (QStringList{record.type, record.ul, record.name, record.man, record.page, record.date,
+                                      record.note}));
+    // The row keeps its place: an overwrite is no delete and append.
+    QCOMPARE(row.first(), before.at(index).first());
+}
+
+void CatalogEditsTest::renamedMovieIsGoneUnderOldTitle()
+{
+    seed({QStringLiteral("霸王别姬"), QStringLiteral("活着")});
+    const CatalogConnection& catalog = open();
+    const MovieRecord renamed = movie(QStringLiteral("剧情"), QStringLiteral("霸王别姬（修复版）"));
+
+    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("霸王别姬"), renamed).value(), true);
+    QCOMPARE(FetchMovie(catalog, QStringLiteral("霸王别姬")).value(), std::nullopt);
+    QCOMPARE(FetchMovie(catalog, renamed.name).value(), renamed);
+
+    const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
+    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("霸王别姬"), movie(QStringLiteral("x"), QStringLiteral("y")))
+                 .value(),
+             false);
+    QCOMPARE(RemoveMovie(catalog, QStringLiteral("霸王别姬")).value(), false);
+    QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
+}
+
+void CatalogEditsTest::removeDeletesFirstMatchOnly_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("notesAfter");
+
+    const QStringList titles{"英雄", "O'Brien", "100%", "a_b", "x -- y", "C:\\片\\", " 活着 ", "英雄", "axb"};
+    const QStringList untouched{"row 1", "row 2", "row 3", "row 4", "row 5", "row 6", "row 7", "row 8", "row 9"};
+    const auto without = [&](int index) {
+        QStringList notes = untouched;
+        notes.removeAt(index);
+        return notes;
+    };
+
+    QTest::newRow("first of two duplicates") << titles << "英雄" << true << without(0);
+    QTest::newRow("single quote") << titles << "O'Brien" << true << without(1);
+    QTest::newRow("percent") << titles << "100%" << true << without(2);
+    QTest::newRow("underscore") << titles << "a_b" << true << without(3);
+    QTest::newRow("comment mark") << titles << "x -- y" << true << without(4);
+    QTest::newRow("backslash") << titles << "C:\\片\\" << true << without(5);
+    QTest::newRow("surrounding spaces") << titles << " 活着 " << true << without(6);
+    QTest::newRow("no match: trimmed title") << titles << "活着" << false << untouched;
+    QTest::newRow("no match: wildcard") << titles << "%" << false << untouched;
+    QTest::newRow("no match: statement in a title") << titles << "' OR '1'='1" << false << untouched;
+    QTest::newRow("empty catalog") << QStringList() << "英雄" << false << QStringList();
+}
+
+void CatalogEditsTest::removeDeletesFirstMatchOnly()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QString, title);
+    QFETCH(bool, found);
+    QFETCH(QStringList, notesAfter);
+    seed(titles);
+    const CatalogConnection& catalog = open();
+
+    const auto removed = RemoveMovie(catalog, title);
+    QVERIFY(removed.ok());
+    QCOMPARE(removed.value(), found);
+    QStringList notes;
+    for (const QStringList& row : m_raw->rows(QStringLiteral("SELECT note FROM mov ORDER BY rowid")))
+        notes.append(row.first());
+    QCOMPARE(notes, notesAfter);
+}
+
+void CatalogEditsTest::extraColumnsAreKept()
+{
+    m_raw->exec(QStringLiteral("CREATE TABLE mov (id INTEGER PRIMARY KEY, type TEXT, ul TEXT, name TEXT, "
+                               "man TEXT, page TEXT, date TEXT, note TEXT, hits INTEGER DEFAULT 7, memo TEXT)"));
+    m_raw->exec(QStringLiteral("INSERT INTO mov (id, type, name, hits, memo) VALUES "
+                               "(40, '动作', '英雄', 120, '服务器的备注'), (41, '动作', '十面埋伏', 3, NULL)"));
+    const CatalogConnection& catalog = open();
+
+    QVERIFY(OverwriteMovie(catalog, QStringLiteral("英雄"), movie(QStringLiteral("武侠"), QStringLiteral("英雄")))
+                .value());
+    QVERIFY(AppendMovie(catalog, movie(QStringLiteral("武侠"), QStringLiteral("新龙门客栈"))).ok());
+    QVERIFY(RemoveMovie(catalog, QStringLiteral("十面埋伏")).value());
+
+    QCOMPARE(m_raw->rows(QStringLiteral("SELECT id, type, name, hits, memo FROM mov ORDER BY id")),
+             (QList<QStringList>{{"40", "武侠", "英雄", "120", "服务器的备注"},
+                                 {"42", "武侠", "新龙门客栈", "7", "<NULL>"}}));
+}
+
+void CatalogEditsTest::failedWriteLeavesCatalogAsItWas_data()
+{
+    QTest::addColumn<QString>("schema"); // laid after the table mov and its rows
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("number");
+
+    // The triggers fail after the row has been changed: the change is undone.
+    QTest::newRow("append undone after the row was added")
+        << QStringLiteral("CREATE TABLE log (name TEXT NOT NULL); "
+                          "CREATE TRIGGER logged AFTER INSERT ON mov BEGIN INSERT INTO log VALUES (NULL); END")
+        << QStringLiteral("append") << int(SQLITE_CONSTRAINT);
+    QTest::newRow("overwrite refused by a check")
+        << QStringLiteral("CREATE TRIGGER short BEFORE UPDATE ON mov WHEN length(new.name) > 5 "
+                          "BEGIN SELECT RAISE(ABORT, 'title too long'); END")
+        << QStringLiteral("overwrite") << int(SQLITE_CONSTRAINT);
+    QTest::newRow("overwrite undone after the row changed")
+        << QStringLiteral("CREATE TABLE log (name TEXT NOT NULL); "
+                          "CREATE TRIGGER logged AFTER UPDATE ON mov BEGIN INSERT INTO log VALUES (NULL); END")
+        << QStringLiteral("overwrite") << int(SQLITE_CONSTRAINT);
+    QTest::newRow("remove undone after the row went")
+        << QStringLiteral("CREATE TABLE log (name TEXT NOT NULL); "
+                          "CREATE TRIGGER logged AFTER DELETE ON mov BEGIN INSERT INTO log VALUES (NULL); END")
+        << QStringLiteral("remove") << int(SQLITE_CONSTRAINT);
+}
+
+void CatalogEditsTest::failedWriteLeavesCatalogAsItWas()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, operation);
+    QFETCH(int, number);
+    seed({QStringLiteral("活着"), QStringLiteral("英雄")});
+    m_raw->exec(schema);
+    const CatalogConnection& catalog = open();
+    const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
+
+    const MovieRecord record = movie(QStringLiteral("剧情"), QStringLiteral("长长的新名字"));
+    std::optional<Failure> failure;
+    if (operation == QLatin1String("append")) {
+        const Status done = AppendMovie(catalog, record);
+        if (!done)
+            failure = done.failure();
+    } else if (operation == QLatin1String("overwrite")) {
+        const auto done = OverwriteMovie(catalog, QStringLiteral("活着"), record);
+        if (!done)
+            failure = done.failure();
+    } else {
+        const auto done = RemoveMovie(catalog, QStringLiteral("活着"));
+        if (!done)
+            failure = done.failure();
+    }
+    QVERIFY(failure.has_value());
+    QCOMPARE(failure->number, number);
+    QVERIFY(!failure->description.isEmpty());
+    QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
+    // The failure left no transaction open behind it.
+    QCOMPARE(FetchMovie(catalog, QStringLiteral("活着")).value()->note, QStringLiteral("row 1"));
+    QCOMPARE(m_raw->tryExec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT")), SQLITE_OK);
+}
+
+void CatalogEditsTest::lockedCatalogFailsAfterWaiting_data()
+{
+    QTest::addColumn<QString>("lock"); // what the other program is doing
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("busy");
+
+    // "reading": inside a read transaction; "writing": a write transaction
+    // begun; "committing": holds the file exclusively.
+    const struct
+    {
+        const char* lock;
+        const char* sql;
+        bool readsBlocked;
+    } locks[] = {{"reading", "BEGIN; SELECT count(*) FROM mov;", false},
+                 {"writing", "BEGIN IMMEDIATE; UPDATE mov SET note = 'other' WHERE name = '英雄';", false},
+                 {"committing", "BEGIN EXCLUSIVE;", true}};
+    const struct
+    {
+        const char* operation;
+        bool writes;
+    } operations[] = {{"ListMovies", false},    {"ListTypes", false},      {"FetchMovie", false},
+                      {"AppendMovie", true},    {"OverwriteMovie", true},  {"RemoveMovie", true}};
+    for (const auto& lock : locks)
+        for (const auto& operation : operations)
+            QTest::addRow("%s, %s", lock.lock, operation.operation)
+                << QString::fromLatin1(lock.sql) << QString::fromLatin1(operation.operation)
+                << (operation.writes || lock.readsBlocked);
+}
+
+void CatalogEditsTest::lockedCatalogFailsAfterWaiting()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, operation);
+    QFETCH(bool, busy);
+    seed({QStringLiteral("英雄"), QStringLiteral("活着")});
+    const CatalogConnection& catalog = open(50ms);
+    const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
+
+    RawCatalog other(catalogPath());
+    other.exec(lock);
+
+    const auto run = [&]() -> std::optional<Failure> {
+        const MovieRecord record = movie(QStringLiteral("动作"), QStringLiteral("新片"));
+        if (operation == QLatin1String("ListMovies")) {
+            const auto done = ListMovies(catalog);
+            return done ? std::nullopt : std::optional(done.failure());
+        }
+        if (operation == QLatin1String("ListTypes")) {
+            const auto done = ListTypes(catalog);
+            return done ? std::nullopt : std::optional(done.failure());
+        }
+        if (operation == QLatin1String("FetchMovie")) {
+            const auto done = FetchMovie(catalog, QStringLiteral("英雄"));
+            return done ? std::nullopt : std::optional(done.failure());
+        }
+        if (operation == QLatin1String("AppendMovie")) {
+            const auto done = AppendMovie(catalog, record);
+            return done ? std::nullopt : std::optional(done.failure());
+        }
+        if (operation == QLatin1String("OverwriteMovie")) {
+            const auto done = OverwriteMovie(catalog, QStringLiteral("英雄"), record);
+            return done ? std::nullopt : std::optional(done.failure());
+        }
+        const auto done = RemoveMovie(catalog, QStringLiteral("英雄"));
+        return done ? std::nullopt : std::optional(done.failure());
+    };
+
+    const std::optional<Failure> failure = run();
+    QCOMPARE(failure.has_value(), busy);
+    if (busy) {
+        QCOMPARE(failure->number, int(SQLITE_BUSY));
+        QVERIFY(!failure->description.isEmpty());
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    if (busy)
+        QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
+
+    // Once the other program is done, the same operation goes through.
+    QVERIFY(!run().has_value());
+}
+
+void CatalogEditsTest::releasedLockLetsWriteThrough()
+{
+    seed({QStringLiteral("英雄")});
+    const CatalogConnection& catalog = open(10s);
+
+    // Another program holds the file for a moment, then lets go: the write
+    // waits for it instead of failing.
+    std::promise<void> locked;
+    std::thread other([path = catalogPath(), &locked] {
+        RawCatalog raw(path);
+        raw.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        locked.set_value();
+        std::this_thread::sleep_for(300ms);
+        raw.exec(QStringLiteral("COMMIT"));
+    });
+    locked.get_future().wait();
+    const Status appended = AppendMovie(catalog, movie(QStringLiteral("动作"), QStringLiteral("新片")));
+    other.join();
+    QVERIFY2(appended.ok(), qPrintable(appended ? QString() : appended.failure().description));
+    QCOMPARE(titlesIn(*m_raw), (QStringList{"英雄", "新片"}));
+}
+
+QTEST_GUILESS_MAIN(CatalogEditsTest)
+#include "tst_catalog_edits.moc"

@@ -1,0 +1,247 @@
+// Reading the catalog: the listing in pinyin type order, the type list, and
+// fetching a movie by its exact title.
+#include "CatalogStore.h"
+#include "RawCatalog.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvaro;
+using namespace selvaro::test;
+
+namespace {
+
+// "<NULL>" in a fixture stands for SQL NULL.
+std::optional<QString> valueOf(const QString& text)
+{
+    if (text == QLatin1String("<NULL>"))
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+class CatalogQueriesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listingFollowsPinyinTypeOrder_data();
+    void listingFollowsPinyinTypeOrder();
+    void nullsReadAsEmptyText();
+    void fetchMatchesTitleExactly_data();
+    void fetchMatchesTitleExactly();
+    void fetchTakesFirstOfDuplicates();
+    void fetchLeavesCatalogUnlocked();
+
+private:
+    // Opens the catalog after the fixture has been laid.
+    const CatalogConnection& open();
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<RawCatalog> m_raw;
+    std::optional<CatalogConnection> m_catalog;
+};
+
+void CatalogQueriesTest::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QFile::remove(QDir(m_folder.path()).filePath(QStringLiteral("tarvio.mdb")));
+    m_raw = std::make_unique<RawCatalog>(QDir(m_folder.path()).filePath(QStringLiteral("tarvio.mdb")));
+    m_raw->exec(QString::fromLatin1(MovTable));
+}
+
+void CatalogQueriesTest::cleanup()
+{
+    m_catalog.reset();
+    m_raw.reset();
+}
+
+const CatalogConnection& CatalogQueriesTest::open()
+{
+    auto opened = OpenCatalog(m_folder.path());
+    if (!opened)
+        qFatal("open: %s", qPrintable(opened.failure().description));
+    m_catalog = std::move(opened).value();
+    return *m_catalog;
+}
+
+void CatalogQueriesTest::listingFollowsPinyinTypeOrder_data()
+{
+    QTest::addColumn<QStringList>("rows");     // "type|name" in table order
+    QTest::addColumn<QStringList>("listing");  // "type|name" as listed
+    QTest::addColumn<QStringList>("types");
+
+    // In code point order these would come 动 喜 战 爱.
+    QTest::newRow("Chinese types in pinyin order")
+        << QStringList{"战争|集结号", "喜剧|大话西游", "爱情|甜蜜蜜", "动作|英雄", "喜剧|唐伯虎点秋香",
+                       "爱情|花样年华", "战争|南京！南京！"}
+        << QStringList{"爱情|甜蜜蜜", "爱情|花样年华", "动作|英雄", "喜剧|大话西游", "喜剧|唐伯虎点秋香",
+                       "战争|集结号", "战争|南京！南京！"}
+        << QStringList{"爱情", "动作", "喜剧", "战争"};
+    QTest::newRow("empty and NULL types are one group, first")
+        << QStringList{"科幻|长江七号", "<NULL>|无类一", "|无类二", "剧情|活着", "<NULL>|无类三"}
+        << QStringList{"|无类一", "|无类二", "|无类三", "剧情|活着", "科幻|长江七号"}
+        << QStringList{"", "剧情", "科幻"};
+    QTest::newRow("Latin types after Chinese ones")
+        << QStringList{"Action|Heat", "武侠|卧虎藏龙", "Drama|Up", "动画|宝莲灯"}
+        << QStringList{"动画|宝莲灯", "武侠|卧虎藏龙", "Action|Heat", "Drama|Up"}
+        << QStringList{"动画", "武侠", "Action", "Drama"};
+    QTest::newRow("types differing by a space stay apart")
+        << QStringList{"喜剧 |甲", "喜剧|乙", "喜剧 |丙"}
+        << QStringList{"喜剧|乙", "喜剧 |甲", "喜剧 |丙"}
+        << QStringList{"喜剧", "喜剧 "};
+    // The collation holds these equal; code point order decides, whatever the
+    // table order.
+    QTest::newRow("collation ties in code point order")
+        << QStringList{QStringLiteral("\u00e9|composed"), QStringLiteral("e\u0301|decomposed"),
+                       QStringLiteral("\u00e9|composed again")}
+        << QStringList{QStringLiteral("e\u0301|decomposed"), QStringLiteral("\u00e9|composed"),
+                       QStringLiteral("\u00e9|composed again")}
+        << QStringList{QStringLiteral("e\u0301"), QStringLiteral("\u00e9")};
+    QTest::newRow("one type keeps table order")
+        << QStringList{"纪录片|z", "纪录片|a", "纪录片|m", "纪录片|a"}
+        << QStringList{"纪录片|z", "纪录片|a", "纪录片|m", "纪录片|a"}
+        << QStringList{"纪录片"};
+    QTest::newRow("empty catalog") << QStringList() << QStringList() << QStringList();
+}
+
+void CatalogQueriesTest::listingFollowsPinyinTypeOrder()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, listing);
+    QFETCH(QStringList, types);
+
+    for (const QString& row : std::as_const(rows)) {
+        const QStringList parts = row.split(QLatin1Char('|'));
+        m_raw->insert({valueOf(parts[0]), QString(), parts[1], QString(), QString(),
+                       QStringLiteral("2008-08-08"), QString()});
+    }
+    const CatalogConnection& catalog = open();
+
+    // Twice: the statements are kept and reused.
+    for (int round = 0; round < 2; ++round) {
+        const auto listed = ListMovies(catalog);
+        QVERIFY(listed.ok());
+        QStringList actual;
+        for (const MovieSummary& summary : listed.value()) {
+            actual.append(summary.type + QLatin1Char('|') + summary.name);
+            QCOMPARE(summary.date, QStringLiteral("2008-08-08"));
+        }
+        QCOMPARE(actual, listing);
+
+        const auto listedTypes = ListTypes(catalog);
+        QVERIFY(listedTypes.ok());
+        QCOMPARE(listedTypes.value(), types);
+    }
+}
+
+void CatalogQueriesTest::nullsReadAsEmptyText()
+{
+    m_raw->exec(QStringLiteral("INSERT INTO mov (name) VALUES ('只有名字')"));
+    m_raw->exec(QStringLiteral("INSERT INTO mov (type) VALUES ('动作')"));
+    const CatalogConnection& catalog = open();
+
+    const auto fetched = FetchMovie(catalog, QStringLiteral("只有名字"));
+    QVERIFY(fetched.ok() && fetched.value());
+    const MovieRecord& record = *fetched.value();
+    QCOMPARE(record.name, QStringLiteral("只有名字"));
+    for (const QString* text : {&record.type, &record.ul, &record.man, &record.page, &record.date, &record.note}) {
+        QCOMPARE(*text, QString());
+        // An empty text, not a null one, so that writing it back stores text.
+        QVERIFY(!text->isNull());
+    }
+
+    const auto listed = ListMovies(catalog);
+    QVERIFY(listed.ok());
+    QCOMPARE(listed.value(), (std::vector<MovieSummary>{{"", "只有名字", ""}, {"动作", "", ""}}));
+    for (const MovieSummary& summary : listed.value())
+        QVERIFY(!summary.type.isNull() && !summary.name.isNull() && !summary.date.isNull());
+    QCOMPARE(ListTypes(catalog).value(), (QStringList{"", "动作"}));
+}
+
+void CatalogQueriesTest::fetchMatchesTitleExactly_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("found"); // the note of the row found, or empty
+
+    // Every title of the fixture is its own note: "title" -> note "#title".
+    QTest::newRow("plain") << QStringLiteral("霸王别姬") << QStringLiteral("#霸王别姬");
+    QTest::newRow("single quote") << QStringLiteral("O'Brien's 故事") << QStringLiteral("#O'Brien's 故事");
+    QTest::newRow("percent") << QStringLiteral("100%") << QStringLiteral("#100%");
+    QTest::newRow("underscore") << QStringLiteral("a_b") << QStringLiteral("#a_b");
+    QTest::newRow("comment mark") << QStringLiteral("x -- y") << QStringLiteral("#x -- y");
+    QTest::newRow("backslash") << QStringLiteral("C:\\电影\\") << QStringLiteral("#C:\\电影\\");
+    QTest::newRow("statement in a title")
+        << QStringLiteral("'); DELETE FROM mov; --") << QStringLiteral("#'); DELETE FROM mov; --");
+    QTest::newRow("surrounding spaces") << QStringLiteral(" 卧虎藏龙 ") << QStringLiteral("# 卧虎藏龙 ");
+    QTest::newRow("without the spaces") << QStringLiteral("卧虎藏龙") << QStringLiteral("#卧虎藏龙");
+    QTest::newRow("empty title") << QString() << QStringLiteral("#");
+
+    QTest::newRow("wildcard matches nothing") << QStringLiteral("%") << QString();
+    QTest::newRow("underscore is no wildcard") << QStringLiteral("a_") << QString();
+    QTest::newRow("other case") << QStringLiteral("o'brien's 故事") << QString();
+    QTest::newRow("one space only") << QStringLiteral(" 卧虎藏龙") << QString();
+    QTest::newRow("part of a title") << QStringLiteral("霸王") << QString();
+}
+
+void CatalogQueriesTest::fetchMatchesTitleExactly()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, found);
+
+    const QStringList titles{"霸王别姬", "O'Brien's 故事", "100%", "100x", "a_b", "axb", "x -- y", "C:\\电影\\",
+                             "'); DELETE FROM mov; --", " 卧虎藏龙 ", "卧虎藏龙", ""};
+    for (const QString& each : titles)
+        m_raw->insert({QStringLiteral("剧情"), QStringLiteral("ul"), each, QStringLiteral("man"),
+                       QStringLiteral("page"), QStringLiteral("2001-02-03"), QLatin1Char('#') + each});
+    const CatalogConnection& catalog = open();
+
+    const auto fetched = FetchMovie(catalog, title);
+    QVERIFY(fetched.ok());
+    if (found.isEmpty()) {
+        QCOMPARE(fetched.value(), std::nullopt);
+    } else {
+        QVERIFY(fetched.value().has_value());
+        QCOMPARE(fetched.value()->note, found);
+        QCOMPARE(fetched.value()->name, title);
+        QCOMPARE(*fetched.value(),
+                 (MovieRecord{"剧情", "ul", title, "man", "page", "2001-02-03", QLatin1Char('#') + title}));
+    }
+    QCOMPARE(m_raw->single(QStringLiteral("SELECT count(*) FROM mov")), QString::number(titles.size()));
+}
+
+void CatalogQueriesTest::fetchTakesFirstOfDuplicates()
+{
+    m_raw->insert({"动作", "", "英雄", "", "", "", "另一部"});
+    m_raw->insert({"武侠", "", "英雄", "", "", "", "第一部"});
+    m_raw->insert({"武侠", "", "英雄", "", "", "", "第二部"});
+    m_raw->exec(QStringLiteral("DELETE FROM mov WHERE note = '另一部'"));
+    const CatalogConnection& catalog = open();
+
+    const auto fetched = FetchMovie(catalog, QStringLiteral("英雄"));
+    QVERIFY(fetched.ok() && fetched.value());
+    QCOMPARE(fetched.value()->note, QStringLiteral("第一部"));
+}
+
+void CatalogQueriesTest::fetchLeavesCatalogUnlocked()
+{
+    m_raw->insert({"动作", "", "英雄", "", "", "", "第一部"});
+    m_raw->insert({"动作", "", "英雄", "", "", "", "第二部"});
+    const CatalogConnection& catalog = open();
+
+    // The fetch reads one row of two; it must not keep the read open, or the
+    // media server could not write until the next fetch.
+    QVERIFY(FetchMovie(catalog, QStringLiteral("英雄")).value().has_value());
+    QVERIFY(ListMovies(catalog).ok());
+    QVERIFY(ListTypes(catalog).ok());
+    QCOMPARE(m_raw->tryExec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT")), 0);
+}
+
+QTEST_GUILESS_MAIN(CatalogQueriesTest)
+#include "tst_catalog_queries.moc"
