@@ -1,0 +1,182 @@
+// Lists a catalog of 100,000 movies through the store and, as the baseline,
+// runs the plain listing statements through SQLite's C API on the same file,
+// reading every value. Prints the medians and the store/baseline ratios.
+//
+//   catalog_bench [runs] [movies]
+#include "CatalogStore.h"
+#include "SampleMovies.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace selvaro;
+
+namespace {
+
+struct Sqlite
+{
+    sqlite3* handle = nullptr;
+    ~Sqlite() { sqlite3_close(handle); }
+};
+
+bool execute(sqlite3* db, const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, message);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool fill(sqlite3* db, const std::vector<MovieRecord>& movies)
+{
+    if (!execute(db, "BEGIN"))
+        return false;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO mov (type, ul, name, man, page, date, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    for (const MovieRecord& movie : movies) {
+        const QString* texts[] = {&movie.type, &movie.ul, &movie.name, &movie.man,
+                                  &movie.page, &movie.date, &movie.note};
+        for (int i = 0; i < 7; ++i) {
+            const QByteArray utf8 = texts[i]->toUtf8();
+            sqlite3_bind_text(insert, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
+            return false;
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return execute(db, "COMMIT");
+}
+
+// Steps a statement through the C API, reading every value of every row.
+std::size_t stepAll(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    std::size_t bytes = 0;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            const unsigned char* text = sqlite3_column_text(statement, column);
+            bytes += text ? std::size_t(sqlite3_column_bytes(statement, column)) : 0;
+        }
+    }
+    sqlite3_finalize(statement);
+    return bytes;
+}
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const std::size_t middle = samples.size() / 2;
+    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
+// Milliseconds taken by one call.
+double timeOnce(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int count = argc > 2 ? std::max(2, std::atoi(argv[2])) : 100000;
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    auto opened = OpenCatalog(folder.path());
+    if (!opened) {
+        std::fprintf(stderr, "open: %d %s\n", opened.failure().number, qPrintable(opened.failure().description));
+        return 1;
+    }
+    const std::vector<MovieRecord> movies = bench::sampleMovies(count, 20240611);
+    Sqlite baseline;
+    if (sqlite3_open_v2(QFile::encodeName(opened.value().filePath()).constData(), &baseline.handle,
+                        SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK
+        || !fill(baseline.handle, movies))
+        return 1;
+    // The store opens the catalog anew, as the window does at every refresh.
+    opened = OpenCatalog(folder.path());
+    if (!opened)
+        return 1;
+    const CatalogConnection& catalog = opened.value();
+    const QString middleTitle = movies[movies.size() / 2].name;
+
+    const char* listSql = "SELECT mov.type,mov.name,mov.date From mov ORDER BY type;";
+    const char* typeSql = "SELECT mov.type From mov GROUP BY mov.type;";
+    std::size_t sink = 0;
+    std::vector<double> baseList, storeList, baseTypes, storeTypes, baseFetch, storeFetch;
+    constexpr int fetchesPerRun = 1000;
+    for (int run = 0; run <= runs; ++run) {
+        const bool warmUp = run == 0;
+        const double bl = timeOnce([&] { sink += stepAll(baseline.handle, listSql); });
+        const double sl = timeOnce([&] {
+            const auto listed = ListMovies(catalog);
+            if (!listed || listed.value().size() != movies.size())
+                std::abort();
+            sink += listed.value().size();
+        });
+        const double bt = timeOnce([&] { sink += stepAll(baseline.handle, typeSql); });
+        const double st = timeOnce([&] {
+            const auto types = ListTypes(catalog);
+            if (!types)
+                std::abort();
+            sink += types.value().size();
+        });
+        const QByteArray fetchSql = "SELECT mov.* From mov WHERE (((mov.name)='" + middleTitle.toUtf8() + "'));";
+        const double bf = timeOnce([&] {
+            for (int i = 0; i < fetchesPerRun; ++i)
+                sink += stepAll(baseline.handle, fetchSql.constData());
+        });
+        const double sf = timeOnce([&] {
+            for (int i = 0; i < fetchesPerRun; ++i) {
+                const auto fetched = FetchMovie(catalog, middleTitle);
+                if (!fetched || !fetched.value())
+                    std::abort();
+                sink += fetched.value()->note.size();
+            }
+        });
+        if (warmUp)
+            continue;
+        baseList.push_back(bl);
+        storeList.push_back(sl);
+        baseTypes.push_back(bt);
+        storeTypes.push_back(st);
+        baseFetch.push_back(bf * 1000 / fetchesPerRun);
+        storeFetch.push_back(sf * 1000 / fetchesPerRun);
+    }
+
+    std::printf("catalog of %d movies, %d runs (medians)\n", count, runs);
+    std::printf("%-28s %12s %12s %8s\n", "", "baseline", "store", "ratio");
+    const auto row = [](const char* what, double base, double store, const char* unit) {
+        std::printf("%-28s %9.3f %-2s %9.3f %-2s %7.2fx\n", what, base, unit, store, unit, store / base);
+    };
+    row("ListMovies (ORDER BY type)", median(baseList), median(storeList), "ms");
+    row("ListTypes (GROUP BY type)", median(baseTypes), median(storeTypes), "ms");
+    row("FetchMovie (middle title)", median(baseFetch), median(storeFetch), "us");
+    std::printf("(checksum %zu)\n", sink);
+    return 0;
+}
