@@ -25,7 +25,7 @@ QStringView FirstUnencodable(QStringView text)
             (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) ? 2 : 1;
         const QStringView character = text.sliced(at, length);
         QStringEncoder encoder(CodecName, CodecFlags);
-        (void)encoder.encode(character);
+        const QByteArray bytes = encoder.encode(character); // encodes only when kept
         if (encoder.hasError())
             return character;
         at += length;

@@ -53,8 +53,9 @@ Status SaveProfileFile(const QString& path, QByteArrayView bytes)
     const QFileInfo info(path);
     if (info.isDir())
         return FileFailure("无法写入", path, EISDIR);
-    // QSaveFile would replace a read-only file through its folder; the
-    // file's own protection decides, as it does for the media server.
+    // A read-only file stays as it is even where its folder would let a new
+    // file take its place. QSaveFile refuses it too, but with errno left to
+    // chance; the operator gets EACCES.
     if (info.exists() && !info.isWritable())
         return FileFailure("无法写入", path, EACCES);
 
