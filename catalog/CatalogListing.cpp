@@ -10,10 +10,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <iterator>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace selvaro {
 
@@ -84,41 +85,46 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     if (!statement)
         return statement.failure();
 
-    // One group per distinct type (by its stored bytes), rows of a group in
-    // table order. The rows of a group share the group's type string.
-    std::unordered_map<std::string, qsizetype, BytesHash, std::equal_to<>> groupOfType;
+    // Rows in table order, each with its group: one group per distinct type
+    // (by its stored bytes). The rows of a group share the group's type string.
+    std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>> groupOfType;
     QStringList types;
-    std::vector<std::vector<MovieSummary>> groups;
-    std::size_t count = 0;
+    std::vector<MovieSummary> rows;
+    std::vector<quint32> groupOfRow;
     const Status read = stepRows(sqliteHandle(state.value()->database), statement.value(), [&](sqlite3_stmt* row) {
         const std::string_view typeBytes = columnBytes(row, 0);
         auto found = groupOfType.find(typeBytes);
         if (found == groupOfType.end()) {
-            found = groupOfType.emplace(std::string(typeBytes), qsizetype(groups.size())).first;
+            found = groupOfType.emplace(std::string(typeBytes), quint32(types.size())).first;
             types.append(columnText(row, 0));
-            groups.emplace_back();
         }
-        const qsizetype group = found->second;
-        groups[group].push_back(MovieSummary{types[group], columnText(row, 1), columnText(row, 2)});
-        ++count;
+        const quint32 group = found->second;
+        rows.push_back(MovieSummary{types[group], columnText(row, 1), columnText(row, 2)});
+        groupOfRow.push_back(group);
     });
     if (!read)
         return read.failure();
 
     // NULL and empty text fall into one group: their bytes are both empty.
-    std::vector<qsizetype> order(types.size());
-    for (qsizetype i = 0; i < types.size(); ++i)
-        order[i] = i;
-    const TypeOrder& typeOrder = state.value()->typeOrder;
     // Stable: groups whose stored bytes differ but read as the same text keep
     // the order in which they first appear.
+    std::vector<quint32> order(types.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const TypeOrder& typeOrder = state.value()->typeOrder;
     std::stable_sort(order.begin(), order.end(),
-              [&](qsizetype left, qsizetype right) { return typeOrder.less(types[left], types[right]); });
+                     [&](quint32 left, quint32 right) { return typeOrder.less(types[left], types[right]); });
 
-    std::vector<MovieSummary> movies;
-    movies.reserve(count);
-    for (const qsizetype group : order)
-        std::move(groups[group].begin(), groups[group].end(), std::back_inserter(movies));
+    // Each group's first place in the listing, then every row to its place,
+    // keeping table order within the group.
+    std::vector<std::size_t> next(types.size(), 0);
+    for (const quint32 group : groupOfRow)
+        ++next[group];
+    std::size_t place = 0;
+    for (const quint32 group : order)
+        place += std::exchange(next[group], place);
+    std::vector<MovieSummary> movies(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        movies[next[groupOfRow[i]]++] = std::move(rows[i]);
     return movies;
 }
 

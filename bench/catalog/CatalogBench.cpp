@@ -8,13 +8,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace selvaro;
@@ -128,17 +131,19 @@ int main(int argc, char* argv[])
     const char* listSql = "SELECT mov.type,mov.name,mov.date From mov ORDER BY type;";
     const char* typeSql = "SELECT mov.type From mov GROUP BY mov.type;";
     std::size_t sink = 0;
-    std::vector<double> baseList, storeList, baseTypes, storeTypes, baseFetch, storeFetch;
+    std::vector<double> baseList, storeList, storeListFreed, baseTypes, storeTypes, baseFetch, storeFetch;
     constexpr int fetchesPerRun = 1000;
     for (int run = 0; run <= runs; ++run) {
         const bool warmUp = run == 0;
         const double bl = timeOnce([&] { sink += stepAll(baseline.handle, listSql); });
-        const double sl = timeOnce([&] {
-            const auto listed = ListMovies(catalog);
-            if (!listed || listed.value().size() != movies.size())
-                std::abort();
-            sink += listed.value().size();
-        });
+        // The listing is timed up to its return; freeing it is the caller's.
+        std::optional<Result<std::vector<MovieSummary>>> listed;
+        const double sl = timeOnce([&] { listed.emplace(ListMovies(catalog)); });
+        if (!*listed || listed->value().size() != movies.size())
+            std::abort();
+        sink += listed->value().size();
+        listed.reset();
+        const double slf = timeOnce([&] { sink += ListMovies(catalog).value().size(); });
         const double bt = timeOnce([&] { sink += stepAll(baseline.handle, typeSql); });
         const double st = timeOnce([&] {
             const auto types = ListTypes(catalog);
@@ -163,6 +168,7 @@ int main(int argc, char* argv[])
             continue;
         baseList.push_back(bl);
         storeList.push_back(sl);
+        storeListFreed.push_back(slf);
         baseTypes.push_back(bt);
         storeTypes.push_back(st);
         baseFetch.push_back(bf * 1000 / fetchesPerRun);
@@ -175,6 +181,7 @@ int main(int argc, char* argv[])
         std::printf("%-28s %9.3f %-2s %9.3f %-2s %7.2fx\n", what, base, unit, store, unit, store / base);
     };
     row("ListMovies (ORDER BY type)", median(baseList), median(storeList), "ms");
+    row("  with freeing the listing", median(baseList), median(storeListFreed), "ms");
     row("ListTypes (GROUP BY type)", median(baseTypes), median(storeTypes), "ms");
     row("FetchMovie (middle title)", median(baseFetch), median(storeFetch), "us");
     std::printf("(checksum %zu)\n", sink);
