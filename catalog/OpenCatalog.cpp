@@ -10,6 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace selvaro {
 
 namespace {
@@ -40,7 +43,7 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder,
 
     state->database.setDatabaseName(databaseUri(filePath, !existed));
     state->database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                                          .arg(busyTimeout.count()));
+                                          .arg(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
     if (!state->database.open())
         return fileFailure(filePath, state->database.lastError());
 

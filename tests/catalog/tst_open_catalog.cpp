@@ -34,6 +34,8 @@ private slots:
     void lockedCatalogOpensWithoutIndex();
     void readOnlyCatalogCanBeBrowsed();
     void missingFolderNamesTheFile();
+    void unusualFolderNames_data();
+    void unusualFolderNames();
     void connectionsAreSeparateAndReleased();
     void closedCatalogRefusesWork();
 
@@ -240,6 +242,32 @@ void OpenCatalogTest::missingFolderNamesTheFile()
     QCOMPARE(opened.failure().number, int(SQLITE_CANTOPEN));
     QVERIFY(opened.failure().description.contains(QDir(folder).filePath(QStringLiteral("tarvio.mdb"))));
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void OpenCatalogTest::unusualFolderNames_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("Chinese and spaces") << QStringLiteral("影音 服务器");
+    QTest::newRow("URI characters") << QStringLiteral("a#b?c%41d&mode=ro");
+    QTest::newRow("quotes and semicolons") << QStringLiteral("x;y'z\"");
+}
+
+void OpenCatalogTest::unusualFolderNames()
+{
+    QFETCH(QString, folderName);
+    const QString folder = QDir(m_folder.path()).filePath(folderName);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("tarvio.mdb"));
+
+    // Created on the first opening, found and written on the second.
+    for (int round = 0; round < 2; ++round) {
+        const auto opened = OpenCatalog(folder);
+        QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.failure().description));
+        QCOMPARE(opened.value().filePath(), path);
+        QVERIFY(AppendMovie(opened.value(), movie(QStringLiteral("动作"), QStringLiteral("英雄"))).ok());
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("tarvio.mdb")});
+    QCOMPARE(RawCatalog(path).single(QStringLiteral("SELECT count(*) FROM mov")), QStringLiteral("2"));
 }
 
 void OpenCatalogTest::connectionsAreSeparateAndReleased()
