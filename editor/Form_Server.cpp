@@ -1,0 +1,147 @@
+#include "Form_Server.h"
+
+#include "FailureMessage.h"
+#include "WindowIcon.h"
+#include "serverset.h"
+#include "toolkit/ChineseFonts.h"
+
+#include "ui_Form_Server.h"
+
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+
+namespace selvaro {
+
+namespace {
+
+// The member `Index` of a control array; asking for a member the array does
+// not have is a fault in the program itself.
+template <typename Control, std::size_t Size>
+Control& Member(const std::array<Control*, Size>& array, int Index, const char* name)
+{
+    if (Index < 0 || static_cast<std::size_t>(Index) >= Size || array[static_cast<std::size_t>(Index)] == nullptr)
+        qFatal("%s(%d) is not a member of the control array %s", name, Index, name);
+    return *array[static_cast<std::size_t>(Index)];
+}
+
+} // namespace
+
+Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget* parent)
+    : QWidget(parent), m_programFolder(programFolder), m_toolkit(std::move(toolkit)),
+      m_ui(std::make_unique<Ui::Form_Server>())
+{
+    // The window's default font, 9 pt as the layout was measured in.
+    setFont(SongtiFont(9));
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    setWindowIcon(WindowIcon());
+    m_ui->MSFlexGrid1->setFont(SongtiFont(9));
+
+    CollectControlArrays();
+    WireEvents();
+    m_ui->MSFlexGrid1->setFocus();
+}
+
+Form_Server::~Form_Server() = default;
+
+void Form_Server::CollectControlArrays()
+{
+    m_text1 = {nullptr, m_ui->Text1_1, m_ui->Text1_2};
+    m_text2 = {m_ui->Text2_0, m_ui->Text2_1, m_ui->Text2_2, m_ui->Text2_3, m_ui->Text2_4, m_ui->Text2_5};
+    m_label1 = {nullptr, m_ui->Label1_1, m_ui->Label1_2};
+    m_label2 = {m_ui->Label2_0, m_ui->Label2_1, m_ui->Label2_2, m_ui->Label2_3, nullptr, m_ui->Label2_5, m_ui->Label2_6};
+    m_command1 = {m_ui->Command1_0, m_ui->Command1_1, m_ui->Command1_2,
+                  m_ui->Command1_3, m_ui->Command1_4, m_ui->Command1_5};
+    m_command3 = {m_ui->Command3_0, m_ui->Command3_1, m_ui->Command3_2, m_ui->Command3_3};
+}
+
+void Form_Server::WireEvents()
+{
+    for (int index = 0; index < static_cast<int>(m_command1.size()); ++index)
+        connect(m_command1[static_cast<std::size_t>(index)], &QPushButton::clicked, this,
+                [this, index] { Command1_Click(index); });
+    for (int index = 0; index < static_cast<int>(m_command3.size()); ++index)
+        connect(m_command3[static_cast<std::size_t>(index)], &QPushButton::clicked, this,
+                [this, index] { Command3_Click(index); });
+    connect(m_ui->Command2, &QPushButton::clicked, this, &Form_Server::Command2_Click);
+    connect(m_ui->Command4, &QPushButton::clicked, this, &Form_Server::Command4_Click);
+    connect(m_ui->MSFlexGrid1, &FlexGrid::RowColChange, this, &Form_Server::MSFlexGrid1_RowColChange);
+}
+
+FlexGrid& Form_Server::MSFlexGrid1() const { return *m_ui->MSFlexGrid1; }
+TextLine& Form_Server::Text1(int Index) const { return Member(m_text1, Index, "Text1"); }
+TextBox& Form_Server::Text2(int Index) const { return Member(m_text2, Index, "Text2"); }
+QLabel& Form_Server::Label1(int Index) const { return Member(m_label1, Index, "Label1"); }
+QLabel& Form_Server::Label2(int Index) const { return Member(m_label2, Index, "Label2"); }
+QLabel& Form_Server::Label3() const { return *m_ui->Label3; }
+ComboBox& Form_Server::Combo1() const { return *m_ui->Combo1; }
+QPushButton& Form_Server::Command1(int Index) const { return Member(m_command1, Index, "Command1"); }
+QPushButton& Form_Server::Command2() const { return *m_ui->Command2; }
+QPushButton& Form_Server::Command3(int Index) const { return Member(m_command3, Index, "Command3"); }
+QPushButton& Form_Server::Command4() const { return *m_ui->Command4; }
+PictureBox& Form_Server::Image1() const { return *m_ui->Image1; }
+OpenFileDialog& Form_Server::CommonDialog1() const { return *m_toolkit.openFile; }
+
+int Form_Server::MsgBox(const QString& text, int style)
+{
+    return m_toolkit.messages->Show(this, text, style);
+}
+
+QString Form_Server::ClipboardText() const
+{
+    return m_toolkit.clipboard->GetText();
+}
+
+Result<QImage> Form_Server::LoadPicture(const QString& path) const
+{
+    return m_toolkit.pictures->LoadPicture(path, m_ui->Image1->contentsRect().size());
+}
+
+bool Form_Server::Check(const Status& status)
+{
+    if (!status)
+        ReportFailure(status.failure());
+    return status.ok();
+}
+
+void Form_Server::ReportFailure(const Failure& failure)
+{
+    MsgBox(FailureMessage(failure), MsgStyleOk);
+}
+
+void Form_Server::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        // The frame's size, where the platform already knows it.
+        if (const QScreen* screen = this->screen())
+            move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                                     screen->availableGeometry())
+                     .topLeft());
+        // The load runs once the window is on screen, so a failure at start-up
+        // is shown over the window rather than instead of it.
+        QMetaObject::invokeMethod(this, &Form_Server::Form_Load, Qt::QueuedConnection);
+    }
+}
+
+void Form_Server::Form_Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Check(serverset::StartUp(*this));
+}
+
+void Form_Server::Command4_Click()
+{
+    Check(serverset::StartUp(*this));
+}
+
+void Form_Server::MSFlexGrid1_RowColChange()
+{
+    Check(serverset::SelectMovie(*this));
+}
+
+} // namespace selvaro

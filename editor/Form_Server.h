@@ -1,0 +1,101 @@
+#pragma once
+
+#include "EditorState.h"
+#include "toolkit/Toolkit.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace Ui {
+class Form_Server;
+}
+
+namespace selvaro {
+
+class ComboBox;
+class FlexGrid;
+class PictureBox;
+class TextBox;
+class TextLine;
+
+// The editor's one window. Its controls keep the names and indexes of the
+// layout (Text2(5) is member 5 of the control array Text2); a control array
+// shares one click handler that receives the member's index. The handlers
+// call the procedures of serverset, which work on the controls and on the
+// editor state held here.
+class Form_Server final : public QWidget
+{
+    Q_OBJECT
+public:
+    // `programFolder` holds the catalog and the settings file.
+    explicit Form_Server(const QString& programFolder, Toolkit toolkit = SystemToolkit(), QWidget* parent = nullptr);
+    ~Form_Server() override;
+
+    const QString& ProgramFolder() const { return m_programFolder; }
+    EditorState& State() { return m_state; }
+    const EditorState& State() const { return m_state; }
+
+    // The controls.
+    FlexGrid& MSFlexGrid1() const;
+    TextLine& Text1(int Index) const;      // 1: picture folder, 2: movie folder
+    TextBox& Text2(int Index) const;       // 0 ul, 1 name, 2 man, 3 page, 4 date, 5 note
+    QLabel& Label1(int Index) const;       // 1, 2
+    QLabel& Label2(int Index) const;       // 0, 1, 2, 3, 5, 6
+    QLabel& Label3() const;                // status line
+    ComboBox& Combo1() const;              // type
+    QPushButton& Command1(int Index) const; // fill buttons, 0 to 5
+    QPushButton& Command2() const;          // test picture
+    QPushButton& Command3(int Index) const; // 0 add, 1 save, 2 exit, 3 delete
+    QPushButton& Command4() const;          // refresh
+    PictureBox& Image1() const;
+    OpenFileDialog& CommonDialog1() const;
+
+    // The platform's services, through the toolkit's seams.
+    // Returns MsgAnswerOk (1) when OK was pressed.
+    int MsgBox(const QString& text, int style = MsgStyleOk);
+    QString ClipboardText() const;
+    // Loads a picture for Image1, decoded at Image1's size.
+    Result<QImage> LoadPicture(const QString& path) const;
+
+    // Tells the operator what failed; the window and every box stay as they
+    // are. Returns whether `status` succeeded.
+    bool Check(const Status& status);
+    void ReportFailure(const Failure& failure);
+
+public slots:
+    // Event handlers.
+    void Form_Load(); // once, when the window is first shown
+    void Command1_Click(int Index);
+    void Command2_Click();
+    void Command3_Click(int Index);
+    void Command4_Click();
+    void MSFlexGrid1_RowColChange();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CollectControlArrays();
+    void WireEvents();
+
+    QString m_programFolder;
+    Toolkit m_toolkit;
+    std::unique_ptr<Ui::Form_Server> m_ui;
+    EditorState m_state;
+    bool m_loaded = false;
+    bool m_placed = false;
+
+    std::array<TextLine*, 3> m_text1{};
+    std::array<TextBox*, 6> m_text2{};
+    std::array<QLabel*, 3> m_label1{};
+    std::array<QLabel*, 7> m_label2{};
+    std::array<QPushButton*, 6> m_command1{};
+    std::array<QPushButton*, 4> m_command3{};
+};
+
+} // namespace selvaro

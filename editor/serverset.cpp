@@ -1,0 +1,126 @@
+#include "serverset.h"
+
+#include "EntryTexts.h"
+#include "Form_Server.h"
+#include "Settings.h"
+#include "toolkit/ComboBox.h"
+#include "toolkit/FlexGrid.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/TextLine.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+
+#include <vector>
+
+namespace selvaro::serverset {
+
+namespace {
+
+constexpr int TitleColumn = 1;
+
+} // namespace
+
+QString TodayText()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+Status StartUp(Form_Server& form)
+{
+    EditorState& state = form.State();
+    state.CatalogConnection = CatalogConnection();
+    Result<CatalogConnection> opened = OpenCatalog(form.ProgramFolder());
+    if (!opened)
+        return opened.failure();
+    state.CatalogConnection = std::move(opened).value();
+
+    if (Status refreshed = RefreshCatalog(form); !refreshed)
+        return refreshed;
+    state.AddMode = true;
+    return Succeeded();
+}
+
+Status RefreshCatalog(Form_Server& form)
+{
+    EditorState& state = form.State();
+
+    // The listing is read before the grid is touched, so a failed read
+    // leaves the list the operator was looking at.
+    Result<std::vector<MovieSummary>> movies = ListMovies(state.CatalogConnection);
+    if (!movies)
+        return movies.failure();
+
+    FlexGrid& grid = form.MSFlexGrid1();
+    grid.SetRows(1);
+    grid.Clear();
+    grid.SetFormatString(QString::fromUtf8(CatalogHeader));
+    const std::size_t movieCount = movies.value().size();
+    std::vector<QString> cells;
+    cells.reserve(movieCount * 3);
+    for (MovieSummary& movie : movies.value()) {
+        cells.push_back(std::move(movie.type));
+        cells.push_back(std::move(movie.name));
+        cells.push_back(std::move(movie.date));
+    }
+    movies.value().clear();
+    grid.AddRows(std::move(cells));
+    form.Label3().setText(QStringLiteral("一共有[%1]部电影；").arg(movieCount));
+
+    state.SettingsPath = QDir(form.ProgramFolder()).filePath(QString::fromUtf8(SettingsFileName));
+    const QString section = QString::fromUtf8(SettingsSection);
+    form.Text1(1).setText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(PictureFolderKey)));
+    form.Text1(2).setText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(MovieFolderKey)));
+
+    Result<QStringList> types = ListTypes(state.CatalogConnection);
+    if (!types)
+        return types.failure();
+    ComboBox& typeBox = form.Combo1();
+    typeBox.clear();
+    typeBox.AddItems(types.value());
+    form.Label3().setText(form.Label3().text() + QStringLiteral("共[%1]类").arg(types.value().size()));
+    // An empty catalog has no first type: the box is left empty for typing.
+    if (typeBox.ListCount() > 0) {
+        if (Status selected = typeBox.SetListIndex(0); !selected)
+            return selected;
+    } else {
+        typeBox.SetText(QString());
+    }
+
+    form.Text2(4).SetText(TodayText());
+    return Succeeded();
+}
+
+Status LoadMovie(Form_Server& form, const QString& title)
+{
+    Result<std::optional<MovieRecord>> fetched = FetchMovie(form.State().CatalogConnection, title);
+    if (!fetched)
+        return fetched.failure();
+    if (!fetched.value())
+        return Succeeded();
+    const MovieRecord& movie = *fetched.value();
+    form.Combo1().SetText(movie.type);
+    form.Text2(0).SetText(movie.ul);
+    form.Text2(1).SetText(movie.name);
+    form.Text2(2).SetText(movie.man);
+    form.Text2(3).SetText(movie.page);
+    form.Text2(4).SetText(movie.date);
+    form.Text2(5).SetText(movie.note);
+    return Succeeded();
+}
+
+Status SelectMovie(Form_Server& form)
+{
+    const FlexGrid& grid = form.MSFlexGrid1();
+    Result<QString> title = grid.TextMatrix(grid.Row(), TitleColumn);
+    if (!title)
+        return title.failure();
+    if (Status loaded = LoadMovie(form, title.value()); !loaded)
+        return loaded;
+    form.State().CurrentName = title.value();
+    form.State().AddMode = false;
+    return Succeeded();
+}
+
+} // namespace selvaro::serverset

@@ -1,0 +1,164 @@
+#include "FlexGrid.h"
+
+#include "GridModel.h"
+#include "ToolkitErrors.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+
+namespace selvaro {
+
+namespace {
+
+constexpr int InitialColumns = 3;
+// Room left and right of a header text inside its column.
+constexpr int CellPadding = 3;
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(InitialColumns, this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false); // Tab leaves the grid for the next control
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (!m_restructuring && current.isValid() && current != previous)
+                    emit RowColChange();
+            });
+    ApplyMetrics();
+}
+
+int FlexGrid::Rows() const
+{
+    return 1 + m_model->DataRows();
+}
+
+void FlexGrid::SetRows(int rows)
+{
+    const QScopedValueRollback guard(m_restructuring, true);
+    m_model->SetDataRows(rows - 1);
+}
+
+int FlexGrid::Cols() const
+{
+    return m_model->Columns();
+}
+
+void FlexGrid::SetFormatString(const QString& format)
+{
+    const QScopedValueRollback guard(m_restructuring, true);
+    m_formatString = format;
+    m_model->SetHeader(format.split(QLatin1Char('|')));
+    ApplyMetrics();
+}
+
+void FlexGrid::AddItem(const QString& text)
+{
+    const QStringList texts = text.split(QLatin1Char('\t'));
+    std::vector<QString> cells(static_cast<std::size_t>(Cols()));
+    for (std::size_t column = 0; column < cells.size() && column < static_cast<std::size_t>(texts.size()); ++column)
+        cells[column] = texts[static_cast<qsizetype>(column)];
+    AddRows(std::move(cells));
+}
+
+void FlexGrid::AddRows(std::vector<QString> cells)
+{
+    const QScopedValueRollback guard(m_restructuring, true);
+    m_model->AppendRows(std::move(cells));
+}
+
+Status FlexGrid::RemoveItem(int row)
+{
+    if (row == 0)
+        return Failure{ToolkitError::CannotRemoveHeaderRow, QStringLiteral("不能删除标题行")};
+    if (row < 0 || row >= Rows())
+        return BadCell(row, 0);
+    const QScopedValueRollback guard(m_restructuring, true);
+    m_model->RemoveRows(row - 1, 1);
+    return Succeeded();
+}
+
+void FlexGrid::Clear()
+{
+    m_model->ClearTexts();
+}
+
+int FlexGrid::Row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : -1;
+}
+
+int FlexGrid::Col() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() : -1;
+}
+
+Status FlexGrid::SetCurrentCell(int row, int col)
+{
+    if (row < 1 || row >= Rows() || col < 0 || col >= Cols())
+        return BadCell(row, col);
+    const QModelIndex cell = m_model->index(row - 1, col);
+    scrollTo(cell);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return Succeeded();
+}
+
+Result<QString> FlexGrid::TextMatrix(int row, int col) const
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
+        return BadCell(row, col);
+    if (row == 0)
+        return m_model->HeaderText(col);
+    return m_model->Cell(row - 1, col);
+}
+
+void FlexGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        ApplyMetrics();
+}
+
+void FlexGrid::ApplyMetrics()
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int rowHeight = metrics.height() + 2;
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    horizontalHeader()->setFont(font());
+    horizontalHeader()->setFixedHeight(rowHeight + 2);
+    // The widths follow the texts FormatString was given, even after Clear
+    // has emptied the header cells.
+    if (m_formatString.isNull())
+        return;
+    const QStringList texts = m_formatString.split(QLatin1Char('|'));
+    for (int column = 0; column < Cols() && column < texts.size(); ++column)
+        setColumnWidth(column, metrics.horizontalAdvance(texts[column]) + 2 * CellPadding);
+}
+
+Failure FlexGrid::BadCell(int row, int col) const
+{
+    return Failure{ToolkitError::SubscriptOutOfRange,
+                   QStringLiteral("下标越界：表格没有第 %1 行第 %2 列").arg(row).arg(col)};
+}
+
+} // namespace selvaro

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QTableView>
+
+#include <vector>
+
+namespace selvaro {
+
+class GridModel;
+
+// The catalog list: a read-only grid with one header row and no fixed column.
+// Rows are counted from 0, the header row being row 0. The header texts come
+// from FormatString, whose texts also set the columns' widths.
+class FlexGrid final : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    // Number of rows, the header row included.
+    int Rows() const;
+    // Keeps the header row and `rows - 1` data rows, dropping rows at the end
+    // or appending empty ones.
+    void SetRows(int rows);
+    int Cols() const;
+
+    // "type|title|date": one header text per column, separated by "|"; each
+    // column is as wide as its header text.
+    void SetFormatString(const QString& format);
+    QString FormatString() const { return m_formatString; }
+
+    // Appends one row; TAB characters split the text into cells.
+    void AddItem(const QString& text);
+    // Appends many rows at once, given row after row, Cols() texts a row.
+    void AddRows(std::vector<QString> cells);
+    // Deletes a data row; the rows below move up.
+    Status RemoveItem(int row);
+    // Empties every cell, the header's included; rows and columns stay.
+    void Clear();
+
+    // The current cell; -1 when there is none (no cell chosen since the grid
+    // was last filled).
+    int Row() const;
+    int Col() const;
+    // Makes a cell of a data row current, as a click on it would.
+    Status SetCurrentCell(int row, int col);
+    Result<QString> TextMatrix(int row, int col) const;
+
+    const GridModel& Model() const { return *m_model; }
+
+signals:
+    // The current cell moved to another row or another column because the
+    // operator (or SetCurrentCell) chose it. Filling or emptying the grid
+    // never reports a change.
+    void RowColChange();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ApplyMetrics();
+    Failure BadCell(int row, int col) const;
+
+    GridModel* m_model;
+    QString m_formatString;
+    bool m_restructuring = false;
+};
+
+} // namespace selvaro

@@ -1,0 +1,117 @@
+#include "GridModel.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace selvaro {
+
+GridModel::GridModel(int columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns)
+{
+    m_header.resize(columns);
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_dataRows;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    return Cell(index.row(), index.column());
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= m_columns)
+        return {};
+    return m_header[section];
+}
+
+void GridModel::SetHeader(const QStringList& texts)
+{
+    const int columns = static_cast<int>(texts.size());
+    if (columns == m_columns) {
+        m_header = texts;
+        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+        return;
+    }
+    beginResetModel();
+    std::vector<QString> cells(static_cast<std::size_t>(m_dataRows) * static_cast<std::size_t>(columns));
+    const int kept = std::min(columns, m_columns);
+    for (int row = 0; row < m_dataRows; ++row)
+        for (int column = 0; column < kept; ++column)
+            cells[static_cast<std::size_t>(row) * columns + column] = std::move(m_cells[Offset(row, column)]);
+    m_cells = std::move(cells);
+    m_columns = columns;
+    m_header = texts;
+    endResetModel();
+}
+
+void GridModel::AppendRows(std::vector<QString> cells)
+{
+    if (cells.empty() || m_columns == 0)
+        return;
+    const std::size_t width = static_cast<std::size_t>(m_columns);
+    cells.resize((cells.size() + width - 1) / width * width);
+    const int added = static_cast<int>(cells.size() / width);
+
+    // Filling an empty grid is a reset: the view then lays out once instead
+    // of tracking an insertion.
+    const bool wasEmpty = m_dataRows == 0;
+    if (wasEmpty)
+        beginResetModel();
+    else
+        beginInsertRows({}, m_dataRows, m_dataRows + added - 1);
+    if (m_cells.empty())
+        m_cells = std::move(cells);
+    else
+        std::move(cells.begin(), cells.end(), std::back_inserter(m_cells));
+    m_dataRows += added;
+    if (wasEmpty)
+        endResetModel();
+    else
+        endInsertRows();
+}
+
+void GridModel::RemoveRows(int firstDataRow, int count)
+{
+    if (count <= 0 || firstDataRow < 0 || firstDataRow + count > m_dataRows)
+        return;
+    beginRemoveRows({}, firstDataRow, firstDataRow + count - 1);
+    const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(Offset(firstDataRow, 0));
+    m_cells.erase(first, first + static_cast<std::ptrdiff_t>(count) * m_columns);
+    m_dataRows -= count;
+    endRemoveRows();
+}
+
+void GridModel::SetDataRows(int count)
+{
+    count = std::max(count, 0);
+    if (count == m_dataRows)
+        return;
+    beginResetModel();
+    m_cells.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_columns));
+    m_dataRows = count;
+    endResetModel();
+}
+
+void GridModel::ClearTexts()
+{
+    for (QString& text : m_header)
+        text.clear();
+    for (QString& text : m_cells)
+        text.clear();
+    if (m_columns > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+    if (m_dataRows > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(m_dataRows - 1, m_columns - 1), {Qt::DisplayRole});
+}
+
+} // namespace selvaro

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <vector>
+
+namespace selvaro {
+
+// The texts behind the grid: one header row and any number of data rows of
+// the same width, kept flat in one vector so that a catalog of a hundred
+// thousand movies costs three string handles a row and nothing more.
+class GridModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridModel(int columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    int DataRows() const { return m_dataRows; }
+    int Columns() const { return m_columns; }
+    const QString& HeaderText(int column) const { return m_header[column]; }
+    const QString& Cell(int dataRow, int column) const { return m_cells[Offset(dataRow, column)]; }
+
+    // Sets the header texts; their number becomes the number of columns, and
+    // every data row is cut or padded to it.
+    void SetHeader(const QStringList& texts);
+    // Appends data rows given row after row, Columns() texts a row; a short
+    // last row is padded with empty texts.
+    void AppendRows(std::vector<QString> cells);
+    void RemoveRows(int firstDataRow, int count);
+    // Drops rows from the end or appends empty ones until there are `count`.
+    void SetDataRows(int count);
+    // Empties every text, the header's included; rows and columns stay.
+    void ClearTexts();
+
+private:
+    std::size_t Offset(int dataRow, int column) const
+    {
+        return static_cast<std::size_t>(dataRow) * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column);
+    }
+
+    int m_columns = 0;
+    int m_dataRows = 0;
+    QStringList m_header;
+    std::vector<QString> m_cells;
+};
+
+} // namespace selvaro

@@ -1,0 +1,27 @@
+#include "MessageBox.h"
+
+#include <QMessageBox>
+
+namespace selvaro {
+
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& text, int style)
+{
+    const bool withCancel = style == MsgStyleOkCancel;
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::NoIcon, QString::fromUtf8(MessageCaption), text,
+        withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, parent);
+    // Titles and paths are shown as typed, never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    return box;
+}
+
+int DialogMessageBox::Show(QWidget* parent, const QString& text, int style)
+{
+    const auto box = BuildMessageBox(parent, text, style);
+    return box->exec() == QMessageBox::Ok ? MsgAnswerOk : MsgAnswerCancel;
+}
+
+} // namespace selvaro

@@ -1,0 +1,11 @@
+#include "Toolkit.h"
+
+namespace selvaro {
+
+Toolkit SystemToolkit()
+{
+    return Toolkit{std::make_unique<DialogMessageBox>(), std::make_unique<FileDialogOpenFile>(),
+                   std::make_unique<SystemClipboard>(), std::make_unique<ImageFileLoader>()};
+}
+
+} // namespace selvaro

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Clipboard.h"
+#include "MessageBox.h"
+#include "OpenFileDialog.h"
+#include "PictureLoader.h"
+
+#include <memory>
+
+namespace selvaro {
+
+// The parts of the platform that the window talks to through a seam: message
+// boxes, the open-file dialog, the clipboard and the picture loader. The
+// window owns them; tests hand it scripted ones.
+struct Toolkit
+{
+    std::unique_ptr<MessageBox> messages;
+    std::unique_ptr<OpenFileDialog> openFile;
+    std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<PictureLoader> pictures;
+};
+
+// The real dialogs, the system clipboard and the image-file loader.
+Toolkit SystemToolkit();
+
+} // namespace selvaro

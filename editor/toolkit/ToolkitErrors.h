@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Result.h"
+
+namespace selvaro {
+
+// Failures of the window toolkit. The numbers are the ones the operator's
+// older tools used for the same faults, so error 53 still means a missing
+// file wherever the window tells errors apart by number.
+namespace ToolkitError {
+inline constexpr int InvalidCall = 5;
+inline constexpr int FileNotFound = 53;
+inline constexpr int DeviceIo = 57;
+inline constexpr int PermissionDenied = 70;
+inline constexpr int PathAccess = 75;
+inline constexpr int InvalidPropertyValue = 380;
+inline constexpr int SubscriptOutOfRange = 381;
+inline constexpr int InvalidPicture = 481;
+inline constexpr int CannotRemoveHeaderRow = 30015;
+} // namespace ToolkitError
+
+} // namespace selvaro
