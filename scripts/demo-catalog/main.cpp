@@ -1,0 +1,101 @@
+// selvaro-demo <program folder>: lays a small demo catalog beside the program
+// for its first run: tarvio.mdb with a few movies of a few types, a poster for
+// each in demo-pictures/, and mediaserver.ini naming the two demo folders.
+// An existing catalog, settings file or picture is never touched.
+#include "CatalogStore.h"
+#include "DemoMovies.h"
+#include "DemoPicture.h"
+#include "FailureMessage.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+using namespace selvaro;
+
+void Say(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+}
+
+int Fail(const QString& line)
+{
+    std::fprintf(stderr, "selvaro-demo: %s\n", line.toLocal8Bit().constData());
+    return 1;
+}
+
+bool WritePoster(const demo::DemoMovie& movie, const QString& path)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && demo::DrawPoster(movie).save(&file, "PNG") && file.commit();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Posters are drawn off screen; no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: selvaro-demo <program folder>\n");
+        return 2;
+    }
+    const QDir programFolder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+    if (!programFolder.exists())
+        return Fail(QStringLiteral("no such folder: %1").arg(programFolder.path()));
+
+    const QString pictureFolder = programFolder.filePath(QStringLiteral("demo-pictures"));
+    const QString movieFolder = programFolder.filePath(QStringLiteral("demo-movies"));
+    if (!QDir().mkpath(pictureFolder) || !QDir().mkpath(movieFolder))
+        return Fail(QStringLiteral("cannot create the demo folders in %1").arg(programFolder.path()));
+
+    for (const demo::DemoMovie& movie : demo::DemoMovies()) {
+        const QString path = QDir(pictureFolder).filePath(movie.pictureFile);
+        if (QFileInfo::exists(path))
+            continue;
+        if (!WritePoster(movie, path))
+            return Fail(QStringLiteral("cannot write the picture %1").arg(path));
+    }
+
+    const QString settingsPath = programFolder.filePath(QString::fromUtf8(SettingsFileName));
+    if (QFileInfo::exists(settingsPath)) {
+        Say(QStringLiteral("kept the existing settings file %1").arg(settingsPath));
+    } else {
+        const QString section = QString::fromUtf8(SettingsSection);
+        for (const auto& [key, value] : {std::pair{PictureFolderKey, pictureFolder}, std::pair{MovieFolderKey, movieFolder}}) {
+            if (Status written = WriteSetting(settingsPath, section, QString::fromUtf8(key), value); !written)
+                return Fail(FailureMessage(written.failure()));
+        }
+        Say(QStringLiteral("wrote the demo settings file %1").arg(settingsPath));
+    }
+
+    const QString catalogPath = programFolder.filePath(QString::fromUtf8(CatalogFileName));
+    if (QFileInfo::exists(catalogPath)) {
+        Say(QStringLiteral("kept the existing catalog %1").arg(catalogPath));
+        return 0;
+    }
+    Result<CatalogConnection> catalog = OpenCatalog(programFolder.path());
+    if (!catalog)
+        return Fail(FailureMessage(catalog.failure()));
+    for (const demo::DemoMovie& movie : demo::DemoMovies()) {
+        // Local folders are joined with "/", so the paths open as they are.
+        const MovieRecord record{movie.type,
+                                 QDir(movieFolder).filePath(movie.movieFile),
+                                 movie.title,
+                                 movie.actors,
+                                 QDir(pictureFolder).filePath(movie.pictureFile),
+                                 movie.date,
+                                 movie.synopsis};
+        if (Status appended = AppendMovie(catalog.value(), record); !appended)
+            return Fail(FailureMessage(appended.failure()));
+    }
+    Say(QStringLiteral("wrote the demo catalog %1 (%2 movies)").arg(catalogPath).arg(demo::DemoMovies().size()));
+    return 0;
+}
