@@ -1,0 +1,120 @@
+#include "EditorFixture.h"
+
+#include "Settings.h"
+#include "toolkit/FlexGrid.h"
+#include "toolkit/GridModel.h"
+#include "toolkit/TextBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace selvaro::testing {
+
+ProgramFolder::ProgramFolder() = default;
+
+QString ProgramFolder::CatalogPath() const
+{
+    return QDir(Path()).filePath(QString::fromUtf8(CatalogFileName));
+}
+
+QString ProgramFolder::SettingsPath() const
+{
+    return QDir(Path()).filePath(QString::fromUtf8(SettingsFileName));
+}
+
+Status ProgramFolder::AddMovies(const std::vector<MovieRecord>& movies) const
+{
+    Result<CatalogConnection> catalog = OpenCatalog(Path());
+    if (!catalog)
+        return catalog.failure();
+    for (const MovieRecord& movie : movies)
+        if (Status appended = AppendMovie(catalog.value(), movie); !appended)
+            return appended;
+    return Succeeded();
+}
+
+bool ProgramFolder::WriteSettingsFile(const QString& text) const
+{
+    QStringEncoder gbk("GBK");
+    const QByteArray bytes = gbk(text);
+    return !gbk.hasError() && WriteFile(QString::fromUtf8(SettingsFileName), bytes);
+}
+
+bool ProgramFolder::WriteFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(QDir(Path()).filePath(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+EditorWindow::EditorWindow(const QString& programFolder) : form(programFolder, kit.Take())
+{
+}
+
+bool EditorWindow::Open()
+{
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    form.Form_Load();
+    return true;
+}
+
+MovieRecord Movie(const QString& type, const QString& name, const QString& date)
+{
+    return MovieRecord{type,
+                       QStringLiteral("\\\\srv\\mov\\%1.avi").arg(name),
+                       name,
+                       QStringLiteral("%1的演员").arg(name),
+                       QStringLiteral("\\\\srv\\pic\\%1.jpg").arg(name),
+                       date,
+                       QStringLiteral("%1的简介\r\n第二行").arg(name)};
+}
+
+QStringList GridRow(const FlexGrid& grid, int row)
+{
+    QStringList texts;
+    for (int col = 0; col < grid.Cols(); ++col) {
+        const Result<QString> text = grid.TextMatrix(row, col);
+        texts.append(text ? text.value() : QStringLiteral("<no cell>"));
+    }
+    return texts;
+}
+
+QList<QStringList> GridRows(const FlexGrid& grid)
+{
+    QList<QStringList> rows;
+    for (int row = 1; row < grid.Rows(); ++row)
+        rows.append(GridRow(grid, row));
+    return rows;
+}
+
+bool ClickCell(FlexGrid& grid, int row, int col)
+{
+    const QModelIndex cell = grid.Model().index(row - 1, col);
+    if (!cell.isValid())
+        return false;
+    grid.scrollTo(cell);
+    const QRect rect = grid.visualRect(cell);
+    if (!rect.isValid())
+        return false;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
+    return true;
+}
+
+QStringList EntryTexts(const Form_Server& form)
+{
+    QStringList texts;
+    for (int index = 0; index <= 5; ++index)
+        texts.append(form.Text2(index).Text());
+    return texts;
+}
+
+void SetEntryTexts(Form_Server& form, const QStringList& texts)
+{
+    for (int index = 0; index <= 5 && index < texts.size(); ++index)
+        form.Text2(index).SetText(texts[index]);
+}
+
+} // namespace selvaro::testing

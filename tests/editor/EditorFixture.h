@@ -1,0 +1,66 @@
+#pragma once
+
+#include "CatalogStore.h"
+#include "Form_Server.h"
+#include "toolkit/ScriptedToolkit.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace selvaro::testing {
+
+// A program folder of its own for one test: the catalog and the settings file
+// the window will find beside the program.
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+
+    bool IsValid() const { return m_dir.isValid(); }
+    QString Path() const { return m_dir.path(); }
+    QString CatalogPath() const;
+    QString SettingsPath() const;
+
+    // Appends the movies, in this order, through the catalog store (creating
+    // the catalog when there is none).
+    Status AddMovies(const std::vector<MovieRecord>& movies) const;
+    // Writes `text` as the settings file, in code page 936.
+    bool WriteSettingsFile(const QString& text) const;
+    bool WriteFile(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The real window on a program folder, with scripted dialogs, clipboard and
+// picture loader.
+class EditorWindow
+{
+public:
+    explicit EditorWindow(const QString& programFolder);
+
+    // Shows the window and runs its load, as the program does at start.
+    bool Open();
+
+    ScriptedToolkit kit;
+    Form_Server form;
+};
+
+MovieRecord Movie(const QString& type, const QString& name, const QString& date);
+
+// The texts of one grid row.
+QStringList GridRow(const FlexGrid& grid, int row);
+// Every data row of the grid.
+QList<QStringList> GridRows(const FlexGrid& grid);
+
+// Clicks a cell with the mouse, as the operator does.
+bool ClickCell(FlexGrid& grid, int row, int col);
+
+// The entry boxes Text2(0) to Text2(5).
+QStringList EntryTexts(const Form_Server& form);
+void SetEntryTexts(Form_Server& form, const QStringList& texts);
+
+} // namespace selvaro::testing
