@@ -1,6 +1,6 @@
 #include "DemoPicture.h"
 
-#include "ChineseFonts.h"
+#include "toolkit/ChineseFonts.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -101,6 +102,14 @@ bool ClickCell(FlexGrid& grid, int row, int col)
         return false;
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rect.center());
     return true;
+}
+
+void TypeText(QWidget* widget, const QString& text)
+{
+    // QTest's key clicks take Latin-1 only; an input method commits whole
+    // texts, which a key event carrying the text stands for.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
 }
 
 QStringList EntryTexts(const Form_Server& form)

@@ -59,6 +59,9 @@ QList<QStringList> GridRows(const FlexGrid& grid);
 // Clicks a cell with the mouse, as the operator does.
 bool ClickCell(FlexGrid& grid, int row, int col);
 
+// Types text, Chinese included, as an input method delivers it.
+void TypeText(QWidget* widget, const QString& text);
+
 // The entry boxes Text2(0) to Text2(5).
 QStringList EntryTexts(const Form_Server& form);
 void SetEntryTexts(Form_Server& form, const QStringList& texts);
