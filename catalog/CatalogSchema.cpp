@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -27,20 +28,39 @@ Status checkCatalogTable(const QSqlDatabase& database, const QString& filePath)
     return Succeeded();
 }
 
-Status createCatalogTable(const QSqlDatabase& database, const QString& filePath)
+Status createCatalogFile(const QString& filePath)
 {
-    QSqlQuery query(database);
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS mov ("
-                                   "type TEXT, ul TEXT, name TEXT, man TEXT, "
-                                   "page TEXT, date TEXT, note TEXT)")))
-        return fileFailure(filePath, query.lastError());
-    return Succeeded();
-}
+    const QString scratchPath =
+        filePath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
-void discardNewCatalogFile(const QString& filePath)
-{
-    if (QFileInfo(filePath).size() == 0)
-        QFile::remove(filePath);
+    sqlite3* handle = nullptr;
+    int code = sqlite3_open_v2(QFile::encodeName(scratchPath).constData(), &handle,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(handle,
+                            "BEGIN;"
+                            "CREATE TABLE mov (type TEXT, ul TEXT, name TEXT, man TEXT,"
+                            " page TEXT, date TEXT, note TEXT);"
+                            "CREATE INDEX mov_name ON mov (name);"
+                            "COMMIT;",
+                            nullptr, nullptr, nullptr);
+    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+    sqlite3_close(handle);
+    if (code != SQLITE_OK) {
+        QFile::remove(scratchPath);
+        return fileFailure(filePath, code & 0xff, message);
+    }
+
+    // Never replaces a file that another program created in the meantime;
+    // that file is then opened as it is.
+    QFile scratch(scratchPath);
+    if (!scratch.rename(filePath)) {
+        const QString why = scratch.errorString();
+        scratch.remove();
+        if (!QFileInfo::exists(filePath))
+            return fileFailure(filePath, SQLITE_CANTOPEN, QStringLiteral("无法创建目录文件（%1）").arg(why));
+    }
+    return Succeeded();
 }
 
 namespace {

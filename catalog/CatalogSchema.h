@@ -11,12 +11,12 @@ namespace selvaro {
 // reads, so a refused file stays exactly as it was.
 Status checkCatalogTable(const QSqlDatabase& database, const QString& filePath);
 
-// Lays the table mov, seven texts per movie, into a newly created file.
-Status createCatalogTable(const QSqlDatabase& database, const QString& filePath);
-
-// Removes a file that creating a catalog left empty, so the next start tries
-// again rather than refusing a file without a table.
-void discardNewCatalogFile(const QString& filePath);
+// Creates a new, empty catalog at filePath: the table mov, seven texts per
+// movie, and its name index. The catalog is built whole in a scratch file
+// beside it and only then moved into place, so a crash while creating it
+// never leaves a file without a table that every later start would refuse.
+// A file that appears at filePath meanwhile is kept, never replaced.
+Status createCatalogFile(const QString& filePath);
 
 // Adds an index on name to a catalog that has none, so finding a title stays
 // fast. A catalog that cannot take it now (read-only, or locked by another

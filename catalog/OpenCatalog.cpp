@@ -17,13 +17,12 @@ namespace selvaro {
 
 namespace {
 
-// SQLite is told by URI whether it may create the file: an existing file is
-// opened without the right to create, so it can never be replaced by a new
-// database behind our back.
-QString databaseUri(const QString& filePath, bool mayCreate)
+// The file is opened by URI without the right to create: a catalog that
+// vanished after it was created must fail, not come back empty.
+QString databaseUri(const QString& filePath)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath());
-    url.setQuery(mayCreate ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    url.setQuery(QStringLiteral("mode=rw"));
     return QString::fromLatin1(url.toEncoded());
 }
 
@@ -33,7 +32,10 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder,
                                       std::chrono::milliseconds busyTimeout)
 {
     const QString filePath = QDir(programFolder).filePath(QLatin1String(CatalogFileName));
-    const bool existed = QFileInfo::exists(filePath);
+    if (!QFileInfo::exists(filePath)) {
+        if (Status created = createCatalogFile(filePath); !created)
+            return created.failure();
+    }
 
     auto state = std::make_unique<CatalogConnection::State>(
         filePath, QStringLiteral("selvaro-catalog-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -41,22 +43,14 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder,
     if (!state->database.isValid())
         return fileFailure(filePath, state->database.lastError());
 
-    state->database.setDatabaseName(databaseUri(filePath, !existed));
+    state->database.setDatabaseName(databaseUri(filePath));
     state->database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
                                           .arg(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
     if (!state->database.open())
         return fileFailure(filePath, state->database.lastError());
 
-    if (existed) {
-        if (Status checked = checkCatalogTable(state->database, filePath); !checked)
-            return checked.failure();
-    } else {
-        if (Status created = createCatalogTable(state->database, filePath); !created) {
-            state.reset();
-            discardNewCatalogFile(filePath);
-            return created.failure();
-        }
-    }
+    if (Status checked = checkCatalogTable(state->database, filePath); !checked)
+        return checked.failure();
 
     if (Status indexed = ensureNameIndex(state->database, filePath); !indexed)
         return indexed.failure();
