@@ -138,6 +138,20 @@ void FlexGrid::changeEvent(QEvent* event)
         ApplyMetrics();
 }
 
+void FlexGrid::focusInEvent(QFocusEvent* event)
+{
+    // An item view makes its first cell current when it gets the focus
+    // without one. Here only the operator chooses a cell: focus alone must
+    // not load a movie and leave add mode.
+    const bool hadCurrent = currentIndex().isValid();
+    {
+        const QScopedValueRollback guard(m_restructuring, true);
+        QTableView::focusInEvent(event);
+    }
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->clearCurrentIndex();
+}
+
 void FlexGrid::ApplyMetrics()
 {
     const QFontMetrics metrics = fontMetrics();

@@ -160,6 +160,18 @@ void ToolkitTest::gridReportsOnlyChosenCells()
     grid.AddRows({"1", "1", "1", "2", "2", "2", "3", "3", "3"});
     QSignalSpy changes(&grid, &FlexGrid::RowColChange);
 
+    // Getting the focus chooses no cell; the arrow key then chooses the first.
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus(Qt::TabFocusReason);
+    QVERIFY(grid.hasFocus());
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(grid.Row(), -1);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(grid.Row(), 1);
+    changes.clear();
+
     QVERIFY(grid.SetCurrentCell(2, 0));
     QCOMPARE(changes.size(), 1);
     QCOMPARE(grid.Row(), 2);
