@@ -1,0 +1,162 @@
+// The programs as the run command starts them: selvaro without a display,
+// and selvaro-demo laying its demo catalog beside the program.
+#include "CatalogStore.h"
+#include "Settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvaro;
+
+namespace {
+
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return files;
+}
+
+bool RunDemo(const QString& folder, QString* output = nullptr)
+{
+    QProcess demo;
+    demo.start(QStringLiteral(SELVARO_DEMO_PROGRAM), {folder});
+    const bool done = demo.waitForFinished(60000) && demo.exitStatus() == QProcess::NormalExit && demo.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(demo.readAllStandardOutput() + demo.readAllStandardError());
+    return done;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class ProgramsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withoutDisplay();
+    void demoCatalog();
+    void demoKeepsWhatExists();
+};
+
+// No display: one clear line that says how to run it, and exit code 1.
+void ProgramsTest::withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SELVARO_PROGRAM), {});
+    QVERIFY(program.waitForFinished(30000));
+
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(error.count(QLatin1Char('\n')), 1);
+    QVERIFY2(error.endsWith(QStringLiteral("xvfb-run -a %1\n").arg(QFileInfo(QStringLiteral(SELVARO_PROGRAM)).absoluteFilePath())),
+             qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("no display")));
+}
+
+// The demo: a catalog of several movies of several types whose pictures are
+// real files and whose folders are the settings' folders; a second run
+// changes nothing.
+void ProgramsTest::demoCatalog()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString output;
+    QVERIFY2(RunDemo(folder.path(), &output), qPrintable(output));
+
+    const QString settings = QDir(folder.path()).filePath(QString::fromUtf8(SettingsFileName));
+    const QString section = QString::fromUtf8(SettingsSection);
+    const QString pictureFolder = ReadSetting(settings, section, QString::fromUtf8(PictureFolderKey));
+    const QString movieFolder = ReadSetting(settings, section, QString::fromUtf8(MovieFolderKey));
+    QVERIFY(QFileInfo(pictureFolder).isDir());
+    QVERIFY(QFileInfo(movieFolder).isDir());
+    QVERIFY(QFileInfo(pictureFolder).absolutePath() == QFileInfo(folder.path()).absoluteFilePath());
+
+    Result<CatalogConnection> catalog = OpenCatalog(folder.path());
+    QVERIFY(catalog);
+    const auto movies = ListMovies(catalog.value());
+    QVERIFY(movies);
+    QVERIFY(movies.value().size() >= 5);
+    const auto types = ListTypes(catalog.value());
+    QVERIFY(types);
+    QVERIFY(types.value().size() >= 3);
+    for (const MovieSummary& summary : movies.value()) {
+        const auto movie = FetchMovie(catalog.value(), summary.name);
+        QVERIFY(movie && movie.value());
+        const MovieRecord& record = *movie.value();
+        QCOMPARE(QFileInfo(record.page).absolutePath(), pictureFolder);
+        QVERIFY2(!QImageReader(record.page).read().isNull(), qPrintable(record.page));
+        QCOMPARE(QFileInfo(record.ul).absolutePath(), movieFolder);
+        QVERIFY(!record.man.isEmpty() && !record.note.isEmpty());
+        QCOMPARE(QDate::fromString(record.date, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("yyyy-MM-dd")), record.date);
+    }
+    catalog = Failure{};
+
+    const QMap<QString, QByteArray> before = Snapshot(folder.path());
+    QVERIFY(RunDemo(folder.path()));
+    QCOMPARE(Snapshot(folder.path()), before);
+}
+
+// An operator's catalog, settings file and pictures are never overwritten;
+// only what is missing is made.
+void ProgramsTest::demoKeepsWhatExists()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    {
+        Result<CatalogConnection> catalog = OpenCatalog(folder.path());
+        QVERIFY(catalog);
+        QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("纪录片"), {}, QStringLiteral("我的电影"), {}, {}, QStringLiteral("2020-01-01"), {}}));
+    }
+    const QString settings = QDir(folder.path()).filePath(QString::fromUtf8(SettingsFileName));
+    QVERIFY(WriteBytes(settings, QByteArray("[\xc9\xe8\xd6\xc3]\r\nimagenetpath=\\\\srv\\pic\r\n")));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("demo-pictures")));
+    QString output;
+    QVERIFY2(RunDemo(folder.path(), &output), qPrintable(output));
+    QStringList pictures = QDir(QDir(folder.path()).filePath(QStringLiteral("demo-pictures"))).entryList(QDir::Files);
+    QVERIFY(!pictures.isEmpty());
+    const QString kept = QDir(folder.path()).filePath(QStringLiteral("demo-pictures/") + pictures.first());
+    QVERIFY(WriteBytes(kept, QByteArray("the operator's own picture")));
+    QVERIFY(QFile::remove(QDir(folder.path()).filePath(QStringLiteral("demo-pictures/") + pictures.last())));
+    const QMap<QString, QByteArray> before = Snapshot(folder.path());
+
+    QVERIFY(RunDemo(folder.path()));
+
+    QMap<QString, QByteArray> after = Snapshot(folder.path());
+    QVERIFY(after.contains(QStringLiteral("demo-pictures/") + pictures.last())); // the missing one is made again
+    after.remove(QStringLiteral("demo-pictures/") + pictures.last());
+    QCOMPARE(after, before);
+    Result<CatalogConnection> catalog = OpenCatalog(folder.path());
+    QVERIFY(catalog);
+    const auto movies = ListMovies(catalog.value());
+    QVERIFY(movies);
+    QCOMPARE(movies.value().size(), std::size_t(1));
+    QCOMPARE(ReadSetting(settings, QString::fromUtf8(SettingsSection), QString::fromUtf8(MovieFolderKey)), QString());
+}
+
+QTEST_MAIN(ProgramsTest)
+#include "tst_programs.moc"
