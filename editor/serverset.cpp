@@ -70,8 +70,8 @@ Status RefreshCatalog(Form_Server& form)
 
     state.SettingsPath = QDir(form.ProgramFolder()).filePath(QString::fromUtf8(SettingsFileName));
     const QString section = QString::fromUtf8(SettingsSection);
-    form.Text1(1).setText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(PictureFolderKey)));
-    form.Text1(2).setText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(MovieFolderKey)));
+    form.Text1(1).SetText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(PictureFolderKey)));
+    form.Text1(2).SetText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(MovieFolderKey)));
 
     Result<QStringList> types = ListTypes(state.CatalogConnection);
     if (!types)

@@ -14,7 +14,12 @@ public:
     explicit TextLine(QWidget* parent = nullptr);
 
     QString Text() const override { return text(); }
-    void SetText(const QString& value) override { setText(value); }
+    // Shows the text from its start: of a long path, the share and folders.
+    void SetText(const QString& value) override
+    {
+        setText(value);
+        setCursorPosition(0);
+    }
     QWidget& Widget() override { return *this; }
 };
 
