@@ -22,7 +22,7 @@ namespace {
 
 // Every row in table order (rowid order).
 constexpr char ListStatement[] = "SELECT type, name, date FROM mov ORDER BY rowid";
-constexpr char TypeStatement[] = "SELECT type FROM mov GROUP BY type";
+constexpr char TypeStatement[] = "SELECT DISTINCT type FROM mov";
 
 // The statement kept in `slot`, prepared on first use.
 Result<sqlite3_stmt*> listingStatement(const CatalogConnection::State& state, SqliteStatement& slot,
