@@ -103,6 +103,14 @@ bool isLocalPath(const QString& path)
     return path.startsWith(QLatin1Char('/'));
 }
 
+// A local folder setting is joined to a file name with a backslash, as the
+// clients expect ("/srv/pics\x.jpg"); on this machine that backslash, like
+// any other in the path, is a separator.
+QString localSeparators(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 } // namespace
 
 std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mountTable)
@@ -110,7 +118,7 @@ std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mo
     if (isNetworkPath(storedPath))
         return resolveNetworkPath(storedPath, mountTable);
     if (isLocalPath(storedPath))
-        return storedPath;
+        return localSeparators(storedPath);
     return std::nullopt;
 }
 
@@ -119,7 +127,7 @@ std::optional<QString> LocalPathInFolder(const QString& folder, const QString& f
     if (isNetworkPath(folder))
         return resolveNetworkPath(folder + QLatin1Char('\\') + fileName, mountTable);
     if (isLocalPath(folder))
-        return joinLocal(folder, fileName);
+        return joinLocal(localSeparators(folder), fileName);
     return std::nullopt;
 }
 

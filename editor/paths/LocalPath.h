@@ -19,13 +19,15 @@ namespace selvaro {
 //   without regard to ASCII case; of several mounts the one reaching deepest
 //   into the share wins); none when the share is not mounted or ".." would
 //   climb out of the share;
-// - a local absolute path ("/srv/pics/x.jpg"): itself, unchanged;
+// - a local absolute path ("/srv/pics/x.jpg"): itself, with any backslash
+//   taken as a separator, since a local folder setting is joined to a file
+//   name with one ("/srv/pics\x.jpg" is /srv/pics/x.jpg);
 // - anything else (empty, relative, a drive letter): none.
 std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mountTable = SystemMountTable);
 
 // The local file `fileName` in the folder `folder` as a folder setting holds
 // it: a network folder is resolved as above, a local folder is joined to the
-// name with "/".
+// name with "/" (a backslash inside the folder is a separator there too).
 std::optional<QString> LocalPathInFolder(const QString& folder, const QString& fileName,
                                          const QString& mountTable = SystemMountTable);
 

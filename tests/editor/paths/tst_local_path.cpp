@@ -94,6 +94,10 @@ void LocalPathTest::storedPath_data()
 
     QTest::newRow("local path as it is") << shares << "/srv/pics/x.jpg" << "/srv/pics/x.jpg";
     QTest::newRow("local path without mounts") << missing << "/srv/pics/x.jpg" << "/srv/pics/x.jpg";
+    QTest::newRow("local folder joined with a backslash") << shares << R"(/srv/pics\x.jpg)" << "/srv/pics/x.jpg";
+    QTest::newRow("local path of backslashes") << shares << R"(/srv\pics\海报\x.jpg)" << "/srv/pics/海报/x.jpg";
+    QTest::newRow("local folder with trailing slash, then a backslash")
+        << shares << R"(/srv/pics/\x.jpg)" << "/srv/pics//x.jpg";
     QTest::newRow("empty") << shares << "" << none;
     QTest::newRow("relative") << shares << R"(pic\x.jpg)" << none;
     QTest::newRow("drive letter") << shares << R"(C:\pic\x.jpg)" << none;
@@ -121,6 +125,7 @@ void LocalPathTest::fileInFolder_data()
     QTest::newRow("unmounted network folder") << R"(\\other\pic)" << "x.jpg" << none;
     QTest::newRow("local folder") << "/srv/pics" << "x.jpg" << "/srv/pics/x.jpg";
     QTest::newRow("local folder with trailing slash") << "/srv/pics/" << "x.jpg" << "/srv/pics/x.jpg";
+    QTest::newRow("local folder of backslashes") << R"(/srv\pics\)" << "x.jpg" << "/srv/pics/x.jpg";
     QTest::newRow("root folder") << "/" << "x.jpg" << "/x.jpg";
     QTest::newRow("empty folder") << "" << "x.jpg" << none;
     QTest::newRow("relative folder") << "pics" << "x.jpg" << none;
@@ -143,6 +148,7 @@ void LocalPathTest::dialogFolder_data()
     QTest::newRow("folder inside a deeper mount") << R"(\\srv\data\pictures\2024\jan)" << "/mnt/pic2024/jan";
     QTest::newRow("unmounted share") << R"(\\srv\video)" << none;
     QTest::newRow("local folder") << "/srv/pics" << "/srv/pics";
+    QTest::newRow("local folder of backslashes") << R"(/srv\pics)" << "/srv/pics";
     QTest::newRow("empty") << "" << none;
     QTest::newRow("drive letter") << R"(D:\movies)" << none;
 }
