@@ -1,35 +1,168 @@
 // The click handlers of the command buttons, the fill buttons and the picture
 // preview.
+#include "CommandMessages.h"
+#include "FailureMessage.h"
 #include "Form_Server.h"
+#include "LocalPath.h"
+#include "serverset.h"
+#include "toolkit/PictureBox.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/TextLine.h"
+#include "toolkit/ToolkitErrors.h"
 
 namespace selvaro {
+
+namespace {
+
+// The boxes a new entry must fill before it is saved; the type and the
+// picture may stay empty.
+constexpr int RequiredBoxes[] = {0, 1, 2, 4, 5};
+
+bool EntryComplete(const Form_Server& form)
+{
+    for (const int index : RequiredBoxes) {
+        // A text of spaces counts as filled.
+        if (form.Text2(index).Text().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void Form_Server::Command3_Click(int Index)
 {
     switch (Index) {
     case 0: // "添加": start a new entry
+        Check(serverset::ClearEntry(*this));
+        m_state.AddMode = true;
         break;
     case 1: // "确定修改": save the entry
+        SaveEntry();
         break;
     case 2: // "退出": closing the window ends the program, as the close box does
         close();
         break;
     case 3: // "删除该电影": delete the selected movie
+        DeleteCurrentMovie();
         break;
     default:
         break;
     }
 }
 
+// In add mode the entry is appended, in update mode it overwrites the movie
+// titled CurrentName. Whatever fails, the boxes keep the operator's typing
+// and the mode stays, so the save can simply be tried again.
+void Form_Server::SaveEntry()
+{
+    const bool adding = m_state.AddMode;
+    if (adding && !EntryComplete(*this)) {
+        MsgBox(EntryIncompleteMessage(), MsgStyleOk);
+        return;
+    }
+
+    const QString title = m_state.CurrentName;
+    const serverset::SaveOutcome outcome = adding ? serverset::AddMovie(*this) : serverset::UpdateMovie(*this, title);
+    if (!outcome.unwrittenSettings.empty())
+        MsgBox(UnwrittenSettingsMessage(outcome.unwrittenSettings), MsgStyleOk);
+    if (!outcome.movieFound) {
+        ReportFailure(outcome.movieFound.failure());
+        return;
+    }
+    if (!outcome.movieFound.value()) {
+        MsgBox(MovieNotFoundMessage(title), MsgStyleOk);
+        return;
+    }
+    if (MsgBox(adding ? AddedMessage() : ChangedMessage(), MsgStyleOkCancel) == MsgAnswerOk)
+        Check(serverset::StartUp(*this));
+}
+
+// Deletes the movie titled CurrentName, whatever the mode. Only a movie that
+// was really removed leads to the reminder and the new entry; otherwise the
+// editor stays as it was.
+void Form_Server::DeleteCurrentMovie()
+{
+    const QString title = m_state.CurrentName;
+    if (MsgBox(DeleteQuestion(title), MsgStyleOkCancel) != MsgAnswerOk)
+        return;
+
+    const Result<bool> removed = RemoveMovie(m_state.CatalogConnection, title);
+    if (!removed) {
+        ReportFailure(removed.failure());
+        return;
+    }
+    if (!removed.value()) {
+        MsgBox(MovieNotFoundMessage(title), MsgStyleOk);
+        return;
+    }
+
+    // The movie and picture files stay where they are.
+    MsgBox(DeleteFilesReminder(Text2(0).Text(), Text2(3).Text()), MsgStyleOk);
+    if (MsgBox(DeletedMessage(), MsgStyleOkCancel) == MsgAnswerOk)
+        Check(serverset::StartUp(*this));
+    Check(serverset::ClearEntry(*this));
+    m_state.AddMode = true;
+}
+
 void Form_Server::Command1_Click(int Index)
 {
-    // 0 and 3 pick a file, 1, 2 and 5 paste, 4 writes today's date.
-    Q_UNUSED(Index);
+    switch (Index) {
+    case 0: { // "..." beside the movie files: one more "folder\name"
+        if (!PickFileIn(Text1(2).Text()))
+            return;
+        const QString picked = Text1(2).Text() + QLatin1Char('\\') + CommonDialog1().FileTitle();
+        const QString files = Text2(0).Text();
+        Text2(0).SetText(files.isEmpty() ? picked : files + QLatin1Char(';') + picked);
+        break;
+    }
+    case 3: // "..." beside the picture: the one picture, replaced
+        if (!PickFileIn(Text1(1).Text()))
+            return;
+        Text2(3).SetText(Text1(1).Text() + QLatin1Char('\\') + CommonDialog1().FileTitle());
+        break;
+    case 1: // "贴" beside the title, the actors and the synopsis
+    case 2:
+    case 5:
+        Text2(Index).SetText(ClipboardText());
+        break;
+    case 4: // "当前日期"
+        Text2(4).SetText(serverset::TodayText());
+        break;
+    default:
+        break;
+    }
+}
+
+// The dialog opens where the folder setting's files are on this machine, when
+// they can be reached; a cancelled dialog changes nothing.
+bool Form_Server::PickFileIn(const QString& folderSetting)
+{
+    CommonDialog1().SetInitDir(DialogFolderFor(folderSetting, m_mountTable).value_or(QString()));
+    return CommonDialog1().ShowOpen(this);
 }
 
 void Form_Server::Command2_Click()
 {
-    // "测试图片": show the picture named in Text2(3) in Image1.
+    // "测试图片": show the picture named in Text2(3) in Image1. The stored path
+    // is read through this machine's file system; one that cannot be reached
+    // here (an unmounted share, a drive letter) is a missing file.
+    const std::optional<QString> local = LocalPathFor(Text2(3).Text(), m_mountTable);
+    const Result<QImage> picture =
+        local ? LoadPicture(*local)
+              : Result<QImage>(Failure{ToolkitError::FileNotFound, QStringLiteral("文件未找到：") + Text2(3).Text()});
+    if (!picture) {
+        // The preview keeps the picture it showed.
+        const Failure& failure = picture.failure();
+        if (failure.number == ToolkitError::FileNotFound) {
+            MsgBox(PictureNotFoundMessage(), MsgStyleOk);
+            Text2(3).SetText(QString());
+        } else {
+            MsgBox(QString::number(failure.number) + failure.description, MsgStyleOk);
+        }
+        return;
+    }
+    Image1().SetPicture(picture.value());
 }
 
 } // namespace selvaro

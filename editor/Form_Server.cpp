@@ -1,6 +1,7 @@
 #include "Form_Server.h"
 
 #include "FailureMessage.h"
+#include "LocalPath.h"
 #include "WindowIcon.h"
 #include "serverset.h"
 #include "toolkit/ChineseFonts.h"
@@ -28,7 +29,8 @@ Control& Member(const std::array<Control*, Size>& array, int Index, const char* 
 } // namespace
 
 Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget* parent)
-    : QWidget(parent), m_programFolder(programFolder), m_toolkit(std::move(toolkit)),
+    : QWidget(parent), m_programFolder(programFolder), m_catalogBusyTimeout(DefaultBusyTimeout),
+      m_mountTable(QString::fromLatin1(SystemMountTable)), m_toolkit(std::move(toolkit)),
       m_ui(std::make_unique<Ui::Form_Server>())
 {
     // The window's default font, 9 pt as the layout was measured in.

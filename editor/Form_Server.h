@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 class QLabel;
@@ -37,6 +38,16 @@ public:
     ~Form_Server() override;
 
     const QString& ProgramFolder() const { return m_programFolder; }
+
+    // How long a catalog operation waits for a lock that another program
+    // holds before it fails; takes effect at the next StartUp.
+    std::chrono::milliseconds CatalogBusyTimeout() const { return m_catalogBusyTimeout; }
+    void SetCatalogBusyTimeout(std::chrono::milliseconds timeout) { m_catalogBusyTimeout = timeout; }
+
+    // The table of this machine's mounts, through which stored network paths
+    // are opened for the preview and the pick-file dialog.
+    const QString& MountTable() const { return m_mountTable; }
+    void SetMountTable(const QString& mountTable) { m_mountTable = mountTable; }
     EditorState& State() { return m_state; }
     const EditorState& State() const { return m_state; }
 
@@ -83,7 +94,16 @@ private:
     void CollectControlArrays();
     void WireEvents();
 
+    // The commands behind "确定修改" and "删除该电影".
+    void SaveEntry();
+    void DeleteCurrentMovie();
+    // Shows the open-file dialog for a file of the folder setting; true when
+    // a file was chosen.
+    bool PickFileIn(const QString& folderSetting);
+
     QString m_programFolder;
+    std::chrono::milliseconds m_catalogBusyTimeout;
+    QString m_mountTable;
     Toolkit m_toolkit;
     std::unique_ptr<Ui::Form_Server> m_ui;
     EditorState m_state;

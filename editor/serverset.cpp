@@ -20,6 +20,23 @@ namespace {
 
 constexpr int TitleColumn = 1;
 
+// Both folder settings from the path boxes, in the order the media server's
+// file has always been written: pictures, then movies.
+std::vector<UnwrittenSetting> WriteFolderSettings(const Form_Server& form)
+{
+    const QString& file = form.State().SettingsPath;
+    const QString section = QString::fromUtf8(SettingsSection);
+    std::vector<UnwrittenSetting> unwritten;
+    const auto write = [&](const char* key, int box) {
+        const QString keyText = QString::fromUtf8(key);
+        if (Status written = WriteSetting(file, section, keyText, form.Text1(box).Text()); !written)
+            unwritten.push_back(UnwrittenSetting{keyText, form.Label1(box).text(), written.failure()});
+    };
+    write(PictureFolderKey, 1);
+    write(MovieFolderKey, 2);
+    return unwritten;
+}
+
 } // namespace
 
 QString TodayText()
@@ -31,7 +48,7 @@ Status StartUp(Form_Server& form)
 {
     EditorState& state = form.State();
     state.CatalogConnection = CatalogConnection();
-    Result<CatalogConnection> opened = OpenCatalog(form.ProgramFolder());
+    Result<CatalogConnection> opened = OpenCatalog(form.ProgramFolder(), form.CatalogBusyTimeout());
     if (!opened)
         return opened.failure();
     state.CatalogConnection = std::move(opened).value();
@@ -121,6 +138,51 @@ Status SelectMovie(Form_Server& form)
     form.State().CurrentName = title.value();
     form.State().AddMode = false;
     return Succeeded();
+}
+
+Status ClearEntry(Form_Server& form)
+{
+    ComboBox& typeBox = form.Combo1();
+    // A catalog without types has no first type to select: the box is left
+    // empty for the operator to type one.
+    if (typeBox.ListCount() > 0) {
+        if (Status selected = typeBox.SetListIndex(0); !selected)
+            return selected;
+    } else {
+        typeBox.SetText(QString());
+    }
+    for (int index = 0; index <= 3; ++index)
+        form.Text2(index).SetText(QString());
+    form.Text2(4).SetText(TodayText());
+    form.Text2(5).SetText(QString::fromUtf8(DefaultSynopsis));
+    return Succeeded();
+}
+
+MovieRecord EntryRecord(const Form_Server& form)
+{
+    return MovieRecord{form.Combo1().Text(), form.Text2(0).Text(), form.Text2(1).Text(), form.Text2(2).Text(),
+                       form.Text2(3).Text(), form.Text2(4).Text(), form.Text2(5).Text()};
+}
+
+SaveOutcome AddMovie(Form_Server& form)
+{
+    SaveOutcome outcome;
+    outcome.unwrittenSettings = WriteFolderSettings(form);
+    const MovieRecord entry = EntryRecord(form);
+    if (Status appended = AppendMovie(form.State().CatalogConnection, entry); !appended)
+        outcome.movieFound = appended.failure();
+    return outcome;
+}
+
+SaveOutcome UpdateMovie(Form_Server& form, const QString& title)
+{
+    SaveOutcome outcome;
+    outcome.unwrittenSettings = WriteFolderSettings(form);
+    const MovieRecord entry = EntryRecord(form);
+    outcome.movieFound = OverwriteMovie(form.State().CatalogConnection, title, entry);
+    if (outcome.movieFound.ok() && outcome.movieFound.value())
+        form.State().CurrentName = entry.name;
+    return outcome;
 }
 
 } // namespace selvaro::serverset

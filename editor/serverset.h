@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MovieRecord.h"
 #include "Result.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace selvaro {
 
@@ -33,6 +36,43 @@ Status LoadMovie(Form_Server& form, const QString& title);
 // enters update mode with its title. When the load fails the editor stays as
 // it was, so a later save cannot overwrite a movie the boxes do not show.
 Status SelectMovie(Form_Server& form);
+
+// Prepares the boxes for a new entry: the first type (or an empty type box
+// when the catalog has no types yet), empty movie files, title, actors and
+// picture, today's date and the default synopsis. The mode and CurrentName
+// stay as they are.
+Status ClearEntry(Form_Server& form);
+
+// The entry as the boxes hold it, each text unchanged; the type is the type
+// box's text.
+MovieRecord EntryRecord(const Form_Server& form);
+
+// A folder setting that a save could not write to the settings file.
+struct UnwrittenSetting
+{
+    QString key;
+    QString caption; // of the path box the setting comes from
+    Failure failure;
+};
+
+// What a save did. The settings are written before the movie; one that fails
+// does not stop the save.
+struct SaveOutcome
+{
+    std::vector<UnwrittenSetting> unwrittenSettings;
+    // The catalog write's failure, or whether it found the movie to change
+    // (an append always does).
+    Result<bool> movieFound = true;
+};
+
+// Writes both folder settings from the path boxes, then appends the entry.
+SaveOutcome AddMovie(Form_Server& form);
+
+// Writes both folder settings from the path boxes, then overwrites the movie
+// titled `title` with the entry. Once it has, the editor follows the movie:
+// CurrentName becomes the saved title, so the next save changes the same
+// movie again.
+SaveOutcome UpdateMovie(Form_Server& form, const QString& title);
 
 } // namespace serverset
 } // namespace selvaro

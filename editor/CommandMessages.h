@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+namespace selvaro {
+
+// What the editing commands, the fill buttons and the picture preview tell
+// the operator. Each text is shown as it stands, to the character.
+
+inline QString EntryIncompleteMessage()
+{
+    return QStringLiteral("有项目没有填，不能操作");
+}
+
+inline QString AddedMessage()
+{
+    return QStringLiteral("添加完成，要刷新选[OK]");
+}
+
+inline QString ChangedMessage()
+{
+    return QStringLiteral("修改完成，要刷新选[OK]");
+}
+
+inline QString DeleteQuestion(const QString& title)
+{
+    return QStringLiteral("是否真的删除[") + title + QStringLiteral("]电影记录");
+}
+
+inline QString DeleteFilesReminder(const QString& movieFiles, const QString& picture)
+{
+    return QStringLiteral("请手工删除电影文件[") + movieFiles + QStringLiteral("]与图片文件[") + picture
+        + QStringLiteral("]");
+}
+
+inline QString DeletedMessage()
+{
+    return QStringLiteral("删除完成，要刷新选[OK]");
+}
+
+// An overwrite or a delete found no movie with the title it aimed at.
+inline QString MovieNotFoundMessage(const QString& title)
+{
+    return QStringLiteral("没有找到[") + title + QStringLiteral("]电影记录");
+}
+
+inline QString PictureNotFoundMessage()
+{
+    return QStringLiteral("文件没有找到,请检查[图片网络路经]与[图片文件]");
+}
+
+} // namespace selvaro
