@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "Settings.h"
+#include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
 #include "toolkit/TextBox.h"
@@ -124,6 +125,28 @@ void SetEntryTexts(Form_Server& form, const QStringList& texts)
 {
     for (int index = 0; index <= 5 && index < texts.size(); ++index)
         form.Text2(index).SetText(texts[index]);
+}
+
+QStringList EntryRecordTexts(const Form_Server& form)
+{
+    return QStringList{form.Combo1().Text()} + EntryTexts(form);
+}
+
+void SetEntryRecordTexts(Form_Server& form, const QStringList& texts)
+{
+    if (!texts.isEmpty())
+        form.Combo1().SetText(texts.first());
+    SetEntryTexts(form, texts.mid(1));
+}
+
+bool ClickMovie(Form_Server& form, const QString& title)
+{
+    const QList<QStringList> rows = GridRows(form.MSFlexGrid1());
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows[row].value(1) == title)
+            return ClickCell(form.MSFlexGrid1(), row + 1, 1);
+    }
+    return false;
 }
 
 } // namespace selvaro::testing

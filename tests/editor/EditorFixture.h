@@ -66,4 +66,12 @@ void TypeText(QWidget* widget, const QString& text);
 QStringList EntryTexts(const Form_Server& form);
 void SetEntryTexts(Form_Server& form, const QStringList& texts);
 
+// The whole entry in column order: the type box's text, then Text2(0) to
+// Text2(5).
+QStringList EntryRecordTexts(const Form_Server& form);
+void SetEntryRecordTexts(Form_Server& form, const QStringList& texts);
+
+// Clicks the title cell of the first grid row listing `title`.
+bool ClickMovie(Form_Server& form, const QString& title);
+
 } // namespace selvaro::testing

@@ -1,0 +1,633 @@
+// The commands along the bottom of the window, driven through the real
+// window: "添加", "确定修改" in add and update mode, "删除该电影". What they
+// do is checked in the catalog file and the settings file themselves, and in
+// the messages the operator was shown.
+#include "CatalogFile.h"
+#include "EditorFixture.h"
+#include "EntryTexts.h"
+#include "serverset.h"
+#include "toolkit/ComboBox.h"
+#include "toolkit/FlexGrid.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/TextLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTest>
+
+#include <cerrno>
+
+#include <unistd.h>
+
+using namespace selvaro;
+using namespace selvaro::testing;
+
+namespace {
+
+const MovieRecord MoonMovie = Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21"));
+const MovieRecord StreetMovie = Movie(QStringLiteral("动作"), QStringLiteral("长街追风"), QStringLiteral("2023-05-14"));
+const MovieRecord LoanMovie = Movie(QStringLiteral("科幻"), QStringLiteral("时间借贷所"), QStringLiteral("2024-01-08"));
+
+const QStringList Moon = Texts(MoonMovie);
+const QStringList Street = Texts(StreetMovie);
+const QStringList Loan = Texts(LoanMovie);
+const QList<QStringList> ThreeRows = {Moon, Street, Loan};
+
+// A whole new entry: type, movie files, title, actors, picture, date, synopsis.
+const QStringList NewEntry = {QStringLiteral("纪录"),
+                              QStringLiteral("\\\\srv\\mov\\海边.avi;\\\\srv\\mov\\海边2.avi"),
+                              QStringLiteral("海边的书店"),
+                              QStringLiteral("林某 陈某"),
+                              QStringLiteral("\\\\srv\\pic\\海边.jpg"),
+                              QStringLiteral("2024-06-01"),
+                              QStringLiteral("第一行\r\n第二行")};
+
+const QStringList EmptyEntry = {QString(), QString(), QString(), QString(), QString(), QString(), QString()};
+
+QStringList With(QStringList texts, int column, const QString& value)
+{
+    texts[column] = value;
+    return texts;
+}
+
+const QString Incomplete = QStringLiteral("有项目没有填，不能操作");
+const QString Added = QStringLiteral("添加完成，要刷新选[OK]");
+const QString Changed = QStringLiteral("修改完成，要刷新选[OK]");
+const QString Deleted = QStringLiteral("删除完成，要刷新选[OK]");
+
+QString NotFound(const QString& title)
+{
+    return QStringLiteral("没有找到[%1]电影记录").arg(title);
+}
+
+QString Question(const QString& title)
+{
+    return QStringLiteral("是否真的删除[%1]电影记录").arg(title);
+}
+
+// The settings file every case starts from, and what a save makes of it once
+// the path boxes hold the two new folders.
+const QString SettingsBefore = QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\nmovesnetpath=\\\\srv\\mov\r\n");
+const QString NewPictureFolder = QStringLiteral("\\\\srv\\海报");
+const QString NewMovieFolder = QStringLiteral("\\\\srv\\电影");
+const QString SettingsAfter = QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\海报\r\nmovesnetpath=\\\\srv\\电影\r\n");
+
+QByteArray Gbk(const QString& text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder(text);
+}
+
+QStringList MessageTexts(const ScriptedMessageBox& messages)
+{
+    QStringList texts;
+    for (const ScriptedMessageBox::Shown& shown : messages.History())
+        texts.append(shown.text);
+    return texts;
+}
+
+QList<int> MessageStyles(const ScriptedMessageBox& messages)
+{
+    QList<int> styles;
+    for (const ScriptedMessageBox::Shown& shown : messages.History())
+        styles.append(shown.style);
+    return styles;
+}
+
+// Removes a movie through a connection of its own, as another program would
+// while the window still lists it.
+bool RemoveBehindTheWindow(const ProgramFolder& folder, const QString& title)
+{
+    const Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
+    if (!catalog)
+        return false;
+    const Result<bool> removed = RemoveMovie(catalog.value(), title);
+    return removed && removed.value();
+}
+
+QStringList Titles(const FlexGrid& grid)
+{
+    QStringList titles;
+    for (const QStringList& row : GridRows(grid))
+        titles.append(row.value(1));
+    return titles;
+}
+
+// What "添加" and a finished delete leave in the boxes.
+QStringList ClearedEntry(const QString& firstType)
+{
+    return {firstType, QString(), QString(), QString(), QString(), serverset::TodayText(),
+            QString::fromUtf8(DefaultSynopsis)};
+}
+
+// While this lives, a root process acts as the ordinary user "nobody", so
+// that a read-only file stops it as it stops the operator (root ignores file
+// permissions). The real ids change too, since access(2) asks about them; the
+// saved ids stay root, the way back.
+class ActAsOrdinaryUser
+{
+public:
+    ActAsOrdinaryUser()
+    {
+        if (geteuid() == 0) {
+            m_groupSwitched = setresgid(NobodyId, NobodyId, 0) == 0;
+            m_userSwitched = setresuid(NobodyId, NobodyId, 0) == 0;
+        }
+        m_ok = geteuid() != 0 && getuid() != 0;
+    }
+    ~ActAsOrdinaryUser()
+    {
+        if (m_userSwitched)
+            (void)!setresuid(0, 0, 0);
+        if (m_groupSwitched)
+            (void)!setresgid(0, 0, 0);
+    }
+    ActAsOrdinaryUser(const ActAsOrdinaryUser&) = delete;
+    ActAsOrdinaryUser& operator=(const ActAsOrdinaryUser&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    static constexpr id_t NobodyId = 65534;
+    bool m_userSwitched = false;
+    bool m_groupSwitched = false;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class EditingCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void save_data();
+    void save();
+    void remove_data();
+    void remove();
+    void newEntry_data();
+    void newEntry();
+    void settingsRewrittenOnEverySave_data();
+    void settingsRewrittenOnEverySave();
+    void settingsNotWritten_data();
+    void settingsNotWritten();
+    void readOnlySettingsFile();
+};
+
+void EditingCommandsTest::save_data()
+{
+    QTest::addColumn<QString>("select");             // the movie clicked first; none: add mode
+    QTest::addColumn<bool>("removeBehind");          // another program removes it meanwhile
+    QTest::addColumn<QList<QStringList>>("entries"); // typed before each save
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QList<int>>("styles");
+    QTest::addColumn<QList<QStringList>>("rows"); // the catalog afterwards
+    QTest::addColumn<bool>("settingsWritten");
+    QTest::addColumn<bool>("refreshed");
+    QTest::addColumn<bool>("addModeAfter");
+    QTest::addColumn<QString>("currentAfter");
+
+    const QString none;
+    const int ok = MsgAnswerOk;
+    const int cancel = MsgAnswerCancel;
+
+    const char* const boxNames[] = {"type", "movie files", "title", "actors", "picture", "date", "synopsis"};
+    for (const int column : {1, 2, 3, 5, 6}) {
+        QTest::addRow("add, %s empty", boxNames[column])
+            << none << false << QList<QStringList>{With(NewEntry, column, QString())} << QList<int>{}
+            << QStringList{Incomplete} << QList<int>{MsgStyleOk} << ThreeRows << false << false << true << none;
+    }
+    const QStringList noTypeNoPicture = With(With(NewEntry, 0, QString()), 4, QString());
+    QTest::newRow("add, type and picture empty")
+        << none << false << QList<QStringList>{noTypeNoPicture} << QList<int>{cancel} << QStringList{Added}
+        << QList<int>{MsgStyleOkCancel} << (ThreeRows + QList<QStringList>{noTypeNoPicture}) << true << false << true
+        << none;
+    const QStringList spaces = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                                QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
+    QTest::newRow("add, spaces count as filled")
+        << none << false << QList<QStringList>{spaces} << QList<int>{cancel} << QStringList{Added}
+        << QList<int>{MsgStyleOkCancel} << (ThreeRows + QList<QStringList>{spaces}) << true << false << true << none;
+    QTest::newRow("add, a second save after Cancel appends a second row")
+        << none << false << QList<QStringList>{NewEntry, NewEntry} << QList<int>{cancel, cancel}
+        << QStringList{Added, Added} << QList<int>{MsgStyleOkCancel, MsgStyleOkCancel}
+        << (ThreeRows + QList<QStringList>{NewEntry, NewEntry}) << true << false << true << none;
+    QTest::newRow("add, OK refreshes")
+        << none << false << QList<QStringList>{NewEntry} << QList<int>{ok} << QStringList{Added}
+        << QList<int>{MsgStyleOkCancel} << (ThreeRows + QList<QStringList>{NewEntry}) << true << true << true << none;
+
+    const QStringList moonActors = With(Moon, 3, QStringLiteral("换了的演员"));
+    QTest::newRow("update overwrites in place")
+        << Moon[2] << false << QList<QStringList>{moonActors} << QList<int>{cancel} << QStringList{Changed}
+        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{moonActors, Street, Loan} << true << false << false
+        << Moon[2];
+    const QStringList renamed = With(Moon, 2, QStringLiteral("第八颗月亮"));
+    const QStringList renamedAgain = With(renamed, 3, QStringLiteral("另一位演员"));
+    QTest::newRow("update renames, a second save changes the same movie")
+        << Moon[2] << false << QList<QStringList>{renamed, renamedAgain} << QList<int>{cancel, cancel}
+        << QStringList{Changed, Changed} << QList<int>{MsgStyleOkCancel, MsgStyleOkCancel}
+        << QList<QStringList>{renamedAgain, Street, Loan} << true << false << false << renamed[2];
+    QTest::newRow("update with every box empty")
+        << Street[2] << false << QList<QStringList>{EmptyEntry} << QList<int>{cancel} << QStringList{Changed}
+        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{Moon, EmptyEntry, Loan} << true << false << false
+        << QString();
+    const QStringList streetDate = With(Street, 5, QStringLiteral("2024-12-31"));
+    QTest::newRow("update, OK refreshes")
+        << Street[2] << false << QList<QStringList>{streetDate} << QList<int>{ok} << QStringList{Changed}
+        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{Moon, streetDate, Loan} << true << true << true
+        << Street[2];
+    QTest::newRow("update of a title no longer in the catalog")
+        << Loan[2] << true << QList<QStringList>{With(Loan, 3, QStringLiteral("换了的演员"))} << QList<int>{}
+        << QStringList{NotFound(Loan[2])} << QList<int>{MsgStyleOk} << QList<QStringList>{Moon, Street} << true
+        << false << false << Loan[2];
+}
+
+void EditingCommandsTest::save()
+{
+    QFETCH(QString, select);
+    QFETCH(bool, removeBehind);
+    QFETCH(QList<QStringList>, entries);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, messages);
+    QFETCH(QList<int>, styles);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(bool, settingsWritten);
+    QFETCH(bool, refreshed);
+    QFETCH(bool, addModeAfter);
+    QFETCH(QString, currentAfter);
+
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({MoonMovie, StreetMovie, LoanMovie}));
+    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    if (!select.isEmpty())
+        QVERIFY(ClickMovie(form, select));
+    if (removeBehind)
+        QVERIFY(RemoveBehindTheWindow(folder, select));
+    for (const int answer : answers)
+        window.kit.messages->QueueAnswer(answer);
+    form.Text1(1).SetText(NewPictureFolder);
+    form.Text1(2).SetText(NewMovieFolder);
+    const QStringList titlesBefore = Titles(form.MSFlexGrid1());
+
+    for (const QStringList& entry : entries) {
+        SetEntryRecordTexts(form, entry);
+        QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
+    }
+
+    QCOMPARE(MessageTexts(*window.kit.messages), messages);
+    QCOMPARE(MessageStyles(*window.kit.messages), styles);
+    QString error;
+    QCOMPARE(CatalogRows(folder.CatalogPath(), &error), rows);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(settingsWritten ? SettingsAfter : SettingsBefore));
+    QCOMPARE(form.State().AddMode, addModeAfter);
+    QCOMPARE(form.State().CurrentName, currentAfter);
+
+    const QStringList& typed = entries.last();
+    if (refreshed) {
+        QStringList expectedTitles;
+        for (const QStringList& row : rows)
+            expectedTitles.append(row[2]);
+        QStringList titlesNow = Titles(form.MSFlexGrid1());
+        titlesNow.sort();
+        expectedTitles.sort();
+        QCOMPARE(titlesNow, expectedTitles);
+        // The refresh keeps the typed entry but for the first type and today.
+        QCOMPARE(EntryRecordTexts(form),
+                 With(With(typed, 0, form.Combo1().itemText(0)), 5, serverset::TodayText()));
+        QCOMPARE(form.Text1(1).Text(), NewPictureFolder);
+    } else {
+        QCOMPARE(Titles(form.MSFlexGrid1()), titlesBefore);
+        QCOMPARE(EntryRecordTexts(form), typed);
+    }
+}
+
+void EditingCommandsTest::remove_data()
+{
+    QTest::addColumn<QString>("select"); // the movie clicked first; none: add mode
+    QTest::addColumn<bool>("untitledMovie"); // the catalog also holds a movie without a title
+    QTest::addColumn<bool>("removeBehind");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QList<int>>("styles");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<bool>("cleared"); // the boxes prepared for a new entry
+    QTest::addColumn<bool>("refreshed");
+    QTest::addColumn<bool>("addModeAfter");
+
+    const QString none;
+    const int ok = MsgAnswerOk;
+    const int cancel = MsgAnswerCancel;
+    const QString streetReminder =
+        QStringLiteral("请手工删除电影文件[\\\\srv\\mov\\长街追风.avi]与图片文件[\\\\srv\\pic\\长街追风.jpg]");
+
+    QTest::newRow("Cancel at the question")
+        << Moon[2] << false << false << QList<int>{cancel} << QStringList{Question(Moon[2])}
+        << QList<int>{MsgStyleOkCancel} << ThreeRows << false << false << false;
+    QTest::newRow("OK, then OK refreshes")
+        << Street[2] << false << false << QList<int>{ok, ok, ok}
+        << QStringList{Question(Street[2]), streetReminder, Deleted}
+        << QList<int>{MsgStyleOkCancel, MsgStyleOk, MsgStyleOkCancel} << QList<QStringList>{Moon, Loan} << true
+        << true << true;
+    QTest::newRow("OK, then Cancel leaves the list")
+        << Street[2] << false << false << QList<int>{ok, ok, cancel}
+        << QStringList{Question(Street[2]), streetReminder, Deleted}
+        << QList<int>{MsgStyleOkCancel, MsgStyleOk, MsgStyleOkCancel} << QList<QStringList>{Moon, Loan} << true
+        << false << true;
+    QTest::newRow("title no longer in the catalog")
+        << Loan[2] << false << true << QList<int>{ok} << QStringList{Question(Loan[2]), NotFound(Loan[2])}
+        << QList<int>{MsgStyleOkCancel, MsgStyleOk} << QList<QStringList>{Moon, Street} << false << false << false;
+    QTest::newRow("before any selection, no untitled movie")
+        << none << false << false << QList<int>{ok}
+        << QStringList{QStringLiteral("是否真的删除[]电影记录"), QStringLiteral("没有找到[]电影记录")}
+        << QList<int>{MsgStyleOkCancel, MsgStyleOk} << ThreeRows << false << false << true;
+    QTest::newRow("before any selection, the untitled movie goes")
+        << none << true << false << QList<int>{ok, ok, cancel}
+        << QStringList{QStringLiteral("是否真的删除[]电影记录"), QStringLiteral("请手工删除电影文件[]与图片文件[]"), Deleted}
+        << QList<int>{MsgStyleOkCancel, MsgStyleOk, MsgStyleOkCancel} << ThreeRows << true << false << true;
+}
+
+void EditingCommandsTest::remove()
+{
+    QFETCH(QString, select);
+    QFETCH(bool, untitledMovie);
+    QFETCH(bool, removeBehind);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, messages);
+    QFETCH(QList<int>, styles);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(bool, cleared);
+    QFETCH(bool, refreshed);
+    QFETCH(bool, addModeAfter);
+
+    ProgramFolder folder;
+    std::vector<MovieRecord> movies{MoonMovie, StreetMovie, LoanMovie};
+    if (untitledMovie)
+        movies.insert(movies.begin() + 1, Movie(QStringLiteral("动作"), QString(), QStringLiteral("2020-01-01")));
+    QVERIFY(folder.AddMovies(movies));
+    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    if (!select.isEmpty())
+        QVERIFY(ClickMovie(form, select));
+    if (removeBehind)
+        QVERIFY(RemoveBehindTheWindow(folder, select));
+    for (const int answer : answers)
+        window.kit.messages->QueueAnswer(answer);
+    const QStringList boxesBefore = EntryRecordTexts(form);
+    const QStringList titlesBefore = Titles(form.MSFlexGrid1());
+    const QString currentBefore = form.State().CurrentName;
+
+    QTest::mouseClick(&form.Command3(3), Qt::LeftButton);
+
+    QCOMPARE(MessageTexts(*window.kit.messages), messages);
+    QCOMPARE(MessageStyles(*window.kit.messages), styles);
+    QString error;
+    QCOMPARE(CatalogRows(folder.CatalogPath(), &error), rows);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(EntryRecordTexts(form), cleared ? ClearedEntry(form.Combo1().itemText(0)) : boxesBefore);
+    QCOMPARE(form.State().AddMode, addModeAfter);
+    QCOMPARE(form.State().CurrentName, currentBefore);
+    QStringList listed;
+    for (const QStringList& row : rows)
+        listed.append(row[2]);
+    if (refreshed) {
+        QStringList titles = Titles(form.MSFlexGrid1());
+        titles.sort();
+        listed.sort();
+        QCOMPARE(titles, listed);
+    } else {
+        QCOMPARE(Titles(form.MSFlexGrid1()), titlesBefore);
+    }
+    // A delete never touches the settings file.
+    QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(SettingsBefore));
+}
+
+void EditingCommandsTest::newEntry_data()
+{
+    QTest::addColumn<bool>("withMovies");
+    QTest::addColumn<QString>("firstType");
+    QTest::newRow("first type selected") << true << QStringLiteral("动作");
+    QTest::newRow("empty catalog: no type to select") << false << QString();
+}
+
+// "添加" prepares a new entry from any state, also when the catalog lists no
+// type to select.
+void EditingCommandsTest::newEntry()
+{
+    QFETCH(bool, withMovies);
+    QFETCH(QString, firstType);
+
+    ProgramFolder folder;
+    if (withMovies)
+        QVERIFY(folder.AddMovies({MoonMovie, StreetMovie, LoanMovie}));
+    else
+        QVERIFY(folder.AddMovies({}));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    window.kit.messages->ClearHistory();
+    if (withMovies)
+        QVERIFY(ClickMovie(form, Moon[2]));
+    SetEntryRecordTexts(form, NewEntry);
+    const QString currentBefore = form.State().CurrentName;
+
+    QTest::mouseClick(&form.Command3(0), Qt::LeftButton);
+
+    QVERIFY(window.kit.messages->History().isEmpty());
+    QCOMPARE(EntryRecordTexts(form), ClearedEntry(firstType));
+    QVERIFY(form.State().AddMode);
+    QCOMPARE(form.State().CurrentName, currentBefore);
+    QCOMPARE(CatalogRows(folder.CatalogPath()), withMovies ? ThreeRows : QList<QStringList>{});
+}
+
+void EditingCommandsTest::settingsRewrittenOnEverySave_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("afterFirst");
+    QTest::addColumn<QByteArray>("afterSecond");
+
+    // 设置 C9E8 D6C3, 海报 BAA3 B1A8, 电影 B5E7 D3B0, 图片 CDBC C6AC, 注释 D7A2 CACD.
+    QTest::newRow("keys among others, comments and sections kept")
+        << QByteArray("; \xD7\xA2\xCA\xCD\r\n[server]\r\nport=8080\r\n\r\n[\xC9\xE8\xD6\xC3]\r\n"
+                      "name=\xB7\xFE\xCE\xF1\xC6\xF7\r\nimagenetpath = \\\\old\\pic \r\nmovesnetpath=\\\\old\\mov\r\n"
+                      "other=1\r\n[tail]\r\nimagenetpath=untouched\r\n")
+        << QByteArray("; \xD7\xA2\xCA\xCD\r\n[server]\r\nport=8080\r\n\r\n[\xC9\xE8\xD6\xC3]\r\n"
+                      "name=\xB7\xFE\xCE\xF1\xC6\xF7\r\nimagenetpath=\\\\srv\\\xBA\xA3\xB1\xA8\r\n"
+                      "movesnetpath=\\\\srv\\\xB5\xE7\xD3\xB0\r\nother=1\r\n[tail]\r\nimagenetpath=untouched\r\n")
+        << QByteArray("; \xD7\xA2\xCA\xCD\r\n[server]\r\nport=8080\r\n\r\n[\xC9\xE8\xD6\xC3]\r\n"
+                      "name=\xB7\xFE\xCE\xF1\xC6\xF7\r\nimagenetpath=/srv/\xCD\xBC\xC6\xAC\r\n"
+                      "movesnetpath=\r\nother=1\r\n[tail]\r\nimagenetpath=untouched\r\n");
+    QTest::newRow("no settings file yet")
+        << QByteArray()
+        << QByteArray("[\xC9\xE8\xD6\xC3]\r\nimagenetpath=\\\\srv\\\xBA\xA3\xB1\xA8\r\n"
+                      "movesnetpath=\\\\srv\\\xB5\xE7\xD3\xB0\r\n")
+        << QByteArray("[\xC9\xE8\xD6\xC3]\r\nimagenetpath=/srv/\xCD\xBC\xC6\xAC\r\nmovesnetpath=\r\n");
+    QTest::newRow("section without the keys, line feeds only")
+        << QByteArray("[\xC9\xE8\xD6\xC3]\nport=1\n")
+        << QByteArray("[\xC9\xE8\xD6\xC3]\nport=1\nimagenetpath=\\\\srv\\\xBA\xA3\xB1\xA8\n"
+                      "movesnetpath=\\\\srv\\\xB5\xE7\xD3\xB0\n")
+        << QByteArray("[\xC9\xE8\xD6\xC3]\nport=1\nimagenetpath=/srv/\xCD\xBC\xC6\xAC\nmovesnetpath=\n");
+}
+
+// Every save, in either mode, writes both path boxes into the settings file
+// and leaves every other byte of it as it was.
+void EditingCommandsTest::settingsRewrittenOnEverySave()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, afterFirst);
+    QFETCH(QByteArray, afterSecond);
+
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({MoonMovie}));
+    if (!before.isNull())
+        QVERIFY(folder.WriteFile(QStringLiteral("mediaserver.ini"), before));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    window.kit.messages->SetDefaultAnswer(MsgAnswerCancel);
+
+    // Add mode.
+    SetEntryRecordTexts(form, NewEntry);
+    form.Text1(1).SetText(NewPictureFolder);
+    form.Text1(2).SetText(NewMovieFolder);
+    QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
+    QCOMPARE(MessageTexts(*window.kit.messages), QStringList{Added});
+    QCOMPARE(FileBytes(folder.SettingsPath()), afterFirst);
+
+    // Update mode, one box emptied.
+    QVERIFY(ClickMovie(form, Moon[2]));
+    form.Text1(1).SetText(QStringLiteral("/srv/图片"));
+    form.Text1(2).SetText(QString());
+    QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
+    QCOMPARE(MessageTexts(*window.kit.messages), (QStringList{Added, Changed}));
+    QCOMPARE(FileBytes(folder.SettingsPath()), afterSecond);
+
+    // What the window reads back at the next refresh.
+    QTest::mouseClick(&form.Command4(), Qt::LeftButton);
+    QCOMPARE(form.Text1(1).Text(), QStringLiteral("/srv/图片"));
+    QCOMPARE(form.Text1(2).Text(), QString());
+}
+
+void EditingCommandsTest::settingsNotWritten_data()
+{
+    QTest::addColumn<QString>("pictureFolder");
+    QTest::addColumn<bool>("settingsFileIsFolder");
+    QTest::addColumn<QStringList>("unwritten"); // "caption[key]", in order
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QByteArray>("settingsAfter"); // when a file
+
+    const QString pictureKey = QStringLiteral("图片网络路径[imagenetpath]");
+    const QString movieKey = QStringLiteral("电影文件网络路径[movesnetpath]");
+    QTest::newRow("settings file is a folder")
+        << NewPictureFolder << true << QStringList{pictureKey, movieKey} << QList<int>{EISDIR, EISDIR} << QByteArray();
+    // An emoji has no place in code page 936: only that setting stays out.
+    QTest::newRow("picture folder outside the code page")
+        << QStringLiteral("\\\\srv\\图片😀") << false << QStringList{pictureKey} << QList<int>{EILSEQ}
+        << Gbk(QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\nmovesnetpath=\\\\srv\\电影\r\n"));
+}
+
+// A setting that cannot be written is named to the operator with the reason;
+// the movie is saved all the same.
+void EditingCommandsTest::settingsNotWritten()
+{
+    QFETCH(QString, pictureFolder);
+    QFETCH(bool, settingsFileIsFolder);
+    QFETCH(QStringList, unwritten);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QByteArray, settingsAfter);
+
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({MoonMovie}));
+    if (settingsFileIsFolder)
+        QVERIFY(QDir(folder.Path()).mkdir(QStringLiteral("mediaserver.ini")));
+    else
+        QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    window.kit.messages->ClearHistory();
+    window.kit.messages->SetDefaultAnswer(MsgAnswerCancel);
+    SetEntryRecordTexts(form, NewEntry);
+    form.Text1(1).SetText(pictureFolder);
+    form.Text1(2).SetText(NewMovieFolder);
+
+    QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
+
+    const QList<ScriptedMessageBox::Shown>& shown = window.kit.messages->History();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].style, MsgStyleOk);
+    const QStringList blocks = shown[0].text.split(QStringLiteral("\n\n"));
+    QCOMPARE(blocks.size(), unwritten.size());
+    for (int i = 0; i < blocks.size(); ++i) {
+        static const QRegularExpression form(QStringLiteral("^(.+)没有写入设置文件\n错误号：(\\d+)\n描述：(.+)$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch match = form.match(blocks[i]);
+        QVERIFY2(match.hasMatch(), qPrintable(blocks[i]));
+        QCOMPARE(match.captured(1), unwritten[i]);
+        QCOMPARE(match.captured(2).toInt(), numbers[i]);
+        QVERIFY2(match.captured(3).contains(QStringLiteral("mediaserver.ini")), qPrintable(blocks[i]));
+    }
+    QCOMPARE(shown[1], (ScriptedMessageBox::Shown{Added, MsgStyleOkCancel}));
+
+    QCOMPARE(CatalogRows(folder.CatalogPath()), (QList<QStringList>{Moon, NewEntry}));
+    if (settingsFileIsFolder)
+        QVERIFY(QFileInfo(folder.SettingsPath()).isDir());
+    else
+        QCOMPARE(FileBytes(folder.SettingsPath()), settingsAfter);
+    QCOMPARE(EntryRecordTexts(form), NewEntry);
+    QCOMPARE(form.Text1(1).Text(), pictureFolder);
+    QVERIFY(form.State().AddMode);
+}
+
+// A read-only settings file, as the operator meets it: neither setting is
+// written, the operator is told, and the movie is saved.
+void EditingCommandsTest::readOnlySettingsFile()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({MoonMovie}));
+    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    // The ordinary user may write the folder and the catalog, not the settings.
+    QVERIFY(QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder.CatalogPath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(folder.SettingsPath(), QFile::ReadOwner | QFile::ReadOther));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    window.kit.messages->ClearHistory();
+    window.kit.messages->SetDefaultAnswer(MsgAnswerCancel);
+    SetEntryRecordTexts(form, NewEntry);
+    form.Text1(1).SetText(NewPictureFolder);
+    form.Text1(2).SetText(NewMovieFolder);
+
+    {
+        ActAsOrdinaryUser user;
+        if (!user.ok())
+            QSKIP("cannot act as an ordinary user here");
+        QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
+    }
+
+    const QList<ScriptedMessageBox::Shown>& shown = window.kit.messages->History();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("图片网络路径[imagenetpath]没有写入设置文件\n错误号：%1\n描述：")
+                                          .arg(EACCES)),
+             qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.contains(QStringLiteral("\n\n电影文件网络路径[movesnetpath]没有写入设置文件\n错误号：%1\n描述：")
+                                        .arg(EACCES)),
+             qPrintable(shown[0].text));
+    QCOMPARE(shown[1], (ScriptedMessageBox::Shown{Added, MsgStyleOkCancel}));
+    QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(SettingsBefore));
+    QCOMPARE(CatalogRows(folder.CatalogPath()), (QList<QStringList>{Moon, NewEntry}));
+}
+
+QTEST_MAIN(EditingCommandsTest)
+#include "tst_editing_commands.moc"
