@@ -2,10 +2,10 @@
 // a bounded time, fail with SQLite's busy error, change nothing, leave no lock
 // behind, and succeed once the other program lets go.
 
+#include "CatalogLocker.h"
 #include "CatalogStore.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +19,7 @@
 #include <chrono>
 
 using namespace selvaro;
+using selvaro::testing::CatalogLocker;
 using namespace std::chrono_literals;
 
 namespace {
@@ -87,47 +88,6 @@ std::vector<MovieRecord> expectedAfter(const QString& which)
     return {movie(Second)};
 }
 
-class Locker
-{
-public:
-    bool start(const QString& file, const QString& mode)
-    {
-        m_process.start(QStringLiteral(SELVARO_CATALOG_LOCKER), {file, mode});
-        return waitFor("locked\n");
-    }
-
-    bool release()
-    {
-        m_process.write("release\n");
-        return waitFor("released\n") && m_process.waitForFinished(10000)
-            && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-    ~Locker()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-private:
-    bool waitFor(const QByteArray& line)
-    {
-        while (!m_output.contains(line)) {
-            if (!m_process.waitForReadyRead(10000))
-                return false;
-            m_output += m_process.readAllStandardOutput();
-        }
-        return true;
-    }
-
-    QProcess m_process;
-    QByteArray m_output;
-};
-
 } // namespace
 
 class BusyCatalogTest : public QObject
@@ -181,7 +141,7 @@ void BusyCatalogTest::writeWhileBusy()
     QString error;
     QVERIFY2(readRows(m_file, before, error), qPrintable(error));
 
-    Locker locker;
+    CatalogLocker locker(QStringLiteral(SELVARO_CATALOG_LOCKER));
     QVERIFY2(locker.start(m_file, lock), qPrintable(locker.errors()));
 
     QElapsedTimer waited;
@@ -229,7 +189,7 @@ void BusyCatalogTest::readWhileBusy()
 {
     QFETCH(QString, lock);
 
-    Locker locker;
+    CatalogLocker locker(QStringLiteral(SELVARO_CATALOG_LOCKER));
     QVERIFY2(locker.start(m_file, lock), qPrintable(locker.errors()));
 
     const Result<CatalogConnection> catalog = OpenCatalog(m_dir->path(), BusyTimeout);
