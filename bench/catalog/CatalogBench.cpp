@@ -4,7 +4,7 @@
 //
 //   catalog_bench [runs] [movies]
 #include "CatalogStore.h"
-#include "SampleMovies.h"
+#include "SampleCatalog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,41 +29,6 @@ struct Sqlite
     sqlite3* handle = nullptr;
     ~Sqlite() { sqlite3_close(handle); }
 };
-
-bool execute(sqlite3* db, const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, message);
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
-bool fill(sqlite3* db, const std::vector<MovieRecord>& movies)
-{
-    if (!execute(db, "BEGIN"))
-        return false;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO mov (type, ul, name, man, page, date, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
-    for (const MovieRecord& movie : movies) {
-        const QString* texts[] = {&movie.type, &movie.ul, &movie.name, &movie.man,
-                                  &movie.page, &movie.date, &movie.note};
-        for (int i = 0; i < 7; ++i) {
-            const QByteArray utf8 = texts[i]->toUtf8();
-            sqlite3_bind_text(insert, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
-        if (sqlite3_step(insert) != SQLITE_DONE) {
-            std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
-            return false;
-        }
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    return execute(db, "COMMIT");
-}
 
 // Steps a statement through the C API, reading every value of every row.
 std::size_t stepAll(sqlite3* db, const char* sql)
@@ -109,24 +74,24 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
-    auto opened = OpenCatalog(folder.path());
+    if (const QString error = bench::WriteSampleCatalog(folder.path(), count); !error.isEmpty()) {
+        std::fprintf(stderr, "cannot write the catalog: %s\n", qPrintable(error));
+        return 1;
+    }
+    // The store opens the written catalog anew, as the window does at every refresh.
+    const auto opened = OpenCatalog(folder.path());
     if (!opened) {
         std::fprintf(stderr, "open: %d %s\n", opened.failure().number, qPrintable(opened.failure().description));
         return 1;
     }
-    const std::vector<MovieRecord> movies = bench::sampleMovies(count, 20240611);
     Sqlite baseline;
     if (sqlite3_open_v2(QFile::encodeName(opened.value().filePath()).constData(), &baseline.handle,
                         SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK
-        || !fill(baseline.handle, movies))
-        return 1;
-    // The store opens the catalog anew, as the window does at every refresh.
-    opened = OpenCatalog(folder.path());
-    if (!opened)
+        != SQLITE_OK)
         return 1;
     const CatalogConnection& catalog = opened.value();
-    const QString middleTitle = movies[movies.size() / 2].name;
+    // The movie written halfway through.
+    const QString middleTitle = bench::SampleMovies(count / 2 + 1).back().name;
 
     const char* listSql = "SELECT mov.type,mov.name,mov.date From mov ORDER BY type;";
     const char* typeSql = "SELECT mov.type From mov GROUP BY mov.type;";
@@ -139,7 +104,7 @@ int main(int argc, char* argv[])
         // The listing is timed up to its return; freeing it is the caller's.
         std::optional<Result<std::vector<MovieSummary>>> listed;
         const double sl = timeOnce([&] { listed.emplace(ListMovies(catalog)); });
-        if (!*listed || listed->value().size() != movies.size())
+        if (!*listed || listed->value().size() != std::size_t(count))
             std::abort();
         sink += listed->value().size();
         listed.reset();

@@ -9,7 +9,7 @@
 // for a size includes the sizes before it; run one size alone to see its own.
 #include "CatalogStore.h"
 #include "Form_Server.h"
-#include "LargeCatalog.h"
+#include "SampleCatalog.h"
 #include "serverset.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/ScriptedToolkit.h"
@@ -66,6 +66,16 @@ long StatusKilobytes(const char* field)
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// The title of the movie the listing shows in the middle.
+QString MiddleTitle(const QString& folder)
+{
+    Result<CatalogConnection> catalog = OpenCatalog(folder);
+    if (!catalog)
+        return QString();
+    const auto movies = ListMovies(catalog.value());
+    return movies && !movies.value().empty() ? movies.value()[movies.value().size() / 2].name : QString();
 }
 
 volatile std::size_t Sink = 0;
@@ -131,12 +141,12 @@ bool Measure(int movies, Figures& figures)
 {
     QTemporaryDir folder;
     std::fprintf(stderr, "writing a catalog of %d movies...\n", movies);
-    if (const QString error = bench::WriteLargeCatalog(folder.path(), movies); !error.isEmpty()) {
+    if (const QString error = bench::WriteSampleCatalog(folder.path(), movies); !error.isEmpty()) {
         std::fprintf(stderr, "cannot write the catalog: %s\n", qPrintable(error));
         return false;
     }
     const QByteArray path = QDir(folder.path()).filePath(QString::fromUtf8(CatalogFileName)).toUtf8();
-    const QString middleTitle = bench::MiddleTitle(folder.path());
+    const QString middleTitle = MiddleTitle(folder.path());
 
     std::vector<double> baseline;
     for (int run = 0; run < BaselineRuns; ++run)

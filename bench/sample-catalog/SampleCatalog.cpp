@@ -1,13 +1,13 @@
-#include "LargeCatalog.h"
+#include "SampleCatalog.h"
 
 #include "CatalogStore.h"
 
 #include <QDir>
-#include <QStringList>
+#include <QFile>
 
 #include <sqlite3.h>
 
-#include <random>
+#include <algorithm>
 
 namespace selvaro::bench {
 
@@ -78,40 +78,68 @@ const QStringList Sentences = {
     QStringLiteral("导演用冷静克制的手法，呈现了%1在困境中的挣扎与成长。"),
 };
 
-class Generator
+const QString& Pick(const QStringList& list, std::mt19937& random)
 {
-public:
-    explicit Generator(unsigned seed) : m_random(seed) {}
+    return list[std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(random)];
+}
 
-    const QString& Pick(const QStringList& list)
-    {
-        return list[std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(m_random)];
-    }
-    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+int Between(int low, int high, std::mt19937& random)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
 
-    QString Person() { return Pick(Surnames) + Pick(GivenNames); }
-    QString Title() { return Pick(TitleStarts) + Pick(TitleMiddles) + Pick(TitleEnds); }
+QString Person(std::mt19937& random)
+{
+    QString name = Pick(Surnames, random);
+    return name + Pick(GivenNames, random);
+}
 
-    QString Synopsis(const QString& title)
-    {
-        QString text;
-        const int sentences = Between(2, 5);
-        for (int i = 0; i < sentences; ++i)
-            text += QString(Pick(Sentences)).replace(QLatin1String("%1"), Person()).replace(QLatin1String("%2"), title);
-        return text;
-    }
+QString Title(std::mt19937& random)
+{
+    // One pick after another, so a seed gives the same titles whatever order
+    // a compiler evaluates the operands of + in.
+    QString title = Pick(TitleStarts, random);
+    title += Pick(TitleMiddles, random);
+    return title + Pick(TitleEnds, random);
+}
 
-    QString Date()
-    {
-        return QStringLiteral("%1-%2-%3")
-            .arg(Between(2000, 2024))
-            .arg(Between(1, 12), 2, 10, QLatin1Char('0'))
-            .arg(Between(1, 28), 2, 10, QLatin1Char('0'));
-    }
+QString Actors(std::mt19937& random)
+{
+    QString actors = Person(random);
+    for (int count = Between(2, 5, random); count > 1; --count)
+        actors += QStringLiteral("；") + Person(random);
+    return actors;
+}
 
-private:
-    std::mt19937 m_random;
-};
+// One or two parts on the server's movie share, joined by ";".
+QString MovieFiles(const QString& type, const QString& title, std::mt19937& random)
+{
+    const int parts = Between(1, 2, random);
+    if (parts == 1)
+        return QStringLiteral("\\\\mediaserver\\movies\\%1\\%2.rmvb").arg(type, title);
+    QStringList files;
+    for (int part = 1; part <= parts; ++part)
+        files.append(QStringLiteral("\\\\mediaserver\\movies\\%1\\%2-CD%3.rmvb").arg(type, title).arg(part));
+    return files.join(QLatin1Char(';'));
+}
+
+QString Synopsis(const QString& title, std::mt19937& random)
+{
+    QString text;
+    for (int count = Between(2, 5, random); count > 0; --count)
+        text += QString(Pick(Sentences, random))
+                    .replace(QLatin1String("%1"), Person(random))
+                    .replace(QLatin1String("%2"), title);
+    return text;
+}
+
+QString Date(std::mt19937& random)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(Between(2000, 2024, random))
+        .arg(Between(1, 12, random), 2, 10, QLatin1Char('0'))
+        .arg(Between(1, 28, random), 2, 10, QLatin1Char('0'));
+}
 
 QString SqliteError(sqlite3* database)
 {
@@ -120,38 +148,69 @@ QString SqliteError(sqlite3* database)
 
 } // namespace
 
-QString WriteLargeCatalog(const QString& folder, int movies)
+QStringList SampleTypes()
+{
+    return Types;
+}
+
+MovieRecord SampleMovieSource::Next()
+{
+    ++m_index;
+    MovieRecord movie;
+    movie.type = Pick(Types, m_random);
+    // The editor finds a movie by its title, so a catalog keeps them apart; a
+    // remake gets its number, as an operator would add one.
+    movie.name = Title(m_random);
+    if (m_titles.contains(movie.name))
+        movie.name += QStringLiteral("（%1）").arg(m_index);
+    m_titles.insert(movie.name);
+    movie.ul = MovieFiles(movie.type, movie.name, m_random);
+    movie.man = Actors(m_random);
+    movie.page = QStringLiteral("\\\\mediaserver\\images\\movie%1.jpg").arg(m_index, 6, 10, QLatin1Char('0'));
+    movie.date = Date(m_random);
+    movie.note = Synopsis(movie.name, m_random);
+    return movie;
+}
+
+std::vector<MovieRecord> SampleMovies(int count, std::uint32_t seed)
+{
+    SampleMovieSource source(seed);
+    std::vector<MovieRecord> movies;
+    movies.reserve(std::size_t(std::max(count, 0)));
+    for (int index = 0; index < count; ++index)
+        movies.push_back(source.Next());
+    return movies;
+}
+
+QString WriteSampleCatalog(const QString& folder, int count, std::uint32_t seed)
 {
     {
         Result<CatalogConnection> created = OpenCatalog(folder);
         if (!created)
             return created.failure().description;
     }
-    const QByteArray path = QDir(folder).filePath(QString::fromUtf8(CatalogFileName)).toUtf8();
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromUtf8(CatalogFileName)));
     sqlite3* database = nullptr;
     if (sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const QString error = SqliteError(database);
         sqlite3_close(database);
         return error;
     }
-    sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(database, "INSERT INTO mov (type, ul, name, man, page, date, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
-    Generator generate(20240601u + unsigned(movies));
     QString error;
-    for (int movie = 0; movie < movies && error.isEmpty(); ++movie) {
-        const QString title = generate.Title();
-        const QString actors = generate.Person() + QStringLiteral("；") + generate.Person() + QStringLiteral("；") + generate.Person();
-        const QByteArray texts[7] = {
-            generate.Pick(Types).toUtf8(),
-            QStringLiteral("\\\\mediasrv\\mov\\movie%1.mp4").arg(movie, 6, 10, QLatin1Char('0')).toUtf8(),
-            title.toUtf8(),
-            actors.toUtf8(),
-            QStringLiteral("\\\\mediasrv\\pic\\movie%1.jpg").arg(movie, 6, 10, QLatin1Char('0')).toUtf8(),
-            generate.Date().toUtf8(),
-            generate.Synopsis(title).toUtf8(),
-        };
+    if (sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        error = SqliteError(database);
+    sqlite3_stmt* insert = nullptr;
+    if (error.isEmpty()
+        && sqlite3_prepare_v2(database,
+                              "INSERT INTO mov (type, ul, name, man, page, date, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                              -1, &insert, nullptr)
+               != SQLITE_OK)
+        error = SqliteError(database);
+    SampleMovieSource source(seed);
+    for (int index = 0; index < count && error.isEmpty(); ++index) {
+        const MovieRecord movie = source.Next();
+        const QByteArray texts[7] = {movie.type.toUtf8(), movie.ul.toUtf8(),   movie.name.toUtf8(), movie.man.toUtf8(),
+                                     movie.page.toUtf8(), movie.date.toUtf8(), movie.note.toUtf8()};
         for (int column = 0; column < 7; ++column)
             sqlite3_bind_text(insert, column + 1, texts[column].constData(), int(texts[column].size()), SQLITE_TRANSIENT);
         if (sqlite3_step(insert) != SQLITE_DONE)
@@ -163,15 +222,6 @@ QString WriteLargeCatalog(const QString& folder, int movies)
         error = SqliteError(database);
     sqlite3_close(database);
     return error;
-}
-
-QString MiddleTitle(const QString& folder)
-{
-    Result<CatalogConnection> catalog = OpenCatalog(folder);
-    if (!catalog)
-        return QString();
-    const auto movies = ListMovies(catalog.value());
-    return movies && !movies.value().empty() ? movies.value()[movies.value().size() / 2].name : QString();
 }
 
 } // namespace selvaro::bench
