@@ -1,5 +1,6 @@
 // Opening the catalog: a new file, refused files left untouched, the name
 // index, and the connection's life.
+#include "ActAsOrdinaryUser.h"
 #include "CatalogStore.h"
 #include "RawCatalog.h"
 #include "TestMovies.h"
@@ -217,12 +218,18 @@ void OpenCatalogTest::readOnlyCatalogCanBeBrowsed()
         raw.exec(QStringLiteral("INSERT INTO mov (type, name) VALUES ('战争', '集结号')"));
     }
     QVERIFY(QFile::setPermissions(catalogPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QFile probe(catalogPath());
-    if (probe.open(QIODevice::ReadWrite))
-        QSKIP("this user may write read-only files (root)");
+    // The ordinary user reaches the folder but may write neither it nor the file.
+    QVERIFY(QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                       | QFile::ExeOther));
     const QByteArray before = fileBytes(catalogPath());
 
     {
+        ActAsOrdinaryUser ordinary;
+        if (!ordinary.ok())
+            QSKIP("cannot drop root rights here");
+        QFile probe(catalogPath());
+        QVERIFY2(!probe.open(QIODevice::ReadWrite), "the catalog is still writable");
         const auto opened = OpenCatalog(m_folder.path(), 100ms);
         QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.failure().description));
         QCOMPARE(ListMovies(opened.value()).value().size(), 1u);

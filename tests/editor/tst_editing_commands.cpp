@@ -2,6 +2,7 @@
 // window: "添加", "确定修改" in add and update mode, "删除该电影". What they
 // do is checked in the catalog file and the settings file themselves, and in
 // the messages the operator was shown.
+#include "ActAsOrdinaryUser.h"
 #include "CatalogFile.h"
 #include "EditorFixture.h"
 #include "EntryTexts.h"
@@ -20,10 +21,9 @@
 
 #include <cerrno>
 
-#include <unistd.h>
-
 using namespace selvaro;
 using namespace selvaro::testing;
+using selvaro::test::ActAsOrdinaryUser;
 
 namespace {
 
@@ -122,40 +122,6 @@ QStringList ClearedEntry(const QString& firstType)
     return {firstType, QString(), QString(), QString(), QString(), serverset::TodayText(),
             QString::fromUtf8(DefaultSynopsis)};
 }
-
-// While this lives, a root process acts as the ordinary user "nobody", so
-// that a read-only file stops it as it stops the operator (root ignores file
-// permissions). The real ids change too, since access(2) asks about them; the
-// saved ids stay root, the way back.
-class ActAsOrdinaryUser
-{
-public:
-    ActAsOrdinaryUser()
-    {
-        if (geteuid() == 0) {
-            m_groupSwitched = setresgid(NobodyId, NobodyId, 0) == 0;
-            m_userSwitched = setresuid(NobodyId, NobodyId, 0) == 0;
-        }
-        m_ok = geteuid() != 0 && getuid() != 0;
-    }
-    ~ActAsOrdinaryUser()
-    {
-        if (m_userSwitched)
-            (void)!setresuid(0, 0, 0);
-        if (m_groupSwitched)
-            (void)!setresgid(0, 0, 0);
-    }
-    ActAsOrdinaryUser(const ActAsOrdinaryUser&) = delete;
-    ActAsOrdinaryUser& operator=(const ActAsOrdinaryUser&) = delete;
-
-    bool ok() const { return m_ok; }
-
-private:
-    static constexpr id_t NobodyId = 65534;
-    bool m_userSwitched = false;
-    bool m_groupSwitched = false;
-    bool m_ok = false;
-};
 
 } // namespace
 
