@@ -74,6 +74,34 @@ MovieRecord Movie(const QString& type, const QString& name, const QString& date)
                        QStringLiteral("%1的简介\r\n第二行").arg(name)};
 }
 
+QStringList With(QStringList texts, int column, const QString& value)
+{
+    texts[column] = value;
+    return texts;
+}
+
+QByteArray Gbk(const QString& text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder(text);
+}
+
+QStringList MessageTexts(const ScriptedMessageBox& messages)
+{
+    QStringList texts;
+    for (const ScriptedMessageBox::Shown& shown : messages.History())
+        texts.append(shown.text);
+    return texts;
+}
+
+QList<int> MessageStyles(const ScriptedMessageBox& messages)
+{
+    QList<int> styles;
+    for (const ScriptedMessageBox::Shown& shown : messages.History())
+        styles.append(shown.style);
+    return styles;
+}
+
 QStringList GridRow(const FlexGrid& grid, int row)
 {
     QStringList texts;

@@ -51,6 +51,16 @@ public:
 
 MovieRecord Movie(const QString& type, const QString& name, const QString& date);
 
+// A copy of `texts` with the one at `column` replaced by `value`.
+QStringList With(QStringList texts, int column, const QString& value);
+
+// A text's bytes in code page 936, as the settings file holds them.
+QByteArray Gbk(const QString& text);
+
+// The texts, and the styles, of the message boxes shown so far, in order.
+QStringList MessageTexts(const ScriptedMessageBox& messages);
+QList<int> MessageStyles(const ScriptedMessageBox& messages);
+
 // The texts of one grid row.
 QStringList GridRow(const FlexGrid& grid, int row);
 // Every data row of the grid.

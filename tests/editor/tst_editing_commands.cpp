@@ -6,6 +6,7 @@
 #include "CatalogFile.h"
 #include "EditorFixture.h"
 #include "EntryTexts.h"
+#include "SaveTexts.h"
 #include "serverset.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <QTest>
 
 #include <cerrno>
@@ -47,16 +47,7 @@ const QStringList NewEntry = {QStringLiteral("纪录"),
 
 const QStringList EmptyEntry = {QString(), QString(), QString(), QString(), QString(), QString(), QString()};
 
-QStringList With(QStringList texts, int column, const QString& value)
-{
-    texts[column] = value;
-    return texts;
-}
-
 const QString Incomplete = QStringLiteral("有项目没有填，不能操作");
-const QString Added = QStringLiteral("添加完成，要刷新选[OK]");
-const QString Changed = QStringLiteral("修改完成，要刷新选[OK]");
-const QString Deleted = QStringLiteral("删除完成，要刷新选[OK]");
 
 QString NotFound(const QString& title)
 {
@@ -66,35 +57,6 @@ QString NotFound(const QString& title)
 QString Question(const QString& title)
 {
     return QStringLiteral("是否真的删除[%1]电影记录").arg(title);
-}
-
-// The settings file every case starts from, and what a save makes of it once
-// the path boxes hold the two new folders.
-const QString SettingsBefore = QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\nmovesnetpath=\\\\srv\\mov\r\n");
-const QString NewPictureFolder = QStringLiteral("\\\\srv\\海报");
-const QString NewMovieFolder = QStringLiteral("\\\\srv\\电影");
-const QString SettingsAfter = QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\海报\r\nmovesnetpath=\\\\srv\\电影\r\n");
-
-QByteArray Gbk(const QString& text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder(text);
-}
-
-QStringList MessageTexts(const ScriptedMessageBox& messages)
-{
-    QStringList texts;
-    for (const ScriptedMessageBox::Shown& shown : messages.History())
-        texts.append(shown.text);
-    return texts;
-}
-
-QList<int> MessageStyles(const ScriptedMessageBox& messages)
-{
-    QList<int> styles;
-    for (const ScriptedMessageBox::Shown& shown : messages.History())
-        styles.append(shown.style);
-    return styles;
 }
 
 // Removes a movie through a connection of its own, as another program would

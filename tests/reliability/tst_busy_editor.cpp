@@ -6,12 +6,12 @@
 #include "CatalogFile.h"
 #include "CatalogLocker.h"
 #include "EditorFixture.h"
+#include "SaveTexts.h"
 #include "toolkit/TextLine.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -36,29 +36,6 @@ const QStringList NewEntry = {QStringLiteral("纪录"),         QStringLiteral("
                               QStringLiteral("新的一部"),     QStringLiteral("某演员"),
                               QStringLiteral("\\\\srv\\pic\\新.jpg"), QStringLiteral("2024-06-01"),
                               QStringLiteral("简介")};
-
-QStringList With(QStringList texts, int column, const QString& value)
-{
-    texts[column] = value;
-    return texts;
-}
-
-const QString SettingsBefore = QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\nmovesnetpath=\\\\srv\\mov\r\n");
-const QString SettingsAfter = QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\海报\r\nmovesnetpath=\\\\srv\\电影\r\n");
-
-QByteArray Gbk(const QString& text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder(text);
-}
-
-QStringList MessageTexts(const ScriptedMessageBox& messages)
-{
-    QStringList texts;
-    for (const ScriptedMessageBox::Shown& shown : messages.History())
-        texts.append(shown.text);
-    return texts;
-}
 
 } // namespace
 
@@ -113,8 +90,8 @@ void BusyEditorTest::commandWhileBusy()
     } else {
         QVERIFY(ClickMovie(form, First[2]));
     }
-    form.Text1(1).SetText(QStringLiteral("\\\\srv\\海报"));
-    form.Text1(2).SetText(QStringLiteral("\\\\srv\\电影"));
+    form.Text1(1).SetText(NewPictureFolder);
+    form.Text1(2).SetText(NewMovieFolder);
     const QStringList boxes = EntryRecordTexts(form);
     const bool addMode = form.State().AddMode;
     const QString current = form.State().CurrentName;
@@ -157,9 +134,8 @@ void BusyEditorTest::commandWhileBusy()
     }
     QTest::mouseClick(&button, Qt::LeftButton);
 
-    const QString done = command == QLatin1String("add")      ? QStringLiteral("添加完成，要刷新选[OK]")
-                         : command == QLatin1String("update") ? QStringLiteral("修改完成，要刷新选[OK]")
-                                                              : QStringLiteral("删除完成，要刷新选[OK]");
+    const QString done =
+        command == QLatin1String("add") ? Added : command == QLatin1String("update") ? Changed : Deleted;
     QVERIFY2(!MessageTexts(messages).isEmpty(), "no message after the retry");
     QCOMPARE(MessageTexts(messages).last(), done);
     QCOMPARE(CatalogRows(folder.CatalogPath(), &error), rowsAfter);
