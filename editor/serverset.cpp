@@ -37,6 +37,17 @@ std::vector<UnwrittenSetting> WriteFolderSettings(const Form_Server& form)
     return unwritten;
 }
 
+// Selects the first type in the list. A catalog without types has no first
+// type: the box is left empty for the operator to type one.
+Status SelectFirstType(ComboBox& typeBox)
+{
+    if (typeBox.ListCount() == 0) {
+        typeBox.SetText(QString());
+        return Succeeded();
+    }
+    return typeBox.SetListIndex(0);
+}
+
 } // namespace
 
 QString TodayText()
@@ -97,13 +108,8 @@ Status RefreshCatalog(Form_Server& form)
     typeBox.clear();
     typeBox.AddItems(types.value());
     form.Label3().setText(form.Label3().text() + QStringLiteral("共[%1]类").arg(types.value().size()));
-    // An empty catalog has no first type: the box is left empty for typing.
-    if (typeBox.ListCount() > 0) {
-        if (Status selected = typeBox.SetListIndex(0); !selected)
-            return selected;
-    } else {
-        typeBox.SetText(QString());
-    }
+    if (Status selected = SelectFirstType(typeBox); !selected)
+        return selected;
 
     form.Text2(4).SetText(TodayText());
     return Succeeded();
@@ -142,15 +148,8 @@ Status SelectMovie(Form_Server& form)
 
 Status ClearEntry(Form_Server& form)
 {
-    ComboBox& typeBox = form.Combo1();
-    // A catalog without types has no first type to select: the box is left
-    // empty for the operator to type one.
-    if (typeBox.ListCount() > 0) {
-        if (Status selected = typeBox.SetListIndex(0); !selected)
-            return selected;
-    } else {
-        typeBox.SetText(QString());
-    }
+    if (Status selected = SelectFirstType(form.Combo1()); !selected)
+        return selected;
     for (int index = 0; index <= 3; ++index)
         form.Text2(index).SetText(QString());
     form.Text2(4).SetText(TodayText());
