@@ -4,10 +4,10 @@
 //
 //   catalog_bench [runs] [movies]
 #include "CatalogStore.h"
+#include "Measure.h"
 #include "SampleCatalog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,22 +44,6 @@ std::size_t stepAll(sqlite3* db, const char* sql)
     }
     sqlite3_finalize(statement);
     return bytes;
-}
-
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const std::size_t middle = samples.size() / 2;
-    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
-}
-
-// Milliseconds taken by one call.
-double timeOnce(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -100,28 +83,28 @@ int main(int argc, char* argv[])
     constexpr int fetchesPerRun = 1000;
     for (int run = 0; run <= runs; ++run) {
         const bool warmUp = run == 0;
-        const double bl = timeOnce([&] { sink += stepAll(baseline.handle, listSql); });
+        const double bl = bench::Milliseconds([&] { sink += stepAll(baseline.handle, listSql); });
         // The listing is timed up to its return; freeing it is the caller's.
         std::optional<Result<std::vector<MovieSummary>>> listed;
-        const double sl = timeOnce([&] { listed.emplace(ListMovies(catalog)); });
+        const double sl = bench::Milliseconds([&] { listed.emplace(ListMovies(catalog)); });
         if (!*listed || listed->value().size() != std::size_t(count))
             std::abort();
         sink += listed->value().size();
         listed.reset();
-        const double slf = timeOnce([&] { sink += ListMovies(catalog).value().size(); });
-        const double bt = timeOnce([&] { sink += stepAll(baseline.handle, typeSql); });
-        const double st = timeOnce([&] {
+        const double slf = bench::Milliseconds([&] { sink += ListMovies(catalog).value().size(); });
+        const double bt = bench::Milliseconds([&] { sink += stepAll(baseline.handle, typeSql); });
+        const double st = bench::Milliseconds([&] {
             const auto types = ListTypes(catalog);
             if (!types)
                 std::abort();
             sink += types.value().size();
         });
         const QByteArray fetchSql = "SELECT mov.* From mov WHERE (((mov.name)='" + middleTitle.toUtf8() + "'));";
-        const double bf = timeOnce([&] {
+        const double bf = bench::Milliseconds([&] {
             for (int i = 0; i < fetchesPerRun; ++i)
                 sink += stepAll(baseline.handle, fetchSql.constData());
         });
-        const double sf = timeOnce([&] {
+        const double sf = bench::Milliseconds([&] {
             for (int i = 0; i < fetchesPerRun; ++i) {
                 const auto fetched = FetchMovie(catalog, middleTitle);
                 if (!fetched || !fetched.value())
@@ -145,10 +128,10 @@ int main(int argc, char* argv[])
     const auto row = [](const char* what, double base, double store, const char* unit) {
         std::printf("%-28s %9.3f %-2s %9.3f %-2s %7.2fx\n", what, base, unit, store, unit, store / base);
     };
-    row("ListMovies (ORDER BY type)", median(baseList), median(storeList), "ms");
-    row("  with freeing the listing", median(baseList), median(storeListFreed), "ms");
-    row("ListTypes (GROUP BY type)", median(baseTypes), median(storeTypes), "ms");
-    row("FetchMovie (middle title)", median(baseFetch), median(storeFetch), "us");
+    row("ListMovies (ORDER BY type)", bench::Median(baseList), bench::Median(storeList), "ms");
+    row("  with freeing the listing", bench::Median(baseList), bench::Median(storeListFreed), "ms");
+    row("ListTypes (GROUP BY type)", bench::Median(baseTypes), bench::Median(storeTypes), "ms");
+    row("FetchMovie (middle title)", bench::Median(baseFetch), bench::Median(storeFetch), "us");
     std::printf("(checksum %zu)\n", sink);
     return 0;
 }

@@ -9,6 +9,7 @@
 // for a size includes the sizes before it; run one size alone to see its own.
 #include "CatalogStore.h"
 #include "Form_Server.h"
+#include "Measure.h"
 #include "SampleCatalog.h"
 #include "serverset.h"
 #include "toolkit/FlexGrid.h"
@@ -16,19 +17,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <vector>
 
 using namespace selvaro;
+using bench::Median;
+using bench::Milliseconds;
 
 namespace {
 
@@ -41,32 +40,6 @@ constexpr char ListStatement[] = "SELECT type, name, date FROM mov ORDER BY rowi
 constexpr char TypeStatement[] = "SELECT type FROM mov GROUP BY type";
 constexpr char FetchStatement[] =
     "SELECT type, ul, name, man, page, date, note FROM mov WHERE name = ? ORDER BY rowid LIMIT 1";
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double Milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-long StatusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // The title of the movie the listing shows in the middle.
 QString MiddleTitle(const QString& folder)
@@ -199,7 +172,7 @@ bool Measure(int movies, Figures& figures)
         std::fprintf(stderr, "the window reported: %s\n", qPrintable(messages->History().first().text));
         return false;
     }
-    figures.peakKb = StatusKilobytes("VmHWM");
+    figures.peakKb = bench::StatusKilobytes("VmHWM");
     return true;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace selvaro::bench {
+
+// The middle value; the mean of the two middle values of an even count.
+double Median(std::vector<double> samples);
+
+// Milliseconds taken by one call of `work`.
+double Milliseconds(const std::function<void()>& work);
+
+// A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when unreadable.
+long StatusKilobytes(const char* field);
+
+// Returns freed heap memory to the system and lowers the process's peak
+// resident size (VmHWM) to what it then holds, so a following read of VmHWM
+// shows the peak of what ran in between. False where
+// the kernel does not allow it; VmHWM then stays the peak since start.
+bool ResetPeakMemory();
+
+} // namespace selvaro::bench
