@@ -20,13 +20,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The titles of mov, table order.
-QStringList titlesIn(RawCatalog& raw)
+// One column of mov, table order.
+QStringList columnIn(RawCatalog& raw, const char* column)
 {
-    QStringList titles;
-    for (const QStringList& row : raw.rows(QStringLiteral("SELECT name FROM mov ORDER BY rowid")))
-        titles.append(row.first());
-    return titles;
+    const QString query = QStringLiteral("SELECT %1 FROM mov ORDER BY rowid").arg(QLatin1String(column));
+    QStringList texts;
+    for (const QStringList& row : raw.rows(query))
+        texts.append(row.first());
+    return texts;
 }
 
 } // namespace
@@ -141,7 +142,7 @@ void CatalogEditsTest::appendedDuplicateComesSecond()
     duplicate.note = QStringLiteral("新加的");
     QVERIFY(AppendMovie(catalog, duplicate).ok());
 
-    QCOMPARE(titlesIn(*m_raw), (QStringList{"英雄", "英雄"}));
+    QCOMPARE(columnIn(*m_raw, "name"), (QStringList{"英雄", "英雄"}));
     QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value()->note, QStringLiteral("row 1"));
     // Once the first is gone, the one appended is found.
     QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), true);
@@ -196,10 +197,7 @@ void CatalogEditsTest::overwriteChangesFirstMatchOnly()
     QVERIFY(overwritten.ok());
     QCOMPARE(overwritten.value(), found);
 
-    QStringList notes;
-    for (const QStringList& row : m_raw->rows(QStringLiteral("SELECT note FROM mov ORDER BY rowid")))
-        notes.append(row.first());
-    QCOMPARE(notes, notesAfter);
+    QCOMPARE(columnIn(*m_raw, "note"), notesAfter);
     if (!found) {
         QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
         return;
@@ -270,10 +268,7 @@ void CatalogEditsTest::removeDeletesFirstMatchOnly()
     const auto removed = RemoveMovie(catalog, title);
     QVERIFY(removed.ok());
     QCOMPARE(removed.value(), found);
-    QStringList notes;
-    for (const QStringList& row : m_raw->rows(QStringLiteral("SELECT note FROM mov ORDER BY rowid")))
-        notes.append(row.first());
-    QCOMPARE(notes, notesAfter);
+    QCOMPARE(columnIn(*m_raw, "note"), notesAfter);
 }
 
 void CatalogEditsTest::extraColumnsAreKept()
@@ -453,7 +448,7 @@ void CatalogEditsTest::releasedLockLetsWriteThrough()
     const Status appended = AppendMovie(catalog, movie(QStringLiteral("动作"), QStringLiteral("新片")));
     other.join();
     QVERIFY2(appended.ok(), qPrintable(appended ? QString() : appended.failure().description));
-    QCOMPARE(titlesIn(*m_raw), (QStringList{"英雄", "新片"}));
+    QCOMPARE(columnIn(*m_raw, "name"), (QStringList{"英雄", "新片"}));
 }
 
 QTEST_GUILESS_MAIN(CatalogEditsTest)

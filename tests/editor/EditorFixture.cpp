@@ -177,4 +177,13 @@ bool ClickMovie(Form_Server& form, const QString& title)
     return false;
 }
 
+bool RemoveBehindTheWindow(const ProgramFolder& folder, const QString& title)
+{
+    const Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
+    if (!catalog)
+        return false;
+    const Result<bool> removed = RemoveMovie(catalog.value(), title);
+    return removed && removed.value();
+}
+
 } // namespace selvaro::testing

@@ -84,4 +84,8 @@ void SetEntryRecordTexts(Form_Server& form, const QStringList& texts);
 // Clicks the title cell of the first grid row listing `title`.
 bool ClickMovie(Form_Server& form, const QString& title);
 
+// Removes a movie through a connection of its own, as another program would
+// while the window still lists it. False unless the movie was there and went.
+bool RemoveBehindTheWindow(const ProgramFolder& folder, const QString& title);
+
 } // namespace selvaro::testing

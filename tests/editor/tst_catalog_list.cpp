@@ -219,12 +219,7 @@ void CatalogListTest::clickOnRemovedMovie()
     QVERIFY(window.Open());
     Form_Server& form = window.form;
     SetEntryTexts(form, TypedEntry);
-    {
-        Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
-        QVERIFY(catalog);
-        const Result<bool> removed = RemoveMovie(catalog.value(), QStringLiteral("长街追风"));
-        QVERIFY(removed && removed.value());
-    }
+    QVERIFY(RemoveBehindTheWindow(folder, QStringLiteral("长街追风")));
 
     QVERIFY(ClickCell(form.MSFlexGrid1(), 1, 1));
 

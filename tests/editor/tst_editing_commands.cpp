@@ -59,23 +59,46 @@ QString Question(const QString& title)
     return QStringLiteral("是否真的删除[%1]电影记录").arg(title);
 }
 
-// Removes a movie through a connection of its own, as another program would
-// while the window still lists it.
-bool RemoveBehindTheWindow(const ProgramFolder& folder, const QString& title)
-{
-    const Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
-    if (!catalog)
-        return false;
-    const Result<bool> removed = RemoveMovie(catalog.value(), title);
-    return removed && removed.value();
-}
-
 QStringList Titles(const FlexGrid& grid)
 {
     QStringList titles;
     for (const QStringList& row : GridRows(grid))
         titles.append(row.value(1));
     return titles;
+}
+
+// What a refreshed grid lists, in any order: its titles, or those of the
+// catalog rows, sorted.
+QStringList SortedTitles(const FlexGrid& grid)
+{
+    QStringList titles = Titles(grid);
+    titles.sort();
+    return titles;
+}
+
+QStringList SortedTitles(const QList<QStringList>& rows)
+{
+    QStringList titles;
+    for (const QStringList& row : rows)
+        titles.append(row[2]);
+    titles.sort();
+    return titles;
+}
+
+// Readies a command on the open window: clicks `select` (none: add mode stays),
+// lets another program remove that movie meanwhile when asked, and queues the
+// answers to the message boxes the command will show. Empty on success, else
+// what went wrong.
+QString PrepareCommand(EditorWindow& window, const ProgramFolder& folder, const QString& select, bool removeBehind,
+                       const QList<int>& answers)
+{
+    if (!select.isEmpty() && !ClickMovie(window.form, select))
+        return QStringLiteral("no grid row lists %1").arg(select);
+    if (removeBehind && !RemoveBehindTheWindow(folder, select))
+        return QStringLiteral("%1 could not be removed behind the window").arg(select);
+    for (const int answer : answers)
+        window.kit.messages->QueueAnswer(answer);
+    return QString();
 }
 
 // What "添加" and a finished delete leave in the boxes.
@@ -193,12 +216,8 @@ void EditingCommandsTest::save()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
-    if (!select.isEmpty())
-        QVERIFY(ClickMovie(form, select));
-    if (removeBehind)
-        QVERIFY(RemoveBehindTheWindow(folder, select));
-    for (const int answer : answers)
-        window.kit.messages->QueueAnswer(answer);
+    const QString prepared = PrepareCommand(window, folder, select, removeBehind, answers);
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
     form.Text1(1).SetText(NewPictureFolder);
     form.Text1(2).SetText(NewMovieFolder);
     const QStringList titlesBefore = Titles(form.MSFlexGrid1());
@@ -219,13 +238,7 @@ void EditingCommandsTest::save()
 
     const QStringList& typed = entries.last();
     if (refreshed) {
-        QStringList expectedTitles;
-        for (const QStringList& row : rows)
-            expectedTitles.append(row[2]);
-        QStringList titlesNow = Titles(form.MSFlexGrid1());
-        titlesNow.sort();
-        expectedTitles.sort();
-        QCOMPARE(titlesNow, expectedTitles);
+        QCOMPARE(SortedTitles(form.MSFlexGrid1()), SortedTitles(rows));
         // The refresh keeps the typed entry but for the first type and today.
         QCOMPARE(EntryRecordTexts(form),
                  With(With(typed, 0, form.Combo1().itemText(0)), 5, serverset::TodayText()));
@@ -303,12 +316,8 @@ void EditingCommandsTest::remove()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
-    if (!select.isEmpty())
-        QVERIFY(ClickMovie(form, select));
-    if (removeBehind)
-        QVERIFY(RemoveBehindTheWindow(folder, select));
-    for (const int answer : answers)
-        window.kit.messages->QueueAnswer(answer);
+    const QString prepared = PrepareCommand(window, folder, select, removeBehind, answers);
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
     const QStringList boxesBefore = EntryRecordTexts(form);
     const QStringList titlesBefore = Titles(form.MSFlexGrid1());
     const QString currentBefore = form.State().CurrentName;
@@ -323,17 +332,10 @@ void EditingCommandsTest::remove()
     QCOMPARE(EntryRecordTexts(form), cleared ? ClearedEntry(form.Combo1().itemText(0)) : boxesBefore);
     QCOMPARE(form.State().AddMode, addModeAfter);
     QCOMPARE(form.State().CurrentName, currentBefore);
-    QStringList listed;
-    for (const QStringList& row : rows)
-        listed.append(row[2]);
-    if (refreshed) {
-        QStringList titles = Titles(form.MSFlexGrid1());
-        titles.sort();
-        listed.sort();
-        QCOMPARE(titles, listed);
-    } else {
+    if (refreshed)
+        QCOMPARE(SortedTitles(form.MSFlexGrid1()), SortedTitles(rows));
+    else
         QCOMPARE(Titles(form.MSFlexGrid1()), titlesBefore);
-    }
     // A delete never touches the settings file.
     QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(SettingsBefore));
 }

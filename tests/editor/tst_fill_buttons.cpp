@@ -79,6 +79,23 @@ private:
     bool m_ok = true;
 };
 
+// The window on an empty catalog, with the shares' mount table standing in for
+// this machine's mounts.
+struct WindowOnShares
+{
+    PictureShares shares;
+    ProgramFolder folder;
+    EditorWindow window{folder.Path()};
+
+    bool Open()
+    {
+        if (!shares.IsValid() || !folder.AddMovies({}))
+            return false;
+        window.form.SetMountTable(shares.MountTable());
+        return window.Open();
+    }
+};
+
 // The preview's colour in its middle, or an invalid colour without a picture.
 QColor PreviewColour(const PictureBox& box)
 {
@@ -231,13 +248,10 @@ void FillButtonsTest::dialogFolder()
     QFETCH(QString, folderSetting);
     QFETCH(QString, opensIn);
 
-    PictureShares shares;
-    QVERIFY(shares.IsValid());
-    ProgramFolder folder;
-    QVERIFY(folder.AddMovies({}));
-    EditorWindow window(folder.Path());
-    window.form.SetMountTable(shares.MountTable());
-    QVERIFY(window.Open());
+    WindowOnShares setup;
+    QVERIFY(setup.Open());
+    const PictureShares& shares = setup.shares;
+    EditorWindow& window = setup.window;
     Form_Server& form = window.form;
     form.Text1(index == 0 ? 2 : 1).SetText(folderSetting);
     window.kit.openFile->QueueFile(shares.Path(QStringLiteral("pic/red.gif")));
@@ -287,13 +301,10 @@ void FillButtonsTest::preview()
     QFETCH(QString, message);
     QFETCH(bool, boxEmptied);
 
-    PictureShares shares;
-    QVERIFY(shares.IsValid());
-    ProgramFolder folder;
-    QVERIFY(folder.AddMovies({}));
-    EditorWindow window(folder.Path());
-    window.form.SetMountTable(shares.MountTable());
-    QVERIFY(window.Open());
+    WindowOnShares setup;
+    QVERIFY(setup.Open());
+    const PictureShares& shares = setup.shares;
+    EditorWindow& window = setup.window;
     Form_Server& form = window.form;
 
     // A picture already in the preview.
