@@ -1,5 +1,7 @@
 #include "TextArea.h"
 
+#include <QTextDocument>
+
 namespace selvaro {
 
 TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent)
@@ -12,7 +14,21 @@ TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent)
 
 QString TextArea::Text() const
 {
-    QString text = toPlainText();
+    // toPlainText() would also turn no-break spaces into plain ones, changing
+    // a text the operator never touched; only the line breaks are mapped.
+    QString text = document()->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xfdd0: // the document's frame marks
+        case 0xfdd1:
+            c = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }

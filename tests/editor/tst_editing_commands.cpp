@@ -175,6 +175,14 @@ void EditingCommandsTest::save_data()
         << Moon[2] << false << QList<QStringList>{moonActors} << QList<int>{cancel} << QStringList{Changed}
         << QList<int>{MsgStyleOkCancel} << QList<QStringList>{moonActors, Street, Loan} << true << false << false
         << Moon[2];
+    // Text pasted from a web page often holds no-break spaces; the boxes of
+    // several lines must hand them to the catalog as they are.
+    const QStringList moonNoBreakSpaces = With(With(moonActors, 1, QStringLiteral("\\\\srv\\mov\\第七\u00A0颗.avi")), 6,
+                                               QStringLiteral("天文台\u00A0的夜班\r\n第二行\u00A0"));
+    QTest::newRow("update keeps no-break spaces")
+        << Moon[2] << false << QList<QStringList>{moonNoBreakSpaces} << QList<int>{cancel} << QStringList{Changed}
+        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{moonNoBreakSpaces, Street, Loan} << true << false
+        << false << Moon[2];
     const QStringList renamed = With(Moon, 2, QStringLiteral("第八颗月亮"));
     const QStringList renamedAgain = With(renamed, 3, QStringLiteral("另一位演员"));
     QTest::newRow("update renames, a second save changes the same movie")
