@@ -178,8 +178,15 @@ SaveOutcome UpdateMovie(Form_Server& form, const QString& title)
     SaveOutcome outcome;
     outcome.unwrittenSettings = WriteFolderSettings(form);
     const MovieRecord entry = EntryRecord(form);
-    outcome.movieFound = OverwriteMovie(form.State().CatalogConnection, title, entry);
-    if (outcome.movieFound.ok() && outcome.movieFound.value())
+    const CatalogConnection& catalog = form.State().CatalogConnection;
+    outcome.movieFound = OverwriteMovie(catalog, title, entry);
+    if (!outcome.movieFound.ok() || !outcome.movieFound.value() || entry.name == title)
+        return outcome;
+    // Titles are not unique: the new title leads back to the saved movie only
+    // when no other movie with it comes first. Otherwise the next save would
+    // overwrite that other movie, so the editor keeps the old title.
+    const Result<std::optional<MovieRecord>> first = FetchMovie(catalog, entry.name);
+    if (first.ok() && first.value() && *first.value() == entry)
         form.State().CurrentName = entry.name;
     return outcome;
 }

@@ -71,7 +71,8 @@ SaveOutcome AddMovie(Form_Server& form);
 // Writes both folder settings from the path boxes, then overwrites the movie
 // titled `title` with the entry. Once it has, the editor follows the movie:
 // CurrentName becomes the saved title, so the next save changes the same
-// movie again.
+// movie again; unless another movie of that title comes first, which the
+// next save would change instead.
 SaveOutcome UpdateMovie(Form_Server& form, const QString& title);
 
 } // namespace serverset

@@ -189,6 +189,15 @@ void EditingCommandsTest::save_data()
         << Moon[2] << false << QList<QStringList>{renamed, renamedAgain} << QList<int>{cancel, cancel}
         << QStringList{Changed, Changed} << QList<int>{MsgStyleOkCancel, MsgStyleOkCancel}
         << QList<QStringList>{renamedAgain, Street, Loan} << true << false << false << renamed[2];
+    // Renamed to the title of a movie earlier in the catalog, the saved movie
+    // can no longer be reached by its title: a second save must not fall on
+    // that other movie.
+    const QStringList loanAsMoon = With(Loan, 2, Moon[2]);
+    const QStringList loanAsMoonAgain = With(loanAsMoon, 3, QStringLiteral("另一位演员"));
+    QTest::newRow("update renames onto an earlier title, a second save leaves that movie alone")
+        << Loan[2] << false << QList<QStringList>{loanAsMoon, loanAsMoonAgain} << QList<int>{cancel}
+        << QStringList{Changed, NotFound(Loan[2])} << QList<int>{MsgStyleOkCancel, MsgStyleOk}
+        << QList<QStringList>{Moon, Street, loanAsMoon} << true << false << false << Loan[2];
     QTest::newRow("update with every box empty")
         << Street[2] << false << QList<QStringList>{EmptyEntry} << QList<int>{cancel} << QStringList{Changed}
         << QList<int>{MsgStyleOkCancel} << QList<QStringList>{Moon, EmptyEntry, Loan} << true << false << false
