@@ -10,6 +10,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 namespace selvaro {
 
 Status checkCatalogTable(const QSqlDatabase& database, const QString& filePath)
@@ -52,13 +59,24 @@ Status createCatalogFile(const QString& filePath)
     }
 
     // Never replaces a file that another program created in the meantime;
-    // that file is then opened as it is.
-    QFile scratch(scratchPath);
-    if (!scratch.rename(filePath)) {
-        const QString why = scratch.errorString();
-        scratch.remove();
-        if (!QFileInfo::exists(filePath))
-            return fileFailure(filePath, SQLITE_CANTOPEN, QStringLiteral("无法创建目录文件（%1）").arg(why));
+    // that file is then opened as it is. QFile::rename would fall back to
+    // copying over it, so the move is asked of the kernel directly: a rename
+    // that refuses to replace, or a hard link where the file system has no
+    // such rename. Never a copy, which a crash could leave half-written.
+    const QByteArray from = QFile::encodeName(scratchPath);
+    const QByteArray to = QFile::encodeName(filePath);
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        moved = ::link(from.constData(), to.constData());
+        if (moved == 0)
+            ::unlink(from.constData());
+    }
+    if (moved != 0) {
+        const int error = errno;
+        ::unlink(from.constData());
+        if (error != EEXIST)
+            return fileFailure(filePath, SQLITE_CANTOPEN,
+                               QStringLiteral("无法创建目录文件（%1）").arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     return Succeeded();
 }

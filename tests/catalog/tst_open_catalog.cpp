@@ -35,6 +35,8 @@ private slots:
     void lockedCatalogOpensWithoutIndex();
     void readOnlyCatalogCanBeBrowsed();
     void missingFolderNamesTheFile();
+    void creationLeavesOnlyTheCatalog();
+    void danglingLinkIsNotWrittenThrough();
     void unusualFolderNames_data();
     void unusualFolderNames();
     void connectionsAreSeparateAndReleased();
@@ -239,6 +241,29 @@ void OpenCatalogTest::readOnlyCatalogCanBeBrowsed()
         QCOMPARE(appended.failure().number, int(SQLITE_READONLY));
     }
     QCOMPARE(fileBytes(catalogPath()), before);
+}
+
+void OpenCatalogTest::creationLeavesOnlyTheCatalog()
+{
+    QVERIFY(OpenCatalog(m_folder.path()).ok());
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("tarvio.mdb")});
+}
+
+// A new catalog is moved into place, never copied over whatever the name
+// already stands for: a link to a missing file stays a link to nothing.
+void OpenCatalogTest::danglingLinkIsNotWrittenThrough()
+{
+    const QString target = QDir(m_folder.path()).filePath(QStringLiteral("elsewhere.mdb"));
+    QVERIFY(QFile::link(target, catalogPath()));
+
+    const auto opened = OpenCatalog(m_folder.path());
+    QVERIFY(!opened.ok());
+    QVERIFY(opened.failure().description.contains(catalogPath()));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QFileInfo(catalogPath()).symLinkTarget(), target);
+    QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("tarvio.mdb")});
 }
 
 void OpenCatalogTest::missingFolderNamesTheFile()
