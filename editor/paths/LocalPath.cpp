@@ -122,15 +122,6 @@ std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mo
     return std::nullopt;
 }
 
-std::optional<QString> LocalPathInFolder(const QString& folder, const QString& fileName, const QString& mountTable)
-{
-    if (isNetworkPath(folder))
-        return resolveNetworkPath(folder + QLatin1Char('\\') + fileName, mountTable);
-    if (isLocalPath(folder))
-        return joinLocal(localSeparators(folder), fileName);
-    return std::nullopt;
-}
-
 std::optional<QString> DialogFolderFor(const QString& folder, const QString& mountTable)
 {
     return LocalPathFor(folder, mountTable);

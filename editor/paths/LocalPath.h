@@ -25,12 +25,6 @@ namespace selvaro {
 // - anything else (empty, relative, a drive letter): none.
 std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mountTable = SystemMountTable);
 
-// The local file `fileName` in the folder `folder` as a folder setting holds
-// it: a network folder is resolved as above, a local folder is joined to the
-// name with "/" (a backslash inside the folder is a separator there too).
-std::optional<QString> LocalPathInFolder(const QString& folder, const QString& fileName,
-                                         const QString& mountTable = SystemMountTable);
-
 // The local folder in which to open the pick-file dialog for a folder
 // setting: a network folder's mounted local folder, a local folder itself, or
 // none (the dialog then opens where it would otherwise).

@@ -34,8 +34,6 @@ class LocalPathTest : public QObject
 private slots:
     void storedPath_data();
     void storedPath();
-    void fileInFolder_data();
-    void fileInFolder();
     void dialogFolder_data();
     void dialogFolder();
     void systemMountTableIsReadable();
@@ -110,33 +108,6 @@ void LocalPathTest::storedPath()
     QFETCH(QString, stored);
     QFETCH(QString, expected);
     compareResolved(LocalPathFor(stored, mountTable), expected);
-}
-
-void LocalPathTest::fileInFolder_data()
-{
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("network folder") << R"(\\srv\pic)" << "x.jpg" << "/mnt/pic/x.jpg";
-    QTest::newRow("network folder inside a share") << R"(\\SRV\data\海报)" << "x.jpg" << "/mnt/data/海报/x.jpg";
-    QTest::newRow("network folder with trailing separator") << R"(\\srv\pic\)" << "x.jpg" << "/mnt/pic/x.jpg";
-    QTest::newRow("file name cannot leave the share") << R"(\\srv\pic)" << R"(..\x.jpg)" << none;
-    QTest::newRow("unmounted network folder") << R"(\\other\pic)" << "x.jpg" << none;
-    QTest::newRow("local folder") << "/srv/pics" << "x.jpg" << "/srv/pics/x.jpg";
-    QTest::newRow("local folder with trailing slash") << "/srv/pics/" << "x.jpg" << "/srv/pics/x.jpg";
-    QTest::newRow("local folder of backslashes") << R"(/srv\pics\)" << "x.jpg" << "/srv/pics/x.jpg";
-    QTest::newRow("root folder") << "/" << "x.jpg" << "/x.jpg";
-    QTest::newRow("empty folder") << "" << "x.jpg" << none;
-    QTest::newRow("relative folder") << "pics" << "x.jpg" << none;
-}
-
-void LocalPathTest::fileInFolder()
-{
-    QFETCH(QString, folder);
-    QFETCH(QString, fileName);
-    QFETCH(QString, expected);
-    compareResolved(LocalPathInFolder(folder, fileName, fixture("shares.txt")), expected);
 }
 
 void LocalPathTest::dialogFolder_data()
