@@ -1,0 +1,219 @@
+#include "CatalogBackup.h"
+
+#include "BackupRotation.h"
+#include "SqliteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace selvaro {
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Failure backupFailure(int error, const QString& path)
+{
+    return Failure{error, QStringLiteral("无法写入备份“%1”：%2").arg(QDir::toNativeSeparators(path), systemError(error))};
+}
+
+// Creates `path` empty, never opening a file that is already there.
+Status createExclusive(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return backupFailure(errno, path);
+    ::close(fd);
+    return Succeeded();
+}
+
+Status syncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return backupFailure(errno, path);
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0)
+        return backupFailure(error, path);
+    return Succeeded();
+}
+
+// Gives the scratch file its final name, never replacing a file of that name.
+Status moveIntoPlace(const QString& scratch, const QString& finalPath)
+{
+    const QByteArray from = QFile::encodeName(scratch);
+    const QByteArray to = QFile::encodeName(finalPath);
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        moved = ::link(from.constData(), to.constData());
+        if (moved == 0)
+            ::unlink(from.constData());
+    }
+    if (moved != 0)
+        return backupFailure(errno, finalPath);
+    return Succeeded();
+}
+
+// A name for a new backup of `now` that neither a backup nor a scratch file has.
+BackupStamp freeStamp(const QDir& folder, const QDateTime& now)
+{
+    BackupStamp stamp{now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()), 1};
+    while (QFileInfo::exists(folder.filePath(BackupFileName(stamp)))
+           || QFileInfo::exists(folder.filePath(BackupFileName(stamp) + QStringLiteral(".part"))))
+        ++stamp.sequence;
+    return stamp;
+}
+
+Status copyInto(const QString& catalogPath, const QString& scratch, std::chrono::milliseconds busyTimeout)
+{
+    // Read-write, so a journal left by a program that crashed mid-write is
+    // rolled back before the copy rather than copied; the backup only reads.
+    auto source = SqliteFile::Open(catalogPath, SqliteFile::Mode::ReadWrite, busyTimeout);
+    if (!source)
+        return source.failure();
+    auto target = SqliteFile::Open(scratch, SqliteFile::Mode::ReadWrite, busyTimeout);
+    if (!target)
+        return target.failure();
+    // The scratch file is flushed once, whole, before it gets its name.
+    if (Status fast = target.value().Execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"); !fast)
+        return fast;
+    return CopyDatabase(source.value(), target.value(), busyTimeout,
+                        QStringLiteral("无法备份目录文件“%1”").arg(QDir::toNativeSeparators(catalogPath)));
+}
+
+} // namespace
+
+QString BackupFolderOf(const QString& catalogPath)
+{
+    return QFileInfo(catalogPath).absoluteDir().filePath(QString::fromLatin1(BackupFolderName));
+}
+
+Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout)
+{
+    const QString folderPath = BackupFolderOf(catalogPath);
+    const QDir folder(folderPath);
+    if (!folder.exists() && !QDir().mkpath(folderPath)) {
+        const int error = errno ? errno : EACCES;
+        return Failure{error, QStringLiteral("无法创建备份文件夹“%1”：%2")
+                                  .arg(QDir::toNativeSeparators(folderPath), systemError(error))};
+    }
+
+    const QString finalPath = folder.filePath(BackupFileName(freeStamp(folder, now)));
+    const QString scratch = finalPath + QStringLiteral(".part");
+    if (Status created = createExclusive(scratch); !created)
+        return created.failure();
+
+    Status done = copyInto(catalogPath, scratch, busyTimeout);
+    if (done)
+        done = syncPath(scratch, false);
+    if (done)
+        done = moveIntoPlace(scratch, finalPath);
+    if (!done) {
+        QFile::remove(scratch);
+        return done.failure();
+    }
+    // The new name reaches the disk too; rotation is housekeeping only.
+    (void)syncPath(folderPath, true);
+    (void)RotateBackups(folderPath, now.date());
+    return finalPath;
+}
+
+Status RotateBackups(const QString& backupFolder, const QDate& today)
+{
+    const QDir folder(backupFolder);
+    const RotationPlan plan = PlanRotation(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), today);
+    Status outcome = Succeeded();
+    for (const QString& name : plan.remove) {
+        const QString path = folder.filePath(name);
+        // A link or anything but a plain file of that name was not made here.
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            outcome = backupFailure(errno, path);
+    }
+    return outcome;
+}
+
+std::vector<ListedBackup> ListBackups(const QString& catalogPath)
+{
+    const QDir folder(BackupFolderOf(catalogPath));
+    std::vector<ListedBackup> backups;
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        const std::optional<BackupStamp> stamp = ParseBackupFileName(name);
+        if (!stamp)
+            continue;
+        ListedBackup backup{folder.filePath(name), *stamp, std::nullopt};
+        if (const Result<qint64> count = CheckedMovieCount(backup.path, std::chrono::milliseconds(500)))
+            backup.movies = count.value();
+        backups.push_back(std::move(backup));
+    }
+    std::sort(backups.begin(), backups.end(),
+              [](const ListedBackup& left, const ListedBackup& right) { return right.stamp < left.stamp; });
+    return backups;
+}
+
+Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout)
+{
+    const QString what = QStringLiteral("“%1”不是完整的目录文件").arg(QDir::toNativeSeparators(path));
+    if (!QFileInfo(path).isFile())
+        return Failure{SQLITE_CANTOPEN, QStringLiteral("找不到备份文件“%1”").arg(QDir::toNativeSeparators(path))};
+    auto file = SqliteFile::Open(path, SqliteFile::Mode::ReadOnly, busyTimeout);
+    if (!file)
+        return file.failure();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(file.value().get(), "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return FileFailure(file.value().get(), what);
+    }
+    const int code = sqlite3_step(statement);
+    const QString verdict = code == SQLITE_ROW
+        ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+        : QString();
+    sqlite3_finalize(statement);
+    if (code != SQLITE_ROW)
+        return FileFailure(file.value().get(), what);
+    if (verdict != QLatin1String("ok"))
+        return Failure{SQLITE_CORRUPT, QStringLiteral("%1：%2").arg(what, verdict)};
+    const Result<qint64> count = file.value().Number("SELECT count(*) FROM mov");
+    if (!count)
+        return Failure{count.failure().number, QStringLiteral("%1：%2").arg(what, count.failure().description)};
+    return count;
+}
+
+Result<QString> RestoreBackup(const QString& catalogPath, const QString& backupPath, const QDateTime& now,
+                              std::chrono::milliseconds busyTimeout)
+{
+    if (const Result<qint64> checked = CheckedMovieCount(backupPath, busyTimeout); !checked)
+        return checked.failure();
+    const Result<QString> before = TakeBackup(catalogPath, now, busyTimeout);
+    if (!before)
+        return before.failure();
+
+    auto source = SqliteFile::Open(backupPath, SqliteFile::Mode::ReadOnly, busyTimeout);
+    if (!source)
+        return source.failure();
+    auto catalog = SqliteFile::Open(catalogPath, SqliteFile::Mode::ReadWrite, busyTimeout);
+    if (!catalog)
+        return catalog.failure();
+    if (Status copied = CopyDatabase(source.value(), catalog.value(), busyTimeout,
+                                     QStringLiteral("无法恢复目录文件“%1”").arg(QDir::toNativeSeparators(catalogPath)));
+        !copied)
+        return copied.failure();
+    return before.value();
+}
+
+} // namespace selvaro

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "BackupName.h"
+#include "Result.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace selvaro {
+
+inline constexpr std::chrono::milliseconds BackupBusyTimeout{5000};
+
+// The backup folder of a catalog: tarvio-backups beside the catalog file.
+QString BackupFolderOf(const QString& catalogPath);
+
+// Copies the catalog into a new file of its backup folder, named by `now`
+// (local time), through SQLite's backup API: the copy is the catalog as it
+// stood at one moment even while another program reads or writes it. The
+// copy is written to a scratch file, flushed to disk and only then given its
+// name, so a file with a backup's name is always a whole catalog. Returns the
+// new backup's path. Rotation then removes the backups it lets go; a failure
+// to remove one does not fail the backup.
+Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now,
+                           std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
+
+// Removes the backups of `backupFolder` that rotation lets go (as of `today`):
+// only regular files named as TakeBackup names them.
+Status RotateBackups(const QString& backupFolder, const QDate& today);
+
+struct ListedBackup
+{
+    QString path;
+    BackupStamp stamp;
+    // None when the file cannot be read as a catalog.
+    std::optional<qint64> movies;
+};
+
+// The backups of a catalog, newest first.
+std::vector<ListedBackup> ListBackups(const QString& catalogPath);
+
+// Puts the copy in `backupPath` in place of the catalog: first a backup of the
+// catalog as it is (returned), then the copy's pages written into the catalog
+// file in one SQLite transaction, so the catalog is the old one or the copy,
+// whole, whatever happens, and programs that have it open see the change. A
+// file that is not a whole catalog is refused before anything changes.
+Result<QString> RestoreBackup(const QString& catalogPath, const QString& backupPath, const QDateTime& now,
+                              std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
+
+// Checks that `path` is a whole catalog (SQLite's quick check, a table mov)
+// and counts its movies.
+Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
+
+} // namespace selvaro

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+struct sqlite3;
+
+namespace selvaro {
+
+// A connection of its own on one database file, for copying whole files with
+// SQLite's backup API; closed when it goes.
+class SqliteFile
+{
+public:
+    enum class Mode { ReadOnly, ReadWrite };
+
+    static Result<SqliteFile> Open(const QString& path, Mode mode, std::chrono::milliseconds busyTimeout);
+
+    sqlite3* get() const { return m_database.get(); }
+
+    // Runs statements that return no rows.
+    Status Execute(const char* sql) const;
+    // The first column of the first row of a one-value query, as a number.
+    Result<qint64> Number(const char* sql) const;
+
+private:
+    struct Close
+    {
+        void operator()(sqlite3* database) const;
+    };
+    std::unique_ptr<sqlite3, Close> m_database;
+};
+
+// The failure of the last call on `database`, naming the file it concerns.
+Failure FileFailure(sqlite3* database, const QString& what);
+
+// Copies every page of `from` into `to` in one step, as one read of the source
+// and one write transaction of the destination, so the copy is the source as
+// it stood at one moment and the destination changes whole or not at all.
+// Waits up to `busyTimeout` for the locks of either side.
+Status CopyDatabase(const SqliteFile& from, const SqliteFile& to, std::chrono::milliseconds busyTimeout,
+                    const QString& what);
+
+} // namespace selvaro
