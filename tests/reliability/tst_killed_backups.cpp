@@ -112,7 +112,7 @@ void KilledBackupsTest::killedBackupLeavesWholeFiles()
     const QString content = contentOf(catalogIn(dir));
 
     for (int round = 0; round < Rounds; ++round) {
-        QVERIFY(runAndKill({catalogIn(dir), QStringLiteral("backup")}, 0) >= -1);
+        QVERIFY(runAndKill({catalogIn(dir), QStringLiteral("backup")}, 1) >= 0);
         QFile file(catalogIn(dir));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
