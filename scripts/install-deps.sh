@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-translations-l10n fonts-noto-cjk
   libsqlite3-dev
-  mdbtools-dev libmdb3 libglib2.0-dev xz-utils
+  mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev
 )
 if [ "${1:-}" = "--with-display" ]; then
   packages+=(xvfb xauth)

@@ -1,0 +1,176 @@
+// Parsing is libcsv's (Debian libcsv-dev), in strict mode; this file adds the
+// decoding, the line numbers and the NULL/empty distinction.
+#include "CsvReader.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <csv.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace selvaro {
+
+namespace {
+
+struct ParseState
+{
+    const std::function<bool(qint64, CsvRecord&&)>* handler = nullptr;
+    CsvRecord fields;
+    qint64 recordLine = 1;  // where the record being read started
+    qint64 breaksInside = 0; // line breaks inside its quoted fields
+    int lastEnd = 0;         // the character that ended the previous record
+    qint64 records = 0;
+    bool stop = false;
+};
+
+qint64 lineBreaks(const char* data, size_t size)
+{
+    qint64 breaks = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n')
+            ++breaks;
+        else if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))
+            ++breaks;
+    }
+    return breaks;
+}
+
+void onField(void* data, size_t size, void* context)
+{
+    auto* state = static_cast<ParseState*>(context);
+    if (data == nullptr) {
+        state->fields.emplace_back(std::nullopt);
+        return;
+    }
+    const char* text = static_cast<const char*>(data);
+    state->breaksInside += lineBreaks(text, size);
+    state->fields.emplace_back(QString::fromUtf8(text, qsizetype(size)));
+}
+
+void onRecordEnd(int end, void* context)
+{
+    auto* state = static_cast<ParseState*>(context);
+    if (state->fields.empty()) {
+        // With CSV_REPALL_NL every CR and LF outside a record lands here: the
+        // LF of a CR LF ending a record is no new line, anything else is a
+        // blank line.
+        if (!(end == '\n' && state->lastEnd == '\r'))
+            ++state->recordLine;
+        state->lastEnd = end;
+        return;
+    }
+    const qint64 line = state->recordLine;
+    state->recordLine += state->breaksInside + 1;
+    state->breaksInside = 0;
+    state->lastEnd = end;
+    ++state->records;
+    if (!state->stop && !(*state->handler)(line, std::move(state->fields)))
+        state->stop = true;
+    state->fields.clear();
+}
+
+// RFC 4180: spaces belong to the field.
+int noSpace(unsigned char)
+{
+    return 0;
+}
+
+struct FreeParser
+{
+    void operator()(csv_parser* parser) const
+    {
+        csv_free(parser);
+        delete parser;
+    }
+};
+
+Failure notCsv(const QString& filePath, qint64 line, const QString& why)
+{
+    return Failure{EILSEQ, QStringLiteral("“%1” 第 %2 行不是有效的 CSV（%3）").arg(filePath).arg(line).arg(why)};
+}
+
+} // namespace
+
+Result<CsvReadSummary> ReadCsv(const QString& filePath, const CsvReadOptions& options,
+                               const std::function<bool(qint64, CsvRecord&&)>& record)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{EACCES, QStringLiteral("无法打开文件 “%1”（%2）").arg(filePath, file.errorString())};
+    const qint64 fileSize = file.size();
+
+    std::unique_ptr<csv_parser, FreeParser> parser(new csv_parser);
+    if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL | CSV_EMPTY_IS_NULL) != 0)
+        return Failure{ENOMEM, QStringLiteral("无法准备 CSV 读取")};
+    csv_set_space_func(parser.get(), noSpace);
+
+    ParseState state;
+    state.handler = &record;
+    const bool utf8 = options.encoding == CsvEncoding::Utf8;
+    QStringDecoder decoder(utf8 ? "UTF-8" : csvEncodingName(options.encoding).toLatin1().constData());
+    if (!decoder.isValid())
+        return Failure{ENOTSUP, QStringLiteral("本机没有 %1 的转换器").arg(csvEncodingName(options.encoding))};
+    Utf8Check check;
+
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
+    qint64 linesBefore = 1; // the line the current piece starts on
+    bool first = true;
+    CsvReadSummary summary;
+    for (;;) {
+        if (options.cancel != nullptr && options.cancel->load()) {
+            summary.stopped = true;
+            summary.records = state.records;
+            return summary;
+        }
+        const qint64 read = file.read(chunk.data(), chunk.size());
+        if (read < 0)
+            return Failure{EIO, QStringLiteral("无法读取文件 “%1”（%2）").arg(filePath, file.errorString())};
+        if (read == 0)
+            break;
+        total += read;
+        QByteArrayView piece(chunk.constData(), read);
+        if (first && piece.startsWith("\xEF\xBB\xBF") && utf8)
+            piece = piece.sliced(3);
+        first = false;
+
+        QByteArray converted;
+        if (utf8) {
+            if (!check.feed(piece))
+                return notCsv(filePath, linesBefore + Utf8Check::firstInvalidLine(piece),
+                              QStringLiteral("不是有效的 UTF-8 文字，请换一种编码"));
+        } else {
+            converted = QString(decoder.decode(piece)).toUtf8();
+            piece = converted;
+        }
+        if (const qsizetype nul = piece.indexOf('\0'); nul >= 0)
+            return notCsv(filePath, linesBefore + lineBreaks(piece.data(), size_t(nul)),
+                          QStringLiteral("含有 NUL 字节，可能不是文字文件"));
+
+        const size_t parsed = csv_parse(parser.get(), piece.data(), size_t(piece.size()), onField, onRecordEnd, &state);
+        if (parsed != size_t(piece.size()))
+            return notCsv(filePath, state.recordLine,
+                          csv_error(parser.get()) == CSV_EPARSE
+                              ? QStringLiteral("引号用错：没有引号的字段中有引号，或闭合引号后还有文字")
+                              : QString::fromUtf8(csv_strerror(csv_error(parser.get()))));
+        linesBefore += lineBreaks(piece.data(), size_t(piece.size()));
+        if (state.stop) {
+            summary.stopped = true;
+            summary.records = state.records;
+            return summary;
+        }
+        if (options.progress)
+            options.progress(total, fileSize);
+    }
+    if (utf8 && !check.finish())
+        return notCsv(filePath, linesBefore, QStringLiteral("文件在一个字符中间结束"));
+    if (csv_fini(parser.get(), onField, onRecordEnd, &state) != 0 || csv_error(parser.get()) == CSV_EPARSE)
+        return notCsv(filePath, state.recordLine, QStringLiteral("引号没有闭合"));
+    summary.records = state.records;
+    summary.stopped = state.stop;
+    return summary;
+}
+
+} // namespace selvaro
