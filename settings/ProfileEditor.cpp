@@ -26,11 +26,12 @@ QByteArray KeyLine(QByteArrayView key, QByteArrayView value)
 
 } // namespace
 
-QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                         ProfileEncoding encoding)
 {
-    const QList<ProfileLine> lines = SplitProfileLines(file);
+    const QList<ProfileLine> lines = SplitProfileLines(file, encoding);
     const QByteArrayView ending = LineEndingOf(lines, file);
-    const ProfileKeyPlace place = FindProfileKey(lines, section, key);
+    const ProfileKeyPlace place = FindProfileKey(lines, section, key, encoding);
     QByteArray result;
     result.reserve(file.size() + section.size() + key.size() + value.size() + 8);
 
@@ -57,7 +58,8 @@ QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArray
     }
 
     result.append(file);
-    if (!file.isEmpty() && file.back() != '\n' && file.back() != '\r')
+    // A file of nothing but a byte-order mark has no line to end.
+    if (file.size() > ByteOrderMarkSize(file) && file.back() != '\n' && file.back() != '\r')
         result.append(ending);
     result.append('[').append(section).append(']').append(ending);
     result.append(KeyLine(key, value)).append(ending);

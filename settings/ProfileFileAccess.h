@@ -11,12 +11,15 @@
 namespace selvaro {
 
 // The whole content of the file at `path`, or no value when there is no such
-// file. Failures carry the errno of the system call and name the file.
+// file. A FIFO, socket, device or folder is refused at once, never opened in
+// a way that could block. Failures carry the errno and name the file.
 Result<std::optional<QByteArray>> LoadProfileFile(const QString& path);
 
-// Replaces the file at `path` with `bytes` atomically: a crash leaves the old
-// file or the new one, never a mix. A file that exists but may not be written
-// fails with EACCES and stays as it was.
+// Replaces the content of the file at `path` with `bytes` durably: every
+// byte is on the disk before the new content counts, a failed write leaves
+// the old file byte for byte, and the file keeps its owner, group, mode and
+// every link, so the media server can always read it. A file that exists
+// but may not be written fails with EACCES and stays as it was.
 Status SaveProfileFile(const QString& path, QByteArrayView bytes);
 
 } // namespace selvaro

@@ -1,6 +1,5 @@
 #include "ProfileLines.h"
 
-#include "CodePage936.h"
 
 namespace selvaro {
 
@@ -24,16 +23,16 @@ QByteArrayView TrimBlanks(QByteArrayView text)
 
 // Where the first `wanted` character of `text` is, stepping over double-byte
 // characters whose trail byte may equal it; -1 when there is none.
-qsizetype FindCharacter(QByteArrayView text, char wanted)
+qsizetype FindCharacter(QByteArrayView text, char wanted, ProfileEncoding encoding)
 {
-    for (qsizetype at = 0; at < text.size(); at += CharacterLength(text, at)) {
+    for (qsizetype at = 0; at < text.size(); at += CharacterLength(text, at, encoding)) {
         if (text[at] == wanted)
             return at;
     }
     return -1;
 }
 
-void Classify(QByteArrayView content, ProfileLine& line)
+void Classify(QByteArrayView content, ProfileLine& line, ProfileEncoding encoding)
 {
     const QByteArrayView trimmed = TrimBlanks(content);
     if (trimmed.isEmpty()) {
@@ -44,10 +43,10 @@ void Classify(QByteArrayView content, ProfileLine& line)
         // The name ends at the first "]"; what follows it is ignored. A line
         // that never closes its bracket names the rest of the line.
         const QByteArrayView inside = trimmed.sliced(1);
-        const qsizetype close = FindCharacter(inside, ']');
+        const qsizetype close = FindCharacter(inside, ']', encoding);
         line.kind = ProfileLine::Kind::Section;
         line.name = TrimBlanks(close < 0 ? inside : inside.first(close));
-    } else if (const qsizetype equals = FindCharacter(trimmed, '='); equals >= 0) {
+    } else if (const qsizetype equals = FindCharacter(trimmed, '=', encoding); equals >= 0) {
         line.kind = ProfileLine::Kind::Key;
         line.name = TrimBlanks(trimmed.first(equals));
         line.value = TrimBlanks(trimmed.sliced(equals + 1));
@@ -58,10 +57,10 @@ void Classify(QByteArrayView content, ProfileLine& line)
 
 } // namespace
 
-QList<ProfileLine> SplitProfileLines(QByteArrayView file)
+QList<ProfileLine> SplitProfileLines(QByteArrayView file, ProfileEncoding encoding)
 {
     QList<ProfileLine> lines;
-    qsizetype begin = 0;
+    qsizetype begin = ByteOrderMarkSize(file);
     while (begin < file.size()) {
         // CR and LF are never trail bytes, so lines split byte by byte.
         qsizetype contentEnd = begin;
@@ -79,7 +78,7 @@ QList<ProfileLine> SplitProfileLines(QByteArrayView file)
         line.begin = begin;
         line.contentEnd = contentEnd;
         line.end = end;
-        Classify(file.sliced(begin, contentEnd - begin), line);
+        Classify(file.sliced(begin, contentEnd - begin), line, encoding);
         lines.append(line);
         begin = end;
     }

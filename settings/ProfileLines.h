@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProfileEncoding.h"
+
 #include <QByteArrayView>
 #include <QList>
 
@@ -28,7 +30,8 @@ struct ProfileLine
 };
 
 // The lines of `file`, which end in CRLF, LF or CR (the last one may have no
-// ending). The views point into `file`.
-QList<ProfileLine> SplitProfileLines(QByteArrayView file);
+// ending). A leading byte-order mark belongs to no line, so it stays in
+// front of the first one. The views point into `file`.
+QList<ProfileLine> SplitProfileLines(QByteArrayView file, ProfileEncoding encoding);
 
 } // namespace selvaro

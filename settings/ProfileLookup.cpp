@@ -1,6 +1,5 @@
 #include "ProfileLookup.h"
 
-#include "CodePage936.h"
 
 namespace selvaro {
 
@@ -13,12 +12,12 @@ char FoldAsciiCase(char byte)
 
 } // namespace
 
-bool SameProfileName(QByteArrayView left, QByteArrayView right)
+bool SameProfileName(QByteArrayView left, QByteArrayView right, ProfileEncoding encoding)
 {
     qsizetype at = 0;
     while (at < left.size() && at < right.size()) {
-        const qsizetype length = CharacterLength(left, at);
-        if (CharacterLength(right, at) != length)
+        const qsizetype length = CharacterLength(left, at, encoding);
+        if (CharacterLength(right, at, encoding) != length)
             return false;
         if (length == 1) {
             if (FoldAsciiCase(left[at]) != FoldAsciiCase(right[at]))
@@ -31,13 +30,14 @@ bool SameProfileName(QByteArrayView left, QByteArrayView right)
     return at == left.size() && at == right.size();
 }
 
-ProfileKeyPlace FindProfileKey(const QList<ProfileLine>& lines, QByteArrayView section, QByteArrayView key)
+ProfileKeyPlace FindProfileKey(const QList<ProfileLine>& lines, QByteArrayView section, QByteArrayView key,
+                               ProfileEncoding encoding)
 {
     ProfileKeyPlace place;
     qsizetype index = 0;
     for (; index < lines.size(); ++index) {
         const ProfileLine& line = lines[index];
-        if (line.kind == ProfileLine::Kind::Section && SameProfileName(line.name, section)) {
+        if (line.kind == ProfileLine::Kind::Section && SameProfileName(line.name, section, encoding)) {
             place.sectionLine = index;
             break;
         }
@@ -52,7 +52,7 @@ ProfileKeyPlace FindProfileKey(const QList<ProfileLine>& lines, QByteArrayView s
         if (line.kind != ProfileLine::Kind::Key)
             continue;
         place.lastKeyLine = index;
-        if (!place.keyLine && SameProfileName(line.name, key))
+        if (!place.keyLine && SameProfileName(line.name, key, encoding))
             place.keyLine = index;
     }
     return place;

@@ -9,10 +9,10 @@
 
 namespace selvaro {
 
-// Whether two section or key names (code page 936 bytes) are the same name:
-// compared character by character, ASCII letters without regard to case,
-// double-byte characters exactly.
-bool SameProfileName(QByteArrayView left, QByteArrayView right);
+// Whether two section or key names (bytes in the file's encoding) are the
+// same name: compared character by character, ASCII letters without regard
+// to case, multi-byte characters exactly.
+bool SameProfileName(QByteArrayView left, QByteArrayView right, ProfileEncoding encoding);
 
 // Where a key stands in a profile file, as indexes into its lines.
 struct ProfileKeyPlace
@@ -22,6 +22,7 @@ struct ProfileKeyPlace
     std::optional<qsizetype> lastKeyLine; // the last key line of that section
 };
 
-ProfileKeyPlace FindProfileKey(const QList<ProfileLine>& lines, QByteArrayView section, QByteArrayView key);
+ProfileKeyPlace FindProfileKey(const QList<ProfileLine>& lines, QByteArrayView section, QByteArrayView key,
+                               ProfileEncoding encoding);
 
 } // namespace selvaro

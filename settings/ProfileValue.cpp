@@ -1,6 +1,5 @@
 #include "ProfileValue.h"
 
-#include "CodePage936.h"
 
 namespace selvaro {
 
@@ -11,11 +10,11 @@ QByteArrayView UnquoteValue(QByteArrayView value)
     return value;
 }
 
-QByteArrayView CutToWidth(QByteArrayView value, qsizetype maxBytes)
+QByteArrayView CutToWidth(QByteArrayView value, qsizetype maxBytes, ProfileEncoding encoding)
 {
     qsizetype at = 0;
     while (at < value.size()) {
-        const qsizetype length = CharacterLength(value, at);
+        const qsizetype length = CharacterLength(value, at, encoding);
         if (at + length > maxBytes)
             break;
         at += length;

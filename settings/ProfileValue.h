@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProfileEncoding.h"
+
 #include <QByteArrayView>
 
 namespace selvaro {
@@ -9,8 +11,9 @@ namespace selvaro {
 QByteArrayView UnquoteValue(QByteArrayView value);
 
 // The longest start of `value` of at most `maxBytes` bytes that ends between
-// two characters: a double-byte character that would not fit is left out
+// two characters: a multi-byte character that would not fit is left out
 // whole, never cut in half.
-QByteArrayView CutToWidth(QByteArrayView value, qsizetype maxBytes);
+QByteArrayView CutToWidth(QByteArrayView value, qsizetype maxBytes,
+                          ProfileEncoding encoding = ProfileEncoding::CodePage936);
 
 } // namespace selvaro

@@ -1,7 +1,7 @@
 #include "Settings.h"
 
-#include "CodePage936.h"
 #include "ProfileEditor.h"
+#include "ProfileEncoding.h"
 #include "ProfileFileAccess.h"
 #include "ProfileLines.h"
 #include "ProfileLookup.h"
@@ -70,24 +70,26 @@ bool IsUsableName(QStringView name, QChar terminator)
 
 QString ReadSetting(const QString& file, const QString& section, const QString& key)
 {
-    const Result<QByteArray> sectionBytes = EncodeCodePage936(section);
-    const Result<QByteArray> keyBytes = EncodeCodePage936(key);
-    // A name the code page cannot hold cannot be in the file either.
-    if (!sectionBytes || !keyBytes)
-        return {};
-
     const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
     if (!loaded || !loaded.value())
         return {};
     const QByteArray& bytes = *loaded.value();
+    const ProfileEncoding encoding = DetectProfileEncoding(bytes);
 
-    const QList<ProfileLine> lines = SplitProfileLines(bytes);
-    const ProfileKeyPlace place = FindProfileKey(lines, sectionBytes.value(), keyBytes.value());
+    const Result<QByteArray> sectionBytes = EncodeProfileText(section, encoding);
+    const Result<QByteArray> keyBytes = EncodeProfileText(key, encoding);
+    // A name the file's encoding cannot hold cannot be in the file either.
+    if (!sectionBytes || !keyBytes)
+        return {};
+
+    const QList<ProfileLine> lines = SplitProfileLines(bytes, encoding);
+    const ProfileKeyPlace place = FindProfileKey(lines, sectionBytes.value(), keyBytes.value(), encoding);
     if (!place.keyLine)
         return {};
 
-    const QByteArrayView stored = CutToWidth(UnquoteValue(lines[*place.keyLine].value), ReadValueBytes);
-    QString value = DecodeCodePage936(stored);
+    const QByteArrayView stored =
+        CutToWidth(UnquoteValue(lines[*place.keyLine].value), ReadValueBytes, encoding);
+    QString value = DecodeProfileText(stored, encoding);
     if (const qsizetype nul = value.indexOf(QChar(u'\0')); nul >= 0)
         value.truncate(nul);
     return TrimSpaces(value);
@@ -105,22 +107,24 @@ Status WriteSetting(const QString& file, const QString& section, const QString& 
     if (written.contains(u'\r') || written.contains(u'\n'))
         return NotWritten(file, QStringLiteral("%1 的值含有换行符").arg(key), EINVAL);
 
-    const Result<QByteArray> sectionBytes = EncodeCodePage936(section);
-    if (!sectionBytes)
-        return NotWritten(file, sectionBytes.failure().description, sectionBytes.failure().number);
-    const Result<QByteArray> keyBytes = EncodeCodePage936(key);
-    if (!keyBytes)
-        return NotWritten(file, keyBytes.failure().description, keyBytes.failure().number);
-    const Result<QByteArray> valueBytes = EncodeCodePage936(written);
-    if (!valueBytes)
-        return NotWritten(file, valueBytes.failure().description, valueBytes.failure().number);
-
     const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
     if (!loaded)
         return loaded.failure();
     const QByteArray before = loaded.value().value_or(QByteArray());
+    const ProfileEncoding encoding = DetectProfileEncoding(before);
 
-    const QByteArray after = SetProfileKey(before, sectionBytes.value(), keyBytes.value(), valueBytes.value());
+    const Result<QByteArray> sectionBytes = EncodeProfileText(section, encoding);
+    if (!sectionBytes)
+        return NotWritten(file, sectionBytes.failure().description, sectionBytes.failure().number);
+    const Result<QByteArray> keyBytes = EncodeProfileText(key, encoding);
+    if (!keyBytes)
+        return NotWritten(file, keyBytes.failure().description, keyBytes.failure().number);
+    const Result<QByteArray> valueBytes = EncodeProfileText(written, encoding);
+    if (!valueBytes)
+        return NotWritten(file, valueBytes.failure().description, valueBytes.failure().number);
+
+    const QByteArray after =
+        SetProfileKey(before, sectionBytes.value(), keyBytes.value(), valueBytes.value(), encoding);
     if (loaded.value() && after == before)
         return Succeeded(); // already holds the value: leave the file alone
     return SaveProfileFile(file, after);

@@ -21,6 +21,11 @@
 #define GBK_FUWUQI "\xB7\xFE\xCE\xF1\xC6\xF7" // 服务器
 #define GBK_TUPIAN "\xCD\xBC\xC6\xAC"     // 图片
 #define GBK_EURO "\x80"                   // €
+// The same names in UTF-8, and the byte-order mark an editor may put first.
+#define UTF8_BOM "\xEF\xBB\xBF"
+#define UTF8_SHEZHI "\xE8\xAE\xBE\xE7\xBD\xAE"            // 设置
+#define UTF8_FUWUQI "\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8" // 服务器
+#define UTF8_YI "\xE4\xB9\x9A"                        // 乚
 
 namespace selvaro::test {
 

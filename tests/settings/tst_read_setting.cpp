@@ -79,6 +79,20 @@ void ReadSettingTest::readsValue_data()
     QTest::newRow("missing section") << Bytes("[a]\r\nk=1\r\n") << Section << "k" << "";
     QTest::newRow("missing key") << head + Bytes("x=1\r\n") << Section << "k" << "";
     QTest::newRow("empty file") << Bytes("") << Section << "k" << "";
+    // An editor saved the file with a UTF-8 byte-order mark: over GBK bytes
+    // the mark is only skipped; over UTF-8 the file is read as UTF-8.
+    QTest::newRow("byte-order mark before a GBK section")
+        << Bytes(UTF8_BOM "[" GBK_SHEZHI "]\r\nimagenetpath=\\\\" GBK_FUWUQI "\r\n") << Section << "imagenetpath"
+        << QString::fromUtf8("\\\\服务器");
+    QTest::newRow("UTF-8 file with byte-order mark")
+        << Bytes(UTF8_BOM "[" UTF8_SHEZHI "]\r\nimagenetpath=\\\\" UTF8_FUWUQI "\r\n") << Section << "imagenetpath"
+        << QString::fromUtf8("\\\\服务器");
+    QTest::newRow("UTF-8 file: 乚 ends with no bracket byte")
+        << Bytes(UTF8_BOM "[" UTF8_YI "]\nk=1\n") << QString::fromUtf8("乚") << "k" << "1";
+    QTest::newRow("UTF-8 file: Chinese across byte 127 left out whole")
+        << QByteArray(UTF8_BOM "[" UTF8_SHEZHI "]\nk=") + QByteArray(125, 'a') + UTF8_YI "\n" << Section << "k"
+        << QString(125, u'a');
+    QTest::newRow("byte-order mark alone") << Bytes(UTF8_BOM) << Section << "k" << "";
 
     const QByteArray a127(127, 'a');
     QTest::newRow("127 ASCII bytes whole") << head + "k=" + a127 + "\r\n" << Section << "k" << QString::fromLatin1(a127);

@@ -118,6 +118,24 @@ void WriteSettingTest::changesOnlyWhatItMust_data()
     QTest::newRow("quoted value with a semicolon replaced whole")
         << Bytes("[" GBK_SHEZHI "]\r\nk=\"old\" ; still the value\r\n") << Section << "k" << "'new'"
         << Bytes("[" GBK_SHEZHI "]\r\nk='new'\r\n");
+    // The byte-order mark an editor put first stays first, the section
+    // behind it is found, and the file keeps its encoding.
+    QTest::newRow("byte-order mark before a GBK section: key rewritten")
+        << Bytes(UTF8_BOM "[" GBK_SHEZHI "]\r\nimagenetpath=old\r\nmovesnetpath=m\r\n") << Section << "imagenetpath"
+        << imagePath
+        << Bytes(UTF8_BOM "[" GBK_SHEZHI "]\r\nimagenetpath=\\\\" GBK_FUWUQI "\\" GBK_TUPIAN "\r\nmovesnetpath=m\r\n");
+    QTest::newRow("byte-order mark before a GBK section: key added")
+        << Bytes(UTF8_BOM "[" GBK_SHEZHI "]\r\nimagenetpath=a\r\n") << Section << "movesnetpath" << "b"
+        << Bytes(UTF8_BOM "[" GBK_SHEZHI "]\r\nimagenetpath=a\r\nmovesnetpath=b\r\n");
+    QTest::newRow("UTF-8 file: value written in UTF-8")
+        << Bytes(UTF8_BOM "[" UTF8_SHEZHI "]\r\nimagenetpath=old\r\n[net]\r\nport=80\r\n") << Section
+        << "imagenetpath" << QString::fromUtf8("\\\\服务器")
+        << Bytes(UTF8_BOM "[" UTF8_SHEZHI "]\r\nimagenetpath=\\\\" UTF8_FUWUQI "\r\n[net]\r\nport=80\r\n");
+    QTest::newRow("UTF-8 file: new section in UTF-8")
+        << Bytes(UTF8_BOM "[net]\nport=80\n") << Section << "imagenetpath" << QString::fromUtf8("服务器")
+        << Bytes(UTF8_BOM "[net]\nport=80\n[" UTF8_SHEZHI "]\nimagenetpath=" UTF8_FUWUQI "\n");
+    QTest::newRow("byte-order mark alone") << Bytes(UTF8_BOM) << Section << "k" << "a"
+                                           << Bytes(UTF8_BOM "[" UTF8_SHEZHI "]\r\nk=a\r\n");
     QTest::newRow("empty value") << Bytes("[" GBK_SHEZHI "]\r\nk=1\r\n") << Section << "k" << ""
                                  << Bytes("[" GBK_SHEZHI "]\r\nk=\r\n");
     QTest::newRow("surrounding spaces of the value written as given")

@@ -1,0 +1,61 @@
+#include "ProfileEncoding.h"
+
+#include "CodePage936.h"
+
+#include <QStringDecoder>
+
+namespace selvaro {
+
+namespace {
+
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+
+bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+qsizetype ByteOrderMarkSize(QByteArrayView file)
+{
+    return file.startsWith(QByteArrayView(Utf8Mark, 3)) ? 3 : 0;
+}
+
+ProfileEncoding DetectProfileEncoding(QByteArrayView file)
+{
+    const qsizetype mark = ByteOrderMarkSize(file);
+    if (mark == 0)
+        return ProfileEncoding::CodePage936;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(file.sliced(mark));
+    return decoder.hasError() ? ProfileEncoding::CodePage936 : ProfileEncoding::Utf8;
+}
+
+Result<QByteArray> EncodeProfileText(QStringView text, ProfileEncoding encoding)
+{
+    if (encoding == ProfileEncoding::CodePage936)
+        return EncodeCodePage936(text);
+    return text.toUtf8();
+}
+
+QString DecodeProfileText(QByteArrayView bytes, ProfileEncoding encoding)
+{
+    if (encoding == ProfileEncoding::CodePage936)
+        return DecodeCodePage936(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+qsizetype CharacterLength(QByteArrayView bytes, qsizetype at, ProfileEncoding encoding)
+{
+    if (encoding == ProfileEncoding::CodePage936)
+        return CharacterLength(bytes, at);
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const qsizetype wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    qsizetype length = 1;
+    while (length < wanted && at + length < bytes.size() && IsContinuation(bytes[at + length]))
+        ++length;
+    return length;
+}
+
+} // namespace selvaro
