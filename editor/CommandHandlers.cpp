@@ -64,8 +64,10 @@ void Form_Server::SaveEntry()
 
     const QString title = m_state.CurrentName;
     const serverset::SaveOutcome outcome = adding ? serverset::AddMovie(*this) : serverset::UpdateMovie(*this, title);
-    if (!outcome.unwrittenSettings.empty())
-        MsgBox(UnwrittenSettingsMessage(outcome.unwrittenSettings), MsgStyleOk);
+    if (outcome.unwrittenSetting) {
+        MsgBox(UnwrittenSettingMessage(*outcome.unwrittenSetting), MsgStyleOk);
+        return;
+    }
     if (!outcome.movieFound) {
         ReportFailure(outcome.movieFound.failure());
         return;

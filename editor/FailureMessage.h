@@ -3,15 +3,13 @@
 #include "Result.h"
 #include "serverset.h"
 
-#include <vector>
-
 namespace selvaro {
 
 // How a failure reads in the message box: its number, then its description.
 QString FailureMessage(const Failure& failure);
 
-// Names each folder setting that a save could not write, with the path box it
-// comes from, and tells why.
-QString UnwrittenSettingsMessage(const std::vector<serverset::UnwrittenSetting>& unwritten);
+// Names the folder setting that a save could not write, with the path box it
+// comes from, tells why, and that the movie was not saved either.
+QString UnwrittenSettingMessage(const serverset::UnwrittenSetting& unwritten);
 
 } // namespace selvaro

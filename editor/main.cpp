@@ -1,4 +1,5 @@
 // Selvaro: the catalog editor of the media server.
+#include "DurableFile.h"
 #include "Form_Server.h"
 
 #include <QApplication>
@@ -34,6 +35,10 @@ int main(int argc, char* argv[])
                      program.toLocal8Bit().constData());
         return 1;
     }
+
+    // A file-size limit fails a write (the settings file, the catalog) with
+    // EFBIG, which the window reports, instead of ending the program.
+    selvaro::IgnoreFileSizeLimitSignal();
 
     QApplication app(argc, argv);
 

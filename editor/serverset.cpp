@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QLabel>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace selvaro::serverset {
@@ -21,20 +23,18 @@ namespace {
 constexpr int TitleColumn = 1;
 
 // Both folder settings from the path boxes, in the order the media server's
-// file has always been written: pictures, then movies.
-std::vector<UnwrittenSetting> WriteFolderSettings(const Form_Server& form)
+// file has always been written: pictures, then movies. Stops at the first
+// that cannot be written.
+std::optional<UnwrittenSetting> WriteFolderSettings(const Form_Server& form)
 {
     const QString& file = form.State().SettingsPath;
     const QString section = QString::fromUtf8(SettingsSection);
-    std::vector<UnwrittenSetting> unwritten;
-    const auto write = [&](const char* key, int box) {
+    for (const auto& [key, box] : {std::pair{PictureFolderKey, 1}, std::pair{MovieFolderKey, 2}}) {
         const QString keyText = QString::fromUtf8(key);
         if (Status written = WriteSetting(file, section, keyText, form.Text1(box).Text()); !written)
-            unwritten.push_back(UnwrittenSetting{keyText, form.Label1(box).text(), written.failure()});
-    };
-    write(PictureFolderKey, 1);
-    write(MovieFolderKey, 2);
-    return unwritten;
+            return UnwrittenSetting{keyText, form.Label1(box).text(), written.failure()};
+    }
+    return std::nullopt;
 }
 
 // Selects the first type in the list. A catalog without types has no first
@@ -166,7 +166,9 @@ MovieRecord EntryRecord(const Form_Server& form)
 SaveOutcome AddMovie(Form_Server& form)
 {
     SaveOutcome outcome;
-    outcome.unwrittenSettings = WriteFolderSettings(form);
+    outcome.unwrittenSetting = WriteFolderSettings(form);
+    if (outcome.unwrittenSetting)
+        return outcome;
     const MovieRecord entry = EntryRecord(form);
     if (Status appended = AppendMovie(form.State().CatalogConnection, entry); !appended)
         outcome.movieFound = appended.failure();
@@ -176,7 +178,9 @@ SaveOutcome AddMovie(Form_Server& form)
 SaveOutcome UpdateMovie(Form_Server& form, const QString& title)
 {
     SaveOutcome outcome;
-    outcome.unwrittenSettings = WriteFolderSettings(form);
+    outcome.unwrittenSetting = WriteFolderSettings(form);
+    if (outcome.unwrittenSetting)
+        return outcome;
     const MovieRecord entry = EntryRecord(form);
     const CatalogConnection& catalog = form.State().CatalogConnection;
     outcome.movieFound = OverwriteMovie(catalog, title, entry);

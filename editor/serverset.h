@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include <vector>
+#include <optional>
 
 namespace selvaro {
 
@@ -55,11 +55,12 @@ struct UnwrittenSetting
     Failure failure;
 };
 
-// What a save did. The settings are written before the movie; one that fails
-// does not stop the save.
+// What a save did. The settings are written before the movie; the first one
+// that cannot be written stops the save there: the other setting and the
+// catalog stay as they were, so that the save can simply be tried again.
 struct SaveOutcome
 {
-    std::vector<UnwrittenSetting> unwrittenSettings;
+    std::optional<UnwrittenSetting> unwrittenSetting;
     // The catalog write's failure, or whether it found the movie to change
     // (an append always does).
     Result<bool> movieFound = true;

@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "EntryTexts.h"
 #include "SaveTexts.h"
+#include "TmpfsMount.h"
 #include "serverset.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
@@ -20,10 +21,12 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 
 using namespace selvaro;
 using namespace selvaro::testing;
 using selvaro::test::ActAsOrdinaryUser;
+using selvaro::test::TmpfsMount;
 
 namespace {
 
@@ -125,7 +128,6 @@ private slots:
     void settingsRewrittenOnEverySave();
     void settingsNotWritten_data();
     void settingsNotWritten();
-    void readOnlySettingsFile();
 };
 
 void EditingCommandsTest::save_data()
@@ -463,117 +465,138 @@ void EditingCommandsTest::settingsRewrittenOnEverySave()
     QCOMPARE(form.Text1(2).Text(), QString());
 }
 
+enum class SettingsObstacle {
+    None,          // the path boxes hold what cannot be written
+    Folder,        // mediaserver.ini is a folder
+    ReadOnly,      // the operator may not write it
+    FullDisk,      // it lies on a full file system
+};
+
 void EditingCommandsTest::settingsNotWritten_data()
 {
+    QTest::addColumn<SettingsObstacle>("obstacle");
+    QTest::addColumn<QString>("select"); // the movie to change; none: add mode
     QTest::addColumn<QString>("pictureFolder");
-    QTest::addColumn<bool>("settingsFileIsFolder");
-    QTest::addColumn<QStringList>("unwritten"); // "caption[key]", in order
-    QTest::addColumn<QList<int>>("numbers");
-    QTest::addColumn<QByteArray>("settingsAfter"); // when a file
+    QTest::addColumn<QString>("movieFolder");
+    QTest::addColumn<QString>("unwritten"); // "caption[key]"
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("settingsAfter"); // empty: as before
 
     const QString pictureKey = QStringLiteral("图片网络路径[imagenetpath]");
     const QString movieKey = QStringLiteral("电影文件网络路径[movesnetpath]");
-    QTest::newRow("settings file is a folder")
-        << NewPictureFolder << true << QStringList{pictureKey, movieKey} << QList<int>{EISDIR, EISDIR} << QByteArray();
-    // An emoji has no place in code page 936: only that setting stays out.
-    QTest::newRow("picture folder outside the code page")
-        << QStringLiteral("\\\\srv\\图片😀") << false << QStringList{pictureKey} << QList<int>{EILSEQ}
-        << Gbk(QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\nmovesnetpath=\\\\srv\\电影\r\n"));
+    const QString emojiFolder = QStringLiteral("\\\\srv\\图片😀");
+    QTest::newRow("settings file is a folder") << SettingsObstacle::Folder << QString() << NewPictureFolder
+                                               << NewMovieFolder << pictureKey << EISDIR << QString();
+    // An emoji has no place in code page 936.
+    QTest::newRow("picture folder outside the code page") << SettingsObstacle::None << QString() << emojiFolder
+                                                          << NewMovieFolder << pictureKey << EILSEQ << QString();
+    QTest::newRow("movie folder outside the code page, update")
+        << SettingsObstacle::None << Moon[2] << NewPictureFolder << emojiFolder << movieKey << EILSEQ
+        << QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\海报\r\nmovesnetpath=\\\\srv\\mov\r\n");
+    QTest::newRow("read-only settings file") << SettingsObstacle::ReadOnly << QString() << NewPictureFolder
+                                             << NewMovieFolder << pictureKey << EACCES << QString();
+    // The first setting's write must not empty the file, nor the second
+    // then write into an emptied one.
+    QTest::newRow("settings file on a full disk, add") << SettingsObstacle::FullDisk << QString()
+                                                       << NewPictureFolder << NewMovieFolder << pictureKey << ENOSPC
+                                                       << QString();
+    QTest::newRow("settings file on a full disk, update") << SettingsObstacle::FullDisk << Moon[2]
+                                                          << NewPictureFolder << NewMovieFolder << pictureKey
+                                                          << ENOSPC << QString();
 }
 
-// A setting that cannot be written is named to the operator with the reason;
-// the movie is saved all the same.
+// The first setting that cannot be written stops the save: the operator is
+// told which and why, and that the movie was not saved; the other setting,
+// the catalog, the boxes and the mode stay as they were, so the save can be
+// tried again. Never a "完成" message.
 void EditingCommandsTest::settingsNotWritten()
 {
+    QFETCH(SettingsObstacle, obstacle);
+    QFETCH(QString, select);
     QFETCH(QString, pictureFolder);
-    QFETCH(bool, settingsFileIsFolder);
-    QFETCH(QStringList, unwritten);
-    QFETCH(QList<int>, numbers);
-    QFETCH(QByteArray, settingsAfter);
+    QFETCH(QString, movieFolder);
+    QFETCH(QString, unwritten);
+    QFETCH(int, number);
+    QFETCH(QString, settingsAfter);
 
     ProgramFolder folder;
-    QVERIFY(folder.AddMovies({MoonMovie}));
-    if (settingsFileIsFolder)
+    QVERIFY(folder.AddMovies({MoonMovie, StreetMovie}));
+    std::optional<TmpfsMount> disk;
+    QString settingsFile = folder.SettingsPath();
+    switch (obstacle) {
+    case SettingsObstacle::Folder:
         QVERIFY(QDir(folder.Path()).mkdir(QStringLiteral("mediaserver.ini")));
-    else
+        break;
+    case SettingsObstacle::FullDisk:
+        // The settings file lives on the small disk, behind a link.
+        disk.emplace(64 * 1024);
+        if (!disk->ok())
+            QSKIP("mounting a tmpfs needs root");
+        settingsFile = disk->filePath(QStringLiteral("mediaserver.ini"));
+        QVERIFY(QFile::link(settingsFile, folder.SettingsPath()));
+        [[fallthrough]];
+    case SettingsObstacle::None:
+    case SettingsObstacle::ReadOnly:
         QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+        break;
+    }
+    if (obstacle == SettingsObstacle::ReadOnly) {
+        // The ordinary user may write the folder and the catalog, not the settings.
+        QVERIFY(QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder.CatalogPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                                | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(folder.SettingsPath(), QFile::ReadOwner | QFile::ReadOther));
+    }
+    const QByteArray settingsBefore = FileBytes(settingsFile);
+    const QList<QStringList> rowsBefore = CatalogRows(folder.CatalogPath());
+
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
+    if (!select.isEmpty())
+        QVERIFY(ClickMovie(form, select));
+    if (disk)
+        QVERIFY(disk->Fill(QStringLiteral("filler")));
     window.kit.messages->ClearHistory();
     window.kit.messages->SetDefaultAnswer(MsgAnswerCancel);
     SetEntryRecordTexts(form, NewEntry);
     form.Text1(1).SetText(pictureFolder);
-    form.Text1(2).SetText(NewMovieFolder);
-
-    QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
-
-    const QList<ScriptedMessageBox::Shown>& shown = window.kit.messages->History();
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].style, MsgStyleOk);
-    const QStringList blocks = shown[0].text.split(QStringLiteral("\n\n"));
-    QCOMPARE(blocks.size(), unwritten.size());
-    for (int i = 0; i < blocks.size(); ++i) {
-        static const QRegularExpression form(QStringLiteral("^(.+)没有写入设置文件\n错误号：(\\d+)\n描述：(.+)$"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-        const QRegularExpressionMatch match = form.match(blocks[i]);
-        QVERIFY2(match.hasMatch(), qPrintable(blocks[i]));
-        QCOMPARE(match.captured(1), unwritten[i]);
-        QCOMPARE(match.captured(2).toInt(), numbers[i]);
-        QVERIFY2(match.captured(3).contains(QStringLiteral("mediaserver.ini")), qPrintable(blocks[i]));
-    }
-    QCOMPARE(shown[1], (ScriptedMessageBox::Shown{Added, MsgStyleOkCancel}));
-
-    QCOMPARE(CatalogRows(folder.CatalogPath()), (QList<QStringList>{Moon, NewEntry}));
-    if (settingsFileIsFolder)
-        QVERIFY(QFileInfo(folder.SettingsPath()).isDir());
-    else
-        QCOMPARE(FileBytes(folder.SettingsPath()), settingsAfter);
-    QCOMPARE(EntryRecordTexts(form), NewEntry);
-    QCOMPARE(form.Text1(1).Text(), pictureFolder);
-    QVERIFY(form.State().AddMode);
-}
-
-// A read-only settings file, as the operator meets it: neither setting is
-// written, the operator is told, and the movie is saved.
-void EditingCommandsTest::readOnlySettingsFile()
-{
-    ProgramFolder folder;
-    QVERIFY(folder.AddMovies({MoonMovie}));
-    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
-    // The ordinary user may write the folder and the catalog, not the settings.
-    QVERIFY(QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                     | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
-    QVERIFY(QFile::setPermissions(folder.CatalogPath(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
-    QVERIFY(QFile::setPermissions(folder.SettingsPath(), QFile::ReadOwner | QFile::ReadOther));
-    EditorWindow window(folder.Path());
-    QVERIFY(window.Open());
-    Form_Server& form = window.form;
-    window.kit.messages->ClearHistory();
-    window.kit.messages->SetDefaultAnswer(MsgAnswerCancel);
-    SetEntryRecordTexts(form, NewEntry);
-    form.Text1(1).SetText(NewPictureFolder);
-    form.Text1(2).SetText(NewMovieFolder);
+    form.Text1(2).SetText(movieFolder);
 
     {
-        ActAsOrdinaryUser user;
-        if (!user.ok())
-            QSKIP("cannot act as an ordinary user here");
+        std::optional<ActAsOrdinaryUser> user;
+        if (obstacle == SettingsObstacle::ReadOnly) {
+            user.emplace();
+            if (!user->ok())
+                QSKIP("cannot act as an ordinary user here");
+        }
         QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
     }
 
     const QList<ScriptedMessageBox::Shown>& shown = window.kit.messages->History();
-    QCOMPARE(shown.size(), 2);
-    QVERIFY2(shown[0].text.startsWith(QStringLiteral("图片网络路径[imagenetpath]没有写入设置文件\n错误号：%1\n描述：")
-                                          .arg(EACCES)),
-             qPrintable(shown[0].text));
-    QVERIFY2(shown[0].text.contains(QStringLiteral("\n\n电影文件网络路径[movesnetpath]没有写入设置文件\n错误号：%1\n描述：")
-                                        .arg(EACCES)),
-             qPrintable(shown[0].text));
-    QCOMPARE(shown[1], (ScriptedMessageBox::Shown{Added, MsgStyleOkCancel}));
-    QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(SettingsBefore));
-    QCOMPARE(CatalogRows(folder.CatalogPath()), (QList<QStringList>{Moon, NewEntry}));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].style, MsgStyleOk);
+    static const QRegularExpression message(
+        QStringLiteral("^(.+)没有写入设置文件，电影记录没有保存\n错误号：(\\d+)\n描述：(.+)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = message.match(shown[0].text);
+    QVERIFY2(match.hasMatch(), qPrintable(shown[0].text));
+    QCOMPARE(match.captured(1), unwritten);
+    QCOMPARE(match.captured(2).toInt(), number);
+    QVERIFY2(match.captured(3).contains(QStringLiteral("mediaserver.ini")), qPrintable(shown[0].text));
+
+    QCOMPARE(CatalogRows(folder.CatalogPath()), rowsBefore);
+    if (obstacle == SettingsObstacle::Folder)
+        QVERIFY(QFileInfo(folder.SettingsPath()).isDir());
+    else
+        QCOMPARE(FileBytes(settingsFile), settingsAfter.isEmpty() ? settingsBefore : Gbk(settingsAfter));
+    QCOMPARE(EntryRecordTexts(form), NewEntry);
+    QCOMPARE(form.Text1(1).Text(), pictureFolder);
+    QCOMPARE(form.Text1(2).Text(), movieFolder);
+    QCOMPARE(form.State().AddMode, select.isEmpty());
+    if (!select.isEmpty())
+        QCOMPARE(form.State().CurrentName, select);
 }
 
 QTEST_MAIN(EditingCommandsTest)
