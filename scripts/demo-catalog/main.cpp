@@ -5,14 +5,16 @@
 #include "CatalogStore.h"
 #include "DemoMovies.h"
 #include "DemoPicture.h"
+#include "DurableFile.h"
 #include "FailureMessage.h"
 #include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <QBuffer>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -30,10 +32,18 @@ int Fail(const QString& line)
     return 1;
 }
 
-bool WritePoster(const demo::DemoMovie& movie, const QString& path)
+// A poster is written whole and synced, or not at all; a picture already
+// at its path is never replaced.
+Status WritePoster(const demo::DemoMovie& movie, const QString& path)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && demo::DrawPoster(movie).save(&file, "PNG") && file.commit();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !demo::DrawPoster(movie).save(&buffer, "PNG"))
+        return Failure{EIO, QStringLiteral("无法生成图片“%1”").arg(QDir::toNativeSeparators(path))};
+    DurableWriteOptions options;
+    options.fileKind = QStringLiteral("图片");
+    options.mustNotExist = true;
+    return WriteFileDurably(path, png, options);
 }
 
 } // namespace
@@ -42,6 +52,7 @@ int main(int argc, char* argv[])
 {
     // Posters are drawn off screen; no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    IgnoreFileSizeLimitSignal();
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: selvaro-demo <program folder>\n");
@@ -60,8 +71,8 @@ int main(int argc, char* argv[])
         const QString path = QDir(pictureFolder).filePath(movie.pictureFile);
         if (QFileInfo::exists(path))
             continue;
-        if (!WritePoster(movie, path))
-            return Fail(QStringLiteral("cannot write the picture %1").arg(path));
+        if (Status written = WritePoster(movie, path); !written)
+            return Fail(FailureMessage(written.failure()));
     }
 
     const QString settingsPath = programFolder.filePath(QString::fromUtf8(SettingsFileName));
