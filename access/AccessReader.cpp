@@ -183,6 +183,7 @@ Result<AccessReadSummary> ReadAccessTable(const QString& filePath, const AccessR
             return true;
         case frames::Columns:
             summary.table.columns = frame.names;
+            summary.table.rowCount = frame.numbers.at(0);
             return !handlers.begin || handlers.begin(summary.table);
         case frames::Row:
             ++summary.rows;

@@ -35,6 +35,7 @@ struct AccessTableInfo
     FileKind kind = FileKind::Unknown;
     int headerCodePage = 0; // what the header names (meaningful for Access 97)
     QStringList columns;    // in table order
+    qint64 rowCount = 0;    // as the table's definition says, for progress
 };
 
 struct AccessReadSummary

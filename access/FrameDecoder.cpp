@@ -64,9 +64,14 @@ std::optional<FrameDecoder::Frame> FrameDecoder::next()
         break;
     }
     case frames::Tables:
-    case frames::Columns:
         whole = readNames(frame.names);
         break;
+    case frames::Columns: {
+        std::uint32_t rows = 0;
+        whole = readNames(frame.names) && readNumber(rows);
+        frame.numbers = {rows};
+        break;
+    }
     case frames::Row:
         if (m_columns < 0) {
             m_malformed = true;

@@ -16,7 +16,7 @@ public:
     struct Frame
     {
         char tag = 0;
-        std::vector<std::uint32_t> numbers; // Format: version, code page; End: rows; Error: kind, errno
+        std::vector<std::uint32_t> numbers; // Format: version, code page; Columns, End: rows; Error: kind, errno
         QStringList names;                  // Tables, Columns; Error: the detail
         AccessRow row;                      // Row
     };

@@ -11,7 +11,7 @@ namespace selvaro::frames {
 
 inline constexpr char Format = 'V';  // jet version, header code page
 inline constexpr char Tables = 'T';  // count, names: the user tables
-inline constexpr char Columns = 'C'; // count, names of the table read
+inline constexpr char Columns = 'C'; // count, names of the table read, rows it says it has
 inline constexpr char Row = 'R';     // one text per column
 inline constexpr char End = 'E';     // rows written
 inline constexpr char Error = 'X';   // kind, errno or 0, detail text; the program then exits 1

@@ -129,6 +129,7 @@ void writeRows(MdbCatalogEntry* entry)
         values[i] = std::make_unique<char[]>(BindSize);
         mdb_bind_column(table.get(), static_cast<int>(i) + 1, values[i].get(), &lengths[i]);
     }
+    writeNumber(table->num_rows);
 
     std::uint32_t rows = 0;
     while (mdb_fetch_row(table.get())) {
