@@ -27,13 +27,13 @@ bool CsvWriter::isValid() const
 Status CsvWriter::appendField(qint64 number, qsizetype column, const QString& text)
 {
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
-        return Failure{EILSEQ, QStringLiteral("第 %1 行第 %2 列含有 NUL 字符，无法写入 CSV").arg(number).arg(column + 1)};
+        return Failure{EILSEQ, QStringLiteral("第 %1 条记录的%2含有 NUL 字符，无法写入 CSV").arg(number).arg(columnName(column))};
     QByteArray encoded = m_encoder.encode(text);
     if (m_encoder.hasError()) {
         m_encoder.resetState();
         const Result<QByteArray> described = EncodeCodePage936(text);
         const QString why = described ? QStringLiteral("有字符无法以 GBK 保存") : described.failure().description;
-        return Failure{EILSEQ, QStringLiteral("第 %1 行第 %2 列：%3。请改用 UTF-8 导出。").arg(number).arg(column + 1).arg(why)};
+        return Failure{EILSEQ, QStringLiteral("第 %1 条记录的%2：%3。请改用 UTF-8 导出。").arg(number).arg(columnName(column), why)};
     }
     const size_t needed = csv_write(nullptr, 0, encoded.constData(), size_t(encoded.size()));
     m_quoted.resize(qsizetype(needed));
@@ -59,8 +59,16 @@ Status CsvWriter::write(qint64 number, const CsvRecord& fields)
     return Succeeded();
 }
 
+QString CsvWriter::columnName(qsizetype column) const
+{
+    if (column < m_names.size())
+        return QStringLiteral("“%1”列").arg(m_names.at(column));
+    return QStringLiteral("第 %1 列").arg(column + 1);
+}
+
 Status CsvWriter::writeHeader(const QStringList& names)
 {
+    m_names = names;
     CsvRecord fields;
     fields.reserve(std::size_t(names.size()));
     for (const QString& name : names)

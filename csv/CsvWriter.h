@@ -23,7 +23,7 @@ public:
 
     bool isValid() const;
 
-    // `number` names the record in messages ("第 N 行"), counting the header as line 1.
+    // `number` names the record in messages ("第 N 条记录"); the header's names name the columns.
     Status write(qint64 number, const CsvRecord& fields);
     Status writeHeader(const QStringList& names);
 
@@ -33,11 +33,13 @@ public:
 
 private:
     Status appendField(qint64 number, qsizetype column, const QString& text);
+    QString columnName(qsizetype column) const;
 
     CsvEncoding m_encoding;
     QStringEncoder m_encoder;
     QByteArray m_bytes;
     QByteArray m_quoted;
+    QStringList m_names;
 };
 
 } // namespace selvaro

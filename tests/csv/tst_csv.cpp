@@ -220,7 +220,7 @@ private slots:
         const Status refused = writer.write(3, texts({"科幻", "星际🎬之旅"}));
         QVERIFY(!refused.ok());
         QCOMPARE(refused.failure().number, EILSEQ);
-        QVERIFY2(refused.failure().description.contains(QStringLiteral("第 3 行第 2 列")), qPrintable(refused.failure().description));
+        QVERIFY2(refused.failure().description.contains(QStringLiteral("第 3 条记录的第 2 列")), qPrintable(refused.failure().description));
         QVERIFY(refused.failure().description.contains(QStringLiteral("U+1F3AC")));
         // The refused record left nothing behind.
         QCOMPARE(writer.take(), QByteArray("\"\xD3\xA2\xD0\xDB\"\r\n"));
@@ -233,7 +233,7 @@ private slots:
         record[1] = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
         const Status refused = writer.write(7, record);
         QVERIFY(!refused.ok());
-        QVERIFY(refused.failure().description.contains(QStringLiteral("第 7 行第 2 列")));
+        QVERIFY(refused.failure().description.contains(QStringLiteral("第 7 条记录的第 2 列")));
     }
 
     void matchesHeaders_data()
