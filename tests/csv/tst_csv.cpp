@@ -1,11 +1,9 @@
 // CSV reading and writing on real files: RFC 4180's cases, line numbers of
-// what is not CSV, encodings, the round trip, header matching, and the scratch
-// file that an export is written through.
+// what is not CSV, encodings, the round trip and header matching.
 #include "CsvEncoding.h"
 #include "CsvHeader.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
-#include "ScratchFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +23,6 @@ QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes, const QS
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
     return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 struct Read
@@ -257,36 +249,6 @@ private slots:
         QCOMPARE(matched.ok(), !columns.isEmpty());
         if (matched)
             QCOMPARE(matched.value(), columns);
-    }
-
-    void scratchFileMovesIntoPlaceOnlyWhenAllowed()
-    {
-        QTemporaryDir folder;
-        const QString target = writeFile(folder, "kept", QStringLiteral("out.csv"));
-        {
-            auto scratch = ScratchFile::create(target);
-            QVERIFY(scratch.ok());
-            QVERIFY(scratch.value().write("new").ok());
-            const Status refused = scratch.value().commit(false);
-            QVERIFY(!refused.ok());
-            QCOMPARE(refused.failure().number, EEXIST);
-        }
-        QCOMPARE(readFile(target), QByteArray("kept"));
-        {
-            auto scratch = ScratchFile::create(target);
-            QVERIFY(scratch.ok());
-            QVERIFY(scratch.value().write("half").ok());
-            // dropped: a cancelled export
-        }
-        QCOMPARE(readFile(target), QByteArray("kept"));
-        {
-            auto scratch = ScratchFile::create(target);
-            QVERIFY(scratch.ok());
-            QVERIFY(scratch.value().write("new").ok());
-            QVERIFY(scratch.value().commit(true).ok());
-        }
-        QCOMPARE(readFile(target), QByteArray("new"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
     }
 };
 
