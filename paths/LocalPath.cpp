@@ -1,7 +1,6 @@
 #include "LocalPath.h"
 
 #include <QChar>
-#include <QRegularExpression>
 
 namespace selvaro {
 namespace {
@@ -39,8 +38,16 @@ std::optional<NetworkPath> parseNetworkPath(const QString& path)
 {
     if (!isNetworkPath(path) || path.contains(QChar(0)))
         return std::nullopt;
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    const QStringList parts = path.mid(2).split(separators);
+    // Split by hand: a regular expression here cost more than the rest of
+    // the resolution, which the catalog check runs for every stored path.
+    QStringList parts;
+    qsizetype start = 2;
+    for (qsizetype i = 2; i <= path.size(); ++i) {
+        if (i == path.size() || path.at(i) == QLatin1Char('\\') || path.at(i) == QLatin1Char('/')) {
+            parts.append(path.mid(start, i - start));
+            start = i + 1;
+        }
+    }
     if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty())
         return std::nullopt;
 
@@ -78,24 +85,17 @@ QString joinLocal(const QString& folder, const QString& rest)
     return folder.endsWith(QLatin1Char('/')) ? folder + rest : folder + QLatin1Char('/') + rest;
 }
 
-std::optional<QString> resolveNetworkPath(const QString& path, const QString& mountTable)
+const ShareMount* mountFor(const NetworkPath& network, const std::vector<ShareMount>& mounts)
 {
-    const std::optional<NetworkPath> network = parseNetworkPath(path);
-    if (!network)
-        return std::nullopt;
-
-    const std::vector<ShareMount> mounts = ReadShareMounts(mountTable);
     const ShareMount* best = nullptr;
     for (const ShareMount& mount : mounts) {
-        if (!sameName(mount.server, network->server) || !sameName(mount.share, network->share)
-            || !startsWithFolders(network->folders, mount.prefix))
+        if (!sameName(mount.server, network.server) || !sameName(mount.share, network.share)
+            || !startsWithFolders(network.folders, mount.prefix))
             continue;
         if (!best || mount.prefix.size() > best->prefix.size())
             best = &mount;
     }
-    if (!best)
-        return std::nullopt;
-    return joinLocal(best->mountPoint, network->folders.mid(best->prefix.size()).join(QLatin1Char('/')));
+    return best;
 }
 
 bool isLocalPath(const QString& path)
@@ -113,13 +113,37 @@ QString localSeparators(QString path)
 
 } // namespace
 
+PathResolver::PathResolver(const QString& mountTable) : m_mounts(ReadShareMounts(mountTable)) {}
+
+PathResolver::PathResolver(std::vector<ShareMount> mounts) : m_mounts(std::move(mounts)) {}
+
+StoredPathPlace PathResolver::Resolve(const QString& storedPath) const
+{
+    using Kind = StoredPathPlace::Kind;
+    if (isLocalPath(storedPath))
+        return {Kind::Local, localSeparators(storedPath), {}, {}};
+    const std::optional<NetworkPath> network = parseNetworkPath(storedPath);
+    if (!network)
+        return {};
+    const QString share = QStringLiteral("\\\\%1\\%2").arg(network->server, network->share);
+    const ShareMount* mount = mountFor(*network, m_mounts);
+    if (!mount)
+        return {Kind::ShareNotMounted, {}, share, {}};
+    const QString rest = network->folders.mid(mount->prefix.size()).join(QLatin1Char('/'));
+    return {Kind::OnShare, joinLocal(mount->mountPoint, rest), share, mount->mountPoint};
+}
+
 std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mountTable)
 {
-    if (isNetworkPath(storedPath))
-        return resolveNetworkPath(storedPath, mountTable);
+    // Only a network path needs the mount table.
     if (isLocalPath(storedPath))
         return localSeparators(storedPath);
-    return std::nullopt;
+    if (!isNetworkPath(storedPath))
+        return std::nullopt;
+    const StoredPathPlace place = PathResolver(mountTable).Resolve(storedPath);
+    if (place.kind != StoredPathPlace::Kind::OnShare)
+        return std::nullopt;
+    return place.local;
 }
 
 std::optional<QString> DialogFolderFor(const QString& folder, const QString& mountTable)

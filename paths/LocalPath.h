@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace selvaro {
 
@@ -24,6 +25,35 @@ namespace selvaro {
 //   name with one ("/srv/pics\x.jpg" is /srv/pics/x.jpg);
 // - anything else (empty, relative, a drive letter): none.
 std::optional<QString> LocalPathFor(const QString& storedPath, const QString& mountTable = SystemMountTable);
+
+// Where a stored path lies on this machine, and through which share.
+struct StoredPathPlace
+{
+    enum class Kind {
+        Local,           // a local absolute path
+        OnShare,         // a network path on a mounted share
+        ShareNotMounted, // a network path whose share no mount reaches
+        Unusable,        // empty, relative, a drive letter, or ".." out of the share
+    };
+    Kind kind = Kind::Unusable;
+    QString local; // the local file (Local, OnShare)
+    QString share; // \\server\share as stored (OnShare, ShareNotMounted)
+    QString root;  // the mount point the share is reached through (OnShare)
+};
+
+// Resolves many stored paths against one reading of a mount table, with the
+// rules of LocalPathFor.
+class PathResolver
+{
+public:
+    explicit PathResolver(const QString& mountTable = SystemMountTable);
+    explicit PathResolver(std::vector<ShareMount> mounts);
+
+    StoredPathPlace Resolve(const QString& storedPath) const;
+
+private:
+    std::vector<ShareMount> m_mounts;
+};
 
 // The local folder in which to open the pick-file dialog for a folder
 // setting: a network folder's mounted local folder, a local folder itself, or

@@ -34,6 +34,8 @@ class LocalPathTest : public QObject
 private slots:
     void storedPath_data();
     void storedPath();
+    void place_data();
+    void place();
     void dialogFolder_data();
     void dialogFolder();
     void systemMountTableIsReadable();
@@ -108,6 +110,42 @@ void LocalPathTest::storedPath()
     QFETCH(QString, stored);
     QFETCH(QString, expected);
     compareResolved(LocalPathFor(stored, mountTable), expected);
+}
+
+// The share a path goes through, which the catalog check needs to tell an
+// unmounted or dead share from a missing file.
+void LocalPathTest::place_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("root");
+
+    using Kind = StoredPathPlace::Kind;
+    QTest::newRow("mounted share") << R"(\\SRV\pic\a\x.jpg)" << int(Kind::OnShare) << "/mnt/pic/a/x.jpg" << R"(\\SRV\pic)"
+                                   << "/mnt/pic";
+    QTest::newRow("deeper mount's root") << R"(\\srv\data\pictures\2024\x.jpg)" << int(Kind::OnShare)
+                                         << "/mnt/pic2024/x.jpg" << R"(\\srv\data)" << "/mnt/pic2024";
+    QTest::newRow("unmounted share") << R"(\\srv\video\x.avi)" << int(Kind::ShareNotMounted) << "" << R"(\\srv\video)" << "";
+    QTest::newRow("local path") << R"(/srv/pics\x.jpg)" << int(Kind::Local) << "/srv/pics/x.jpg" << "" << "";
+    QTest::newRow("drive letter") << R"(C:\pic\x.jpg)" << int(Kind::Unusable) << "" << "" << "";
+    QTest::newRow("dot-dot above the share") << R"(\\srv\pic\..\x.jpg)" << int(Kind::Unusable) << "" << "" << "";
+    QTest::newRow("empty") << "" << int(Kind::Unusable) << "" << "" << "";
+}
+
+void LocalPathTest::place()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, kind);
+    QFETCH(QString, local);
+    QFETCH(QString, share);
+    QFETCH(QString, root);
+    const StoredPathPlace place = PathResolver(fixture("shares.txt")).Resolve(stored);
+    QCOMPARE(int(place.kind), kind);
+    QCOMPARE(place.local, local);
+    QCOMPARE(place.share, share);
+    QCOMPARE(place.root, root);
 }
 
 void LocalPathTest::dialogFolder_data()
