@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CheckFinding.h"
+#include "FileSystem.h"
+#include "MountTable.h"
+#include "MovieRecord.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace selvaro {
+
+// What the check looks at: the movies in table order and the two folder
+// settings as stored.
+struct CheckInput
+{
+    std::vector<MovieRecord> movies; // the actors and synopsis are not needed
+    QString movieFolder;
+    QString pictureFolder;
+};
+
+struct CheckOptions
+{
+    QString mountTable = QString::fromLatin1(SystemMountTable);
+    // How long one file-system call may take before its share counts as not answering.
+    std::chrono::milliseconds timeLimit{5000};
+    std::shared_ptr<FileSystem> fileSystem; // none: this machine's
+};
+
+// Told what the check finds, as it finds it, on the thread that runs the check.
+class CheckListener
+{
+public:
+    virtual ~CheckListener() = default;
+    virtual void Found(Findings findings) = 0;
+    // `done` of `total` stored paths looked at.
+    virtual void Progress(qint64 done, qint64 total) = 0;
+};
+
+struct CheckSummary
+{
+    qint64 paths = 0;   // stored paths in the catalog
+    qint64 checked = 0; // of them looked at
+    qint64 present = 0;
+    std::array<qint64, FindingKindCount> counts{};
+    bool cancelled = false;
+
+    // Whether anything but informational findings came up.
+    bool FoundProblems() const;
+};
+
+// Checks the catalog against the file system; only reads. Returns when done,
+// or within a second of `cancel` becoming true, even while a file-system call
+// hangs: such a call is left on a thread of its own, its share reported as not
+// answering, and the check goes on without it.
+CheckSummary RunCheck(std::shared_ptr<const CheckInput> input, const CheckOptions& options, CheckListener& listener,
+                      const std::atomic_bool& cancel);
+
+// Threads of earlier checks still running, such as calls that never came back.
+int RunningCheckThreads();
+
+} // namespace selvaro
