@@ -1,16 +1,22 @@
 #include "Form_Server.h"
 
 #include "FailureMessage.h"
+#include "GrowingArea.h"
 #include "LocalPath.h"
+#include "MainMenus.h"
 #include "WindowIcon.h"
+#include "WindowMemory.h"
 #include "serverset.h"
 #include "toolkit/ChineseFonts.h"
 
 #include "ui_Form_Server.h"
 
+#include <QCloseEvent>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace selvaro {
 
@@ -36,12 +42,15 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     // The window's default font, 9 pt as the layout was measured in.
     setFont(SongtiFont(9));
     m_ui->setupUi(this);
-    setFixedSize(size());
     setWindowIcon(WindowIcon());
     m_ui->MSFlexGrid1->setFont(SongtiFont(9));
 
     CollectControlArrays();
     WireEvents();
+    BuildFrame();
+    AddMenuItems();
+    FitToLaidOutArea();
+    m_placeRemembered = WindowMemory::Restore(*this, *m_ui->MSFlexGrid1);
     m_ui->MSFlexGrid1->setFocus();
 }
 
@@ -71,6 +80,50 @@ void Form_Server::WireEvents()
     connect(m_ui->MSFlexGrid1, &FlexGrid::RowColChange, this, &Form_Server::MSFlexGrid1_RowColChange);
 }
 
+// The layout's controls stay in ClientArea at their places; the menu bar goes
+// above it, so at the laid-out size every control is where it always was,
+// counted from the top-left of the area below the bar. When the window grows
+// the list takes the extra width and height, the synopsis the extra height on
+// its side, and every other control keeps its distance to its corner.
+void Form_Server::BuildFrame()
+{
+    m_menus = new MainMenus(this);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->setMenuBar(&m_menus->Bar());
+    frame->addWidget(m_ui->ClientArea);
+
+    QWidget& area = *m_ui->ClientArea;
+    m_growth = new GrowingArea(&area, area.size());
+    const unsigned right = GrowingArea::FollowRight;
+    const unsigned bottomRight = GrowingArea::FollowRight | GrowingArea::FollowBottom;
+    m_growth->Anchor(m_ui->MSFlexGrid1, GrowingArea::GrowWidth | GrowingArea::GrowHeight);
+    m_growth->Anchor(m_ui->Text2_5, right | GrowingArea::GrowHeight);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ui->Text2_0, m_ui->Text2_1, m_ui->Text2_2, m_ui->Text2_3, m_ui->Text2_4, m_ui->Combo1,
+             m_ui->Label2_0, m_ui->Label2_1, m_ui->Label2_2, m_ui->Label2_3, m_ui->Label2_5, m_ui->Label2_6,
+             m_ui->Command1_0, m_ui->Command1_1, m_ui->Command1_2, m_ui->Command1_3, m_ui->Command1_4,
+             m_ui->Command1_5, m_ui->Command2, m_ui->Image1})
+        m_growth->Anchor(control, right);
+    for (QWidget* control : m_command3)
+        m_growth->Anchor(control, bottomRight);
+    // The path boxes, their captions, 刷新 and the status line stay at the
+    // top-left corner, where they are.
+
+}
+
+void Form_Server::FitToLaidOutArea()
+{
+    // Shown now, with its items in place, so that the window's first size
+    // counts the bar's height.
+    m_menus->Bar().setVisible(true);
+    layout()->invalidate();
+    layout()->activate();
+    resize(minimumSize());
+}
+
+QWidget& Form_Server::ClientArea() const { return *m_ui->ClientArea; }
 FlexGrid& Form_Server::MSFlexGrid1() const { return *m_ui->MSFlexGrid1; }
 TextLine& Form_Server::Text1(int Index) const { return Member(m_text1, Index, "Text1"); }
 TextBox& Form_Server::Text2(int Index) const { return Member(m_text2, Index, "Text2"); }
@@ -117,8 +170,10 @@ void Form_Server::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        // The frame's size, where the platform already knows it.
-        if (const QScreen* screen = this->screen())
+        // The frame's size, where the platform already knows it. A place
+        // remembered from the last run wins.
+        const QScreen* screen = this->screen();
+        if (!m_placeRemembered && screen != nullptr)
             move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
                                      screen->availableGeometry())
                      .topLeft());
@@ -126,6 +181,12 @@ void Form_Server::showEvent(QShowEvent* event)
         // is shown over the window rather than instead of it.
         QMetaObject::invokeMethod(this, &Form_Server::Form_Load, Qt::QueuedConnection);
     }
+}
+
+void Form_Server::closeEvent(QCloseEvent* event)
+{
+    WindowMemory::Remember(*this, *m_ui->MSFlexGrid1);
+    QWidget::closeEvent(event);
 }
 
 void Form_Server::Form_Load()

@@ -20,6 +20,8 @@ namespace selvaro {
 
 class ComboBox;
 class FlexGrid;
+class GrowingArea;
+class MainMenus;
 class PictureBox;
 class TextBox;
 class TextLine;
@@ -50,6 +52,11 @@ public:
     void SetMountTable(const QString& mountTable) { m_mountTable = mountTable; }
     EditorState& State() { return m_state; }
     const EditorState& State() const { return m_state; }
+
+    // The frame around the layout's controls: the menu bar on top, and below
+    // it the area the controls are placed in, which may grow.
+    MainMenus& Menus() const { return *m_menus; }
+    QWidget& ClientArea() const;
 
     // The controls.
     FlexGrid& MSFlexGrid1() const;
@@ -89,10 +96,15 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CollectControlArrays();
     void WireEvents();
+    void BuildFrame();
+    // Every menu item of the window is added here (MenuItems.cpp).
+    void AddMenuItems();
+    void FitToLaidOutArea();
 
     // The commands behind "确定修改" and "删除该电影".
     void SaveEntry();
@@ -107,8 +119,11 @@ private:
     Toolkit m_toolkit;
     std::unique_ptr<Ui::Form_Server> m_ui;
     EditorState m_state;
+    MainMenus* m_menus = nullptr;
+    GrowingArea* m_growth = nullptr;
     bool m_loaded = false;
     bool m_placed = false;
+    bool m_placeRemembered = false;
 
     std::array<TextLine*, 3> m_text1{};
     std::array<TextBox*, 6> m_text2{};

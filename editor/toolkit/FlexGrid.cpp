@@ -31,7 +31,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
@@ -42,6 +42,25 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(
                 if (!m_restructuring && current.isValid() && current != previous)
                     emit RowColChange();
             });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) {
+        // Only the operator's drags are choices; filling the grid is not.
+        if (!m_applyingMetrics && !m_restructuring)
+            m_chosenWidths = ColumnWidths();
+    });
+    ApplyMetrics();
+}
+
+QList<int> FlexGrid::ColumnWidths() const
+{
+    QList<int> widths;
+    for (int column = 0; column < Cols(); ++column)
+        widths.append(columnWidth(column));
+    return widths;
+}
+
+void FlexGrid::SetColumnWidths(const QList<int>& widths)
+{
+    m_chosenWidths = widths;
     ApplyMetrics();
 }
 
@@ -161,12 +180,15 @@ void FlexGrid::ApplyMetrics()
     horizontalHeader()->setFont(font());
     horizontalHeader()->setFixedHeight(rowHeight + 2);
     // The widths follow the texts FormatString was given, even after Clear
-    // has emptied the header cells.
-    if (m_formatString.isNull())
-        return;
-    const QStringList texts = m_formatString.split(QLatin1Char('|'));
-    for (int column = 0; column < Cols() && column < texts.size(); ++column)
-        setColumnWidth(column, metrics.horizontalAdvance(texts[column]) + 2 * CellPadding);
+    // has emptied the header cells, unless the operator chose others.
+    const QScopedValueRollback guard(m_applyingMetrics, true);
+    const QStringList texts = m_formatString.isNull() ? QStringList() : m_formatString.split(QLatin1Char('|'));
+    for (int column = 0; column < Cols(); ++column) {
+        if (column < m_chosenWidths.size() && m_chosenWidths[column] > 0)
+            setColumnWidth(column, m_chosenWidths[column]);
+        else if (column < texts.size())
+            setColumnWidth(column, metrics.horizontalAdvance(texts[column]) + 2 * CellPadding);
+    }
 }
 
 Failure FlexGrid::BadCell(int row, int col) const

@@ -50,6 +50,12 @@ public:
 
     const GridModel& Model() const { return *m_model; }
 
+    // The columns' widths. Until the operator drags a column's border (or
+    // SetColumnWidths sets them) they follow FormatString's texts; from then
+    // on the chosen widths stay, whatever the next FormatString says.
+    QList<int> ColumnWidths() const;
+    void SetColumnWidths(const QList<int>& widths);
+
 signals:
     // The current cell moved to another row or another column because the
     // operator (or SetCurrentCell) chose it. Filling or emptying the grid
@@ -66,7 +72,9 @@ private:
 
     GridModel* m_model;
     QString m_formatString;
+    QList<int> m_chosenWidths;
     bool m_restructuring = false;
+    bool m_applyingMetrics = false;
 };
 
 } // namespace selvaro

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -48,6 +49,11 @@ bool ProgramFolder::WriteFile(const QString& name, const QByteArray& bytes) cons
 {
     QFile file(QDir(Path()).filePath(name));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+ScratchUserSettings::ScratchUserSettings()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
 }
 
 EditorWindow::EditorWindow(const QString& programFolder) : form(programFolder, kit.Take())

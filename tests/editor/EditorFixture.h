@@ -35,8 +35,21 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Points the user's settings (the window's remembered size, place and column
+// widths) at a folder of its own while it lives, so no test reads what
+// another left behind or touches the real user's settings.
+class ScratchUserSettings
+{
+public:
+    ScratchUserSettings();
+    QString Path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
 // The real window on a program folder, with scripted dialogs, clipboard and
-// picture loader.
+// picture loader, and scratch user settings.
 class EditorWindow
 {
 public:
@@ -45,6 +58,7 @@ public:
     // Shows the window and runs its load, as the program does at start.
     bool Open();
 
+    ScratchUserSettings userSettings;
     ScriptedToolkit kit;
     Form_Server form;
 };

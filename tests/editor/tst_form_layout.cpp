@@ -2,6 +2,7 @@
 // how the window opens and closes.
 #include "EditorFixture.h"
 #include "EntryTexts.h"
+#include "MainMenus.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/PictureBox.h"
@@ -12,6 +13,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -209,7 +212,7 @@ void FormLayoutTest::controls()
 
     QVERIFY2(IsKind(control, kind), qPrintable(QStringLiteral("is a %1").arg(QString::fromLatin1(control->metaObject()->className()))));
     QCOMPARE(ShownText(control), text);
-    QCOMPARE(control->parentWidget(), &window.form);
+    QCOMPARE(control->parentWidget(), &window.form.ClientArea());
     QCOMPARE(control->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
     QVERIFY(DrawsWithoutBoxes(control, text));
     // Labels and the image never take the focus; everything else does, by Tab.
@@ -224,9 +227,13 @@ void FormLayoutTest::window()
     Form_Server& form = window.form;
 
     QCOMPARE(form.windowTitle(), QStringLiteral("[Orvane]多媒体播放器-Selvaro"));
-    QCOMPARE(form.size(), QSize(719, 538));
-    QCOMPARE(form.minimumSize(), QSize(719, 538));
-    QCOMPARE(form.maximumSize(), QSize(719, 538));
+    // The laid-out area lies below the menu bar, at its size; the window
+    // opens at that size, which is also its smallest.
+    const int barHeight = form.Menus().Bar().height();
+    QVERIFY(barHeight > 0);
+    QCOMPARE(form.ClientArea().geometry(), QRect(0, barHeight, 719, 538));
+    QCOMPARE(form.size(), QSize(719, 538 + barHeight));
+    QCOMPARE(form.minimumSize(), form.size());
     QVERIFY(form.windowIcon().availableSizes().contains(QSize(32, 32)));
     QVERIFY(!form.windowIcon().pixmap(32, 32).toImage().isNull());
 
@@ -252,6 +259,7 @@ void FormLayoutTest::window()
     QVERIFY(window.Open());
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QRect screen = form.screen()->availableGeometry();
+    QCOMPARE(form.ClientArea().size(), QSize(719, 538));
     QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
     QCOMPARE(QApplication::focusWidget(), &form.MSFlexGrid1());

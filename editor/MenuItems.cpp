@@ -1,0 +1,30 @@
+// The window's menu items. A capability adds its items here, in
+// Form_Server::AddMenuItems, once its function works:
+//
+//     QAction* item = m_menus->AddItem(MainMenus::Name::File, QStringLiteral("导出 CSV…"));
+//     connect(item, &QAction::triggered, this, [this] { ... });
+//
+// AddItem keeps 退出, 查找 and 关于 Selvaro at the end of their menus. A menu
+// shows only while it has items (工具 has none yet). Messages go through
+// MsgBox, the message-box seam that tests answer.
+#include "AboutText.h"
+#include "Form_Server.h"
+#include "MainMenus.h"
+
+#include <QAction>
+
+namespace selvaro {
+
+void Form_Server::AddMenuItems()
+{
+    using Name = MainMenus::Name;
+
+    // 退出 closes the window, as the "退出" button and the close box do.
+    connect(m_menus->AddLastItem(Name::File, QStringLiteral("退出(&X)"), QKeySequence::Quit),
+            &QAction::triggered, this, &QWidget::close);
+
+    connect(m_menus->AddLastItem(Name::Help, QStringLiteral("关于 Selvaro(&A)")), &QAction::triggered, this,
+            [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });
+}
+
+} // namespace selvaro
