@@ -67,6 +67,10 @@ Status StartUp(Form_Server& form)
     if (Status refreshed = RefreshCatalog(form); !refreshed)
         return refreshed;
     state.AddMode = true;
+    // The window is ready, with empty folder settings; the operator learns
+    // why, rather than at the first save.
+    if (std::optional<Failure> refused = SettingsFileRefused(state.SettingsPath))
+        return *refused;
     return Succeeded();
 }
 

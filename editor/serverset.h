@@ -20,8 +20,9 @@ namespace serverset {
 QString TodayText();
 
 // Opens the catalog anew (dropping the previous connection), refreshes the
-// window from it and enters add mode. Run at load, by "刷新" and after the
-// messages that offer a refresh.
+// window from it and enters add mode; then fails when the settings file is
+// there but cannot be read at all (a FIFO, device or folder). Run at load,
+// by "刷新" and after the messages that offer a refresh.
 Status StartUp(Form_Server& form);
 
 // Fills the grid, the status line, the path boxes, the type list and the

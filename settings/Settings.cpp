@@ -6,10 +6,14 @@
 #include "ProfileLines.h"
 #include "ProfileLookup.h"
 #include "ProfileValue.h"
+#include "RegularFile.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace selvaro {
 
@@ -93,6 +97,14 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
     if (const qsizetype nul = value.indexOf(QChar(u'\0')); nul >= 0)
         value.truncate(nul);
     return TrimSpaces(value);
+}
+
+std::optional<Failure> SettingsFileRefused(const QString& file)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return std::nullopt;
+    return NotRegularFileFailure(info.st_mode, file, QStringLiteral("设置文件"), QStringLiteral("无法读取"));
 }
 
 Status WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace selvaro {
 
 // The media server's settings file, found in the program folder.
@@ -17,6 +19,11 @@ inline constexpr char MovieFolderKey[] = "movesnetpath";
 // trimmed of spaces, at most 127 bytes of it; empty when the file, the section
 // or the key is missing or the file cannot be read.
 QString ReadSetting(const QString& file, const QString& section, const QString& key);
+
+// Why the settings file at `file` cannot be read at all: it is there but is
+// no regular file (a FIFO, socket, device or folder), which ReadSetting
+// refuses without opening and reads as empty. No value otherwise.
+std::optional<Failure> SettingsFileRefused(const QString& file);
 
 // Sets `key` in `section` to `value` (at most 128 characters of it), creating
 // the file, section or key as needed and keeping every other byte of the file.

@@ -23,6 +23,9 @@
 #include <cerrno>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace selvaro;
 using namespace selvaro::testing;
 using selvaro::test::ActAsOrdinaryUser;
@@ -128,6 +131,8 @@ private slots:
     void settingsRewrittenOnEverySave();
     void settingsNotWritten_data();
     void settingsNotWritten();
+    void specialSettingsFile_data();
+    void specialSettingsFile();
 };
 
 void EditingCommandsTest::save_data()
@@ -597,6 +602,52 @@ void EditingCommandsTest::settingsNotWritten()
     QCOMPARE(form.State().AddMode, select.isEmpty());
     if (!select.isEmpty())
         QCOMPARE(form.State().CurrentName, select);
+}
+
+void EditingCommandsTest::specialSettingsFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a writer") << QStringLiteral("fifo");
+    QTest::newRow("link to a device that never ends") << QStringLiteral("device");
+}
+
+// A FIFO or a device as mediaserver.ini: the window neither freezes at load
+// nor at a save. It starts with empty folder settings and says why, and a
+// save stops at the first setting with the same reason.
+void EditingCommandsTest::specialSettingsFile()
+{
+    QFETCH(QString, kind);
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({MoonMovie, StreetMovie}));
+    const QByteArray name = QFile::encodeName(folder.SettingsPath());
+    QVERIFY(kind == "fifo" ? ::mkfifo(name.constData(), 0666) == 0 : ::symlink("/dev/zero", name.constData()) == 0);
+    const QList<QStringList> rowsBefore = CatalogRows(folder.CatalogPath());
+
+    EditorWindow window(folder.Path());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerCancel);
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    const QString refused = QStringLiteral("错误号：%1\n描述：无法读取设置文件“%2”：").arg(EINVAL).arg(folder.SettingsPath());
+    QCOMPARE(MessageTexts(*window.kit.messages).size(), 1);
+    QVERIFY2(MessageTexts(*window.kit.messages)[0].startsWith(refused), qPrintable(MessageTexts(*window.kit.messages)[0]));
+    QCOMPARE(SortedTitles(form.MSFlexGrid1()), SortedTitles(rowsBefore));
+    QCOMPARE(form.Text1(1).Text(), QString());
+    QVERIFY(form.State().AddMode);
+
+    window.kit.messages->ClearHistory();
+    SetEntryRecordTexts(form, NewEntry);
+    form.Text1(1).SetText(NewPictureFolder);
+    form.Text1(2).SetText(NewMovieFolder);
+    QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
+    const QStringList shown = MessageTexts(*window.kit.messages);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("图片网络路径[imagenetpath]没有写入设置文件，电影记录没有保存\n错误号：%1\n")
+                                     .arg(EINVAL)),
+             qPrintable(shown[0]));
+    QCOMPARE(CatalogRows(folder.CatalogPath()), rowsBefore);
+    struct stat after {};
+    QVERIFY(::lstat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_mode & S_IFMT, kind == "fifo" ? mode_t(S_IFIFO) : mode_t(S_IFLNK));
 }
 
 QTEST_MAIN(EditingCommandsTest)
