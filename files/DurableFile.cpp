@@ -70,20 +70,6 @@ bool HasExtendedAttributes(const QByteArray& name)
     return false;
 }
 
-// A new name that never takes an existing one's place; falls back to a hard
-// link where the file system has no such rename.
-int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
-}
-
 // A scratch file beside the target, removed unless it took the target's place.
 class ScratchFile
 {

@@ -1,6 +1,7 @@
 #include "FileDescriptor.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +102,18 @@ int SyncFile(int fd)
         // A file system that cannot sync (EINVAL) has nothing more to give.
         return errno == EINVAL ? 0 : errno;
     }
+    return 0;
+}
+
+int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
     return 0;
 }
 

@@ -98,10 +98,16 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    // The copy is written under a scratch name and only then given its
+    // own, so that a copy found later is always whole.
     static int Write(const QString& place, const QByteArray& old)
     {
         const QByteArray name = QFile::encodeName(place);
-        FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        struct stat info {};
+        if (::lstat(name.constData(), &info) == 0)
+            return EEXIST;
+        const QByteArray part = name + ".part";
+        FileDescriptor fd(::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid())
             return errno;
         int failed = WriteAll(fd.get(), old);
@@ -110,10 +116,12 @@ private:
         if (failed == 0)
             failed = fd.Close();
         if (failed == 0)
-            failed = SyncFolder(QFile::encodeName(QFileInfo(place).path()));
-        if (failed != 0)
-            ::unlink(name.constData());
-        return failed;
+            failed = RenameWithoutReplacing(part, name);
+        if (failed != 0) {
+            ::unlink(part.constData());
+            return failed;
+        }
+        return SyncFolder(QFile::encodeName(QFileInfo(place).path()));
     }
 
     QString m_path;
