@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CheckFinding.h"
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace selvaro {
+
+// The findings as CSV in UTF-8 with a byte-order mark: a header line
+// (类别,类型,标题,路径,说明) and one record per finding.
+Result<QByteArray> FindingsCsv(const Findings& findings);
+
+// Writes FindingsCsv to `path` with the durable writer: the file is whole or,
+// when the write fails, as it was.
+Status WriteFindingsCsv(const QString& path, const Findings& findings);
+
+} // namespace selvaro
