@@ -4,26 +4,30 @@
 
 namespace selvaro {
 
-CatalogConnection::State::State(QString path, QString name)
-    : filePath(std::move(path)), connectionName(std::move(name))
+CatalogConnection::State::State(QString path) : filePath(std::move(path)) {}
+
+Result<sqlite3_stmt*> CatalogConnection::State::statement(std::string_view sql)
 {
+    if (const auto found = statements.find(sql); found != statements.end())
+        return found->second.get();
+    Result<SqliteStatement> prepared = SqliteStatement::prepare(handle.get(), sql, filePath);
+    if (!prepared)
+        return prepared.failure();
+    sqlite3_stmt* const raw = prepared.value().get();
+    statements.emplace(std::string(sql), std::move(prepared).value());
+    return raw;
 }
 
-CatalogConnection::State::~State()
+Result<CatalogConnection::State*> openState(const CatalogConnection& catalog)
 {
-    // Qt removes a named connection cleanly only once no query and no copy of
-    // the database object refers to it any more.
-    listRecordset = SqliteStatement();
-    typeRecordset = SqliteStatement();
-    fetchStatement.reset();
-    appendStatement.reset();
-    overwriteStatement.reset();
-    removeStatement.reset();
-    const bool registered = database.isValid();
-    database.close();
-    database = QSqlDatabase();
-    if (registered)
-        QSqlDatabase::removeDatabase(connectionName);
+    if (!catalog.isOpen())
+        return Failure{SQLITE_MISUSE, QStringLiteral("目录未打开")};
+    return catalog.state();
+}
+
+std::string sqlText(const QString& sql)
+{
+    return sql.toStdString();
 }
 
 CatalogConnection::CatalogConnection() = default;
@@ -34,12 +38,17 @@ CatalogConnection& CatalogConnection::operator=(CatalogConnection&&) noexcept = 
 
 bool CatalogConnection::isOpen() const
 {
-    return m_state && m_state->database.isOpen();
+    return m_state && m_state->handle;
 }
 
 QString CatalogConnection::filePath() const
 {
     return m_state ? m_state->filePath : QString();
+}
+
+int CatalogConnection::changes() const
+{
+    return isOpen() ? sqlite3_changes(m_state->handle.get()) : 0;
 }
 
 } // namespace selvaro

@@ -5,9 +5,7 @@
 // in that order. Sorting every row with a collation call per comparison would
 // cost many times the reading itself. The rows are stepped through SQLite
 // directly: wrapping every value in a QVariant doubled the listing's time.
-#include "CatalogStatements.h"
-
-#include <sqlite3.h>
+#include "CatalogState.h"
 
 #include <algorithm>
 #include <numeric>
@@ -19,54 +17,6 @@
 namespace selvaro {
 
 namespace {
-
-// Every row in table order (rowid order).
-constexpr char ListStatement[] = "SELECT type, name, date FROM mov ORDER BY rowid";
-constexpr char TypeStatement[] = "SELECT DISTINCT type FROM mov";
-
-// The statement kept in `slot`, prepared on first use.
-Result<sqlite3_stmt*> listingStatement(const CatalogConnection::State& state, SqliteStatement& slot,
-                                       const char* sql)
-{
-    if (!slot) {
-        auto prepared = SqliteStatement::prepare(sqliteHandle(state.database), sql);
-        if (!prepared)
-            return prepared.failure();
-        slot = std::move(prepared).value();
-    }
-    return slot.get();
-}
-
-std::string_view columnBytes(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column)))
-                : std::string_view();
-}
-
-// A column as text; NULL reads as empty text.
-QString columnText(sqlite3_stmt* statement, int column)
-{
-    const std::string_view bytes = columnBytes(statement, column);
-    if (bytes.empty())
-        return QStringLiteral("");
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
-
-// Steps `statement` to its end, calling `row` for each row. The statement is
-// reset in every case, so no read lock outlives the call.
-template <typename RowFunction>
-Status stepRows(sqlite3* database, sqlite3_stmt* statement, RowFunction&& row)
-{
-    int code = SQLITE_OK;
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW)
-        row(statement);
-    const Failure failure = code == SQLITE_DONE ? Failure{} : lastFailure(database);
-    sqlite3_reset(statement);
-    if (code != SQLITE_DONE)
-        return failure;
-    return Succeeded();
-}
 
 struct BytesHash
 {
@@ -81,9 +31,9 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     const auto state = openState(catalog);
     if (!state)
         return state.failure();
-    const auto statement = listingStatement(*state.value(), state.value()->listRecordset, ListStatement);
-    if (!statement)
-        return statement.failure();
+    // Every row in table order (row id order).
+    const std::string sql =
+        sqlText(QStringLiteral("SELECT type, name, date FROM mov ORDER BY %1").arg(state.value()->rowid));
 
     // Rows in table order, each with its group: one group per distinct type
     // (by its stored bytes). The rows of a group share the group's type string.
@@ -91,7 +41,7 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     QStringList types;
     std::vector<MovieSummary> rows;
     std::vector<quint32> groupOfRow;
-    const Status read = stepRows(sqliteHandle(state.value()->database), statement.value(), [&](sqlite3_stmt* row) {
+    const Status read = state.value()->query(sql, [](Binder&) {}, [&](sqlite3_stmt* row) {
         const std::string_view typeBytes = columnBytes(row, 0);
         auto found = groupOfType.find(typeBytes);
         if (found == groupOfType.end()) {
@@ -101,6 +51,7 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
         const quint32 group = found->second;
         rows.push_back(MovieSummary{types[group], columnText(row, 1), columnText(row, 2)});
         groupOfRow.push_back(group);
+        return true;
     });
     if (!read)
         return read.failure();
@@ -133,21 +84,18 @@ Result<QStringList> ListTypes(const CatalogConnection& catalog)
     const auto state = openState(catalog);
     if (!state)
         return state.failure();
-    const auto statement = listingStatement(*state.value(), state.value()->typeRecordset, TypeStatement);
-    if (!statement)
-        return statement.failure();
-
     // NULL and empty text are separate groups to SQLite but one type here.
     QStringList types;
     bool sawEmpty = false;
-    const Status read = stepRows(sqliteHandle(state.value()->database), statement.value(), [&](sqlite3_stmt* row) {
+    const Status read = state.value()->query("SELECT DISTINCT type FROM mov", [](Binder&) {}, [&](sqlite3_stmt* row) {
         QString type = columnText(row, 0);
         if (type.isEmpty()) {
             if (sawEmpty)
-                return;
+                return true;
             sawEmpty = true;
         }
         types.append(std::move(type));
+        return true;
     });
     if (!read)
         return read.failure();

@@ -1,38 +1,90 @@
 #include "CatalogSchema.h"
 
-#include "SqliteFailure.h"
-
 #include <QFile>
-#include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace selvaro {
 
-Status checkCatalogTable(const QSqlDatabase& database, const QString& filePath)
+namespace {
+
+// Names SQLite gives the row id; a declared column of the same name hides it.
+constexpr const char* RowidNames[] = {"rowid", "_rowid_", "oid"};
+
+Result<QStringList> declaredColumns(CatalogConnection::State& state)
+{
+    QStringList columns;
+    const Status read = state.query(
+        "SELECT name FROM pragma_table_info('mov')", [](Binder&) {},
+        [&](sqlite3_stmt* row) {
+            columns.append(columnText(row, 0).toLower());
+            return true;
+        });
+    if (!read)
+        return read.failure();
+    return columns;
+}
+
+} // namespace
+
+Status checkCatalogTable(CatalogConnection::State& state)
 {
     // The first read of the file: this is where SQLite finds out that it is
     // not a database at all.
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'mov' COLLATE NOCASE")))
-        return fileFailure(filePath, query.lastError());
-    const bool found = query.next();
-    query.finish();
+    bool found = false;
+    const Status read = state.query(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'mov' COLLATE NOCASE", [](Binder&) {},
+        [&](sqlite3_stmt*) {
+            found = true;
+            return false;
+        });
+    if (!read)
+        return read;
     if (!found)
-        return fileFailure(filePath, SQLITE_ERROR, QStringLiteral("没有表 mov（no such table: mov）"));
+        return state.failure(SQLITE_ERROR, QStringLiteral("没有表 mov（no such table: mov）"));
+
+    const Result<QStringList> columns = declaredColumns(state);
+    if (!columns)
+        return columns.failure();
+    state.rowid.clear();
+    for (const char* name : RowidNames) {
+        if (!columns.value().contains(QLatin1String(name))) {
+            state.rowid = QLatin1String(name);
+            break;
+        }
+    }
+    if (state.rowid.isEmpty())
+        return state.failure(SQLITE_ERROR, QStringLiteral("表 mov 声明了名为 rowid、_rowid_ 与 oid 的列，"
+                                                          "无法找到各行的行号，不能打开"));
+    // A WITHOUT ROWID table has no row id under any name.
+    const std::string probe = sqlText(QStringLiteral("SELECT %1 FROM mov LIMIT 0").arg(state.rowid));
+    if (!state.statement(probe))
+        return state.failure(SQLITE_ERROR, QStringLiteral("表 mov 没有行号（WITHOUT ROWID），不能打开"));
     return Succeeded();
+}
+
+int moveWithoutReplacing(const QString& fromPath, const QString& toPath)
+{
+    const QByteArray from = QFile::encodeName(fromPath);
+    const QByteArray to = QFile::encodeName(toPath);
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        moved = ::link(from.constData(), to.constData());
+        if (moved == 0)
+            ::unlink(from.constData());
+    }
+    if (moved == 0)
+        return 0;
+    const int error = errno;
+    ::unlink(from.constData());
+    return error;
 }
 
 Status createCatalogFile(const QString& filePath)
@@ -51,72 +103,70 @@ Status createCatalogFile(const QString& filePath)
                             "CREATE INDEX mov_name ON mov (name);"
                             "COMMIT;",
                             nullptr, nullptr, nullptr);
-    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+    const Failure failure = catalogFailure(filePath, handle);
     sqlite3_close(handle);
     if (code != SQLITE_OK) {
         QFile::remove(scratchPath);
-        return fileFailure(filePath, code & 0xff, message);
+        return failure;
     }
 
-    // Never replaces a file that another program created in the meantime;
-    // that file is then opened as it is. QFile::rename would fall back to
-    // copying over it, so the move is asked of the kernel directly: a rename
-    // that refuses to replace, or a hard link where the file system has no
-    // such rename. Never a copy, which a crash could leave half-written.
-    const QByteArray from = QFile::encodeName(scratchPath);
-    const QByteArray to = QFile::encodeName(filePath);
-    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-        moved = ::link(from.constData(), to.constData());
-        if (moved == 0)
-            ::unlink(from.constData());
-    }
-    if (moved != 0) {
-        const int error = errno;
-        ::unlink(from.constData());
-        if (error != EEXIST)
-            return fileFailure(filePath, SQLITE_CANTOPEN,
-                               QStringLiteral("无法创建目录文件（%1）").arg(QString::fromLocal8Bit(std::strerror(error))));
-    }
+    // A file that another program created in the meantime is opened as it is.
+    if (const int error = moveWithoutReplacing(scratchPath, filePath); error != 0 && error != EEXIST)
+        return catalogFailure(filePath, SQLITE_CANTOPEN,
+                              QStringLiteral("无法创建目录文件（%1）").arg(QString::fromLocal8Bit(std::strerror(error))));
     return Succeeded();
 }
 
 namespace {
 
 // True when some complete (not partial) index of mov starts with name.
-Result<bool> hasNameIndex(const QSqlDatabase& database)
+Result<bool> hasNameIndex(CatalogConnection::State& state)
 {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT 1 FROM pragma_index_list('mov') AS list, pragma_index_xinfo(list.name) AS col "
-            "WHERE list.partial = 0 AND col.seqno = 0 AND col.name = 'name' COLLATE NOCASE")))
-        return failureFrom(query.lastError());
-    const bool found = query.next();
-    query.finish();
+    bool found = false;
+    const Status read = state.query(
+        "SELECT 1 FROM pragma_index_list('mov') AS list, pragma_index_xinfo(list.name) AS col "
+        "WHERE list.partial = 0 AND col.seqno = 0 AND col.name = 'name' COLLATE NOCASE",
+        [](Binder&) {},
+        [&](sqlite3_stmt*) {
+            found = true;
+            return false;
+        });
+    if (!read)
+        return read.failure();
     return found;
+}
+
+// Opening a file that belongs to someone else (the media server's user), or
+// one its owner write-protected, must not change it; root included, whom the
+// permissions alone would not stop.
+bool notOursToChange(const QString& filePath)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
+        return true;
+    return status.st_uid != ::geteuid() || (status.st_mode & S_IWUSR) == 0;
 }
 
 } // namespace
 
-Status ensureNameIndex(const QSqlDatabase& database, const QString& filePath)
+Status ensureNameIndex(CatalogConnection::State& state)
 {
-    const Result<bool> present = hasNameIndex(database);
+    const Result<bool> present = hasNameIndex(state);
     if (!present)
-        return fileFailure(filePath, present.failure().number, present.failure().description);
-    if (present.value())
+        return present.failure();
+    if (present.value() || sqlite3_db_readonly(state.handle.get(), "main") == 1 || notOursToChange(state.filePath))
         return Succeeded();
 
-    QSqlQuery query(database);
-    if (query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS mov_name ON mov (name)")))
+    const Result<int> created = state.execute("CREATE INDEX IF NOT EXISTS mov_name ON mov (name)");
+    if (created)
         return Succeeded();
-    switch (sqliteCodeOf(query.lastError())) {
+    switch (created.failure().number) {
     case SQLITE_READONLY:
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return Succeeded();
     default:
-        return fileFailure(filePath, query.lastError());
+        return created.failure();
     }
 }
 

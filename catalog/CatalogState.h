@@ -1,41 +1,115 @@
 #pragma once
 
+// What an open catalog holds. For catalog/ only: everything outside reaches
+// the catalog through CatalogStore.h, CatalogRows.h, CatalogTransaction.h and
+// CatalogBackup.h.
 #include "CatalogStore.h"
+#include "SqliteFailure.h"
 #include "SqliteStatement.h"
 #include "TypeOrder.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
-#include <optional>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <sqlite3.h>
 
 namespace selvaro {
 
-// What one open catalog owns: its own named Qt connection and the statements
-// prepared on it, kept for reuse until the connection goes.
 struct CatalogConnection::State
 {
-    State(QString filePath, QString connectionName);
-    ~State();
+    explicit State(QString filePath);
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
+    // The last failure on the handle, as the operator reads it.
+    Failure failure() const { return catalogFailure(filePath, handle.get()); }
+    Failure failure(int code, const QString& message) const { return catalogFailure(filePath, code, message); }
+
+    // The statement for `sql`, prepared on first use and kept for the life of
+    // the connection. A statement that fails to prepare is not kept.
+    Result<sqlite3_stmt*> statement(std::string_view sql);
+
+    // The one way a statement runs: bind its parameters, step every row
+    // through `row`, then reset it, so no lock outlives the call.
+    template <typename Bind, typename Row>
+    Status query(std::string_view sql, Bind&& bind, Row&& row);
+
+    // A statement that yields no rows; the value is the number of rows it
+    // changed (sqlite3_changes).
+    template <typename Bind>
+    Result<int> execute(std::string_view sql, Bind&& bind);
+    Result<int> execute(std::string_view sql)
+    {
+        return execute(sql, [](Binder&) {});
+    }
+
     QString filePath;
-    QString connectionName;
-    QSqlDatabase database;
+
+    struct Close
+    {
+        void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+    };
+    std::unique_ptr<sqlite3, Close> handle;
+
+    // The name that reaches the table's real row id: rowid, or _rowid_ or
+    // oid where the table declares a column named rowid.
+    QString rowid = QStringLiteral("rowid");
 
     TypeOrder typeOrder;
 
-    // Prepared on first use. The listing statements read whole results
-    // straight from SQLite; the edit statements find, change and remove single
-    // rows by title.
-    SqliteStatement listRecordset;
-    SqliteStatement typeRecordset;
-    std::optional<QSqlQuery> fetchStatement;
-    std::optional<QSqlQuery> appendStatement;
-    std::optional<QSqlQuery> overwriteStatement;
-    std::optional<QSqlQuery> removeStatement;
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    // Declared after the handle, so the statements are finalized first.
+    std::unordered_map<std::string, SqliteStatement, TextHash, std::equal_to<>> statements;
 };
+
+// The state of an open catalog, or the failure to report for one that is not.
+Result<CatalogConnection::State*> openState(const CatalogConnection& catalog);
+
+// UTF-8 text of a statement built with QString (names of the table's columns).
+std::string sqlText(const QString& sql);
+
+template <typename Bind, typename Row>
+Status CatalogConnection::State::query(std::string_view sql, Bind&& bind, Row&& row)
+{
+    const Result<sqlite3_stmt*> prepared = statement(sql);
+    if (!prepared)
+        return prepared.failure();
+    sqlite3_stmt* const running = prepared.value();
+    Binder binder(running);
+    bind(binder);
+    int code = binder.code();
+    if (code == SQLITE_OK) {
+        while ((code = sqlite3_step(running)) == SQLITE_ROW)
+            if (!row(running))
+                break;
+    } else {
+        sqlite3_clear_bindings(running);
+        return failure(code, QString::fromUtf8(sqlite3_errstr(code)));
+    }
+    const bool done = code == SQLITE_DONE || code == SQLITE_ROW;
+    const Failure failed = done ? Failure{} : failure();
+    sqlite3_reset(running);
+    if (!done)
+        return failed;
+    return Succeeded();
+}
+
+template <typename Bind>
+Result<int> CatalogConnection::State::execute(std::string_view sql, Bind&& bind)
+{
+    const Status ran = query(sql, std::forward<Bind>(bind), [](sqlite3_stmt*) { return true; });
+    if (!ran)
+        return ran.failure();
+    return sqlite3_changes(handle.get());
+}
 
 } // namespace selvaro

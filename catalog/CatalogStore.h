@@ -20,8 +20,9 @@ inline constexpr char CatalogFileName[] = "tarvio.mdb";
 // server) holds on the catalog before it fails with SQLite's busy error.
 inline constexpr std::chrono::milliseconds DefaultBusyTimeout{5000};
 
-// The one open catalog. A new OpenCatalog replaces it; the previous
-// connection is released when the object that held it goes.
+// The one open catalog: one SQLite connection and the statements prepared on
+// it. Reads take it const; writes take it non-const. A new OpenCatalog
+// replaces it; the connection closes when the object that held it goes.
 class CatalogConnection
 {
 public:
@@ -36,7 +37,10 @@ public:
     // Full path of the catalog file this connection was opened on.
     QString filePath() const;
 
-    struct State; // the database handle and the reusable statements
+    // Rows changed by the last write on this connection (sqlite3_changes).
+    int changes() const;
+
+    struct State; // catalog/ only: the handle and the statement cache
     State* state() const { return m_state.get(); }
 
 private:
@@ -45,6 +49,15 @@ private:
                                                  std::chrono::milliseconds busyTimeout);
 
     std::unique_ptr<State> m_state;
+};
+
+// What a write did, read by name: a failure is a failed Result, never one of
+// these.
+enum class WriteOutcome {
+    Done,        // the row was written (or removed)
+    NotFound,    // no movie (row) had the title (row id) the write aimed at
+    NoRowChanged // the row was there, or the insert ran, but the catalog's own
+                 // triggers (RAISE(IGNORE)) let nothing change
 };
 
 // Opens programFolder/tarvio.mdb; a missing file becomes a new, empty catalog.
@@ -62,13 +75,18 @@ Result<QStringList> ListTypes(const CatalogConnection& catalog);
 // The first movie in table order whose title equals `title`, or none.
 Result<std::optional<MovieRecord>> FetchMovie(const CatalogConnection& catalog, const QString& title);
 
-Status AppendMovie(const CatalogConnection& catalog, const MovieRecord& record);
+// Row id of the first movie in table order titled `title`, or none.
+Result<std::optional<qint64>> FindMovie(const CatalogConnection& catalog, const QString& title);
+
+// Adds a movie at the end of the table: Done, or NoRowChanged when the
+// catalog's triggers dropped the row.
+Result<WriteOutcome> AppendMovie(CatalogConnection& catalog, const MovieRecord& record);
 
 // Replaces all seven texts of the first movie titled `title` (which may rename
-// it). The value tells whether such a movie was found.
-Result<bool> OverwriteMovie(const CatalogConnection& catalog, const QString& title, const MovieRecord& record);
+// it); further columns keep their values.
+Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, const QString& title, const MovieRecord& record);
 
-// Deletes the first movie titled `title`. The value tells whether one was found.
-Result<bool> RemoveMovie(const CatalogConnection& catalog, const QString& title);
+// Deletes the first movie titled `title`.
+Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, const QString& title);
 
 } // namespace selvaro

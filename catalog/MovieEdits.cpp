@@ -1,93 +1,72 @@
-// The three writes. Each is a single statement, so SQLite runs it as one
-// transaction: it is done completely or, on any failure, not at all. Only the
-// seven known columns are named, so further columns of mov keep their values.
-#include "CatalogStatements.h"
+// The three edits of a movie. Only the seven known columns are named, so
+// further columns of mov keep their values. Overwrite and remove first find
+// the movie's row id, then change that row, in one transaction: a miss and a
+// write that the catalog's triggers ignored are told apart.
+#include "CatalogState.h"
+#include "CatalogTransaction.h"
 
 namespace selvaro {
 
 namespace {
 
-constexpr QLatin1String AppendStatement(
-    "INSERT INTO mov (type, ul, name, man, page, date, note) VALUES (?, ?, ?, ?, ?, ?, ?)");
-
-// The first row in table order with the title, as FetchMovie finds it.
-constexpr QLatin1String OverwriteStatement(
-    "UPDATE mov SET type = ?, ul = ?, name = ?, man = ?, page = ?, date = ?, note = ? "
-    "WHERE rowid = (SELECT rowid FROM mov WHERE name = ? ORDER BY rowid LIMIT 1)");
-constexpr QLatin1String RemoveStatement(
-    "DELETE FROM mov "
-    "WHERE rowid = (SELECT rowid FROM mov WHERE name = ? ORDER BY rowid LIMIT 1)");
-
-void bindRecord(QSqlQuery& query, const MovieRecord& record)
+Binder& bindRecord(Binder& bind, const MovieRecord& record)
 {
-    query.bindValue(0, boundText(record.type));
-    query.bindValue(1, boundText(record.ul));
-    query.bindValue(2, boundText(record.name));
-    query.bindValue(3, boundText(record.man));
-    query.bindValue(4, boundText(record.page));
-    query.bindValue(5, boundText(record.date));
-    query.bindValue(6, boundText(record.note));
+    return bind.text(record.type).text(record.ul).text(record.name).text(record.man).text(record.page).text(record.date).text(
+        record.note);
 }
 
-// Runs a write and tells how many rows it changed.
-Result<int> runWrite(QSqlQuery& query)
+// Runs `change` on the row id of the first movie titled `title`, inside one
+// transaction; `change` yields the number of rows it changed.
+template <typename Change>
+Result<WriteOutcome> changeFirstTitled(CatalogConnection& catalog, const QString& title, Change&& change)
 {
-    const bool done = query.exec();
-    const Failure failure = done ? Failure{} : failureFrom(query.lastError());
-    const int changed = done ? query.numRowsAffected() : 0;
-    query.finish();
-    if (!done)
-        return failure;
-    return changed;
+    auto transaction = CatalogTransaction::Begin(catalog);
+    if (!transaction)
+        return transaction.failure();
+    const Result<std::optional<qint64>> found = FindMovie(catalog, title);
+    if (!found)
+        return found.failure();
+    if (!found.value())
+        return WriteOutcome::NotFound;
+    const Result<int> changed = change(*catalog.state(), *found.value());
+    if (!changed)
+        return changed.failure();
+    if (Status committed = transaction.value().Commit(); !committed)
+        return committed.failure();
+    return changed.value() > 0 ? WriteOutcome::Done : WriteOutcome::NoRowChanged;
 }
 
 } // namespace
 
-Status AppendMovie(const CatalogConnection& catalog, const MovieRecord& record)
+Result<WriteOutcome> AppendMovie(CatalogConnection& catalog, const MovieRecord& record)
 {
     const auto state = openState(catalog);
     if (!state)
         return state.failure();
-    const auto statement = preparedStatement(*state.value(), state.value()->appendStatement, AppendStatement);
-    if (!statement)
-        return statement.failure();
-    bindRecord(*statement.value(), record);
-    const Result<int> written = runWrite(*statement.value());
-    if (!written)
-        return written.failure();
-    return Succeeded();
+    const Result<int> added = state.value()->execute(
+        "INSERT INTO mov (type, ul, name, man, page, date, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        [&](Binder& bind) { bindRecord(bind, record); });
+    if (!added)
+        return added.failure();
+    return added.value() > 0 ? WriteOutcome::Done : WriteOutcome::NoRowChanged;
 }
 
-Result<bool> OverwriteMovie(const CatalogConnection& catalog, const QString& title, const MovieRecord& record)
+Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, const QString& title, const MovieRecord& record)
 {
-    const auto state = openState(catalog);
-    if (!state)
-        return state.failure();
-    const auto statement =
-        preparedStatement(*state.value(), state.value()->overwriteStatement, OverwriteStatement);
-    if (!statement)
-        return statement.failure();
-    bindRecord(*statement.value(), record);
-    statement.value()->bindValue(7, boundText(title));
-    const Result<int> written = runWrite(*statement.value());
-    if (!written)
-        return written.failure();
-    return written.value() > 0;
+    return changeFirstTitled(catalog, title, [&](CatalogConnection::State& state, qint64 rowid) {
+        return state.execute(sqlText(QStringLiteral("UPDATE mov SET type = ?, ul = ?, name = ?, man = ?, page = ?, "
+                                                    "date = ?, note = ? WHERE %1 = ?")
+                                         .arg(state.rowid)),
+                             [&](Binder& bind) { bindRecord(bind, record).number(rowid); });
+    });
 }
 
-Result<bool> RemoveMovie(const CatalogConnection& catalog, const QString& title)
+Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, const QString& title)
 {
-    const auto state = openState(catalog);
-    if (!state)
-        return state.failure();
-    const auto statement = preparedStatement(*state.value(), state.value()->removeStatement, RemoveStatement);
-    if (!statement)
-        return statement.failure();
-    statement.value()->bindValue(0, boundText(title));
-    const Result<int> written = runWrite(*statement.value());
-    if (!written)
-        return written.failure();
-    return written.value() > 0;
+    return changeFirstTitled(catalog, title, [&](CatalogConnection::State& state, qint64 rowid) {
+        return state.execute(sqlText(QStringLiteral("DELETE FROM mov WHERE %1 = ?").arg(state.rowid)),
+                             [&](Binder& bind) { bind.number(rowid); });
+    });
 }
 
 } // namespace selvaro

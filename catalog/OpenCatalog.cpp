@@ -1,35 +1,36 @@
-#include "CatalogState.h"
 #include "CatalogSchema.h"
-#include "SqliteFailure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QUrl>
-#include <QUuid>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
+
+#include <sys/stat.h>
 
 namespace selvaro {
 
 namespace {
 
-// The file is opened by URI without the right to create: a catalog that
-// vanished after it was created must fail, not come back empty.
-QString databaseUri(const QString& filePath)
+// SQLite would open a FIFO and then wait for ever on its first read; a device
+// or a folder is no catalog either. Refused before SQLite touches it; stat
+// itself never blocks.
+Status checkRegularFile(const QString& filePath)
 {
-    QUrl url = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
-    return QString::fromLatin1(url.toEncoded());
+    struct stat status {};
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return Succeeded(); // a missing file is SQLite's to report
+    const QString kind = S_ISFIFO(status.st_mode) ? QStringLiteral("FIFO")
+        : S_ISSOCK(status.st_mode)                ? QStringLiteral("套接字")
+        : S_ISDIR(status.st_mode)                 ? QStringLiteral("文件夹")
+                                                  : QStringLiteral("设备");
+    return catalogFailure(filePath, SQLITE_CANTOPEN, QStringLiteral("不是普通文件（%1），不能作为目录打开").arg(kind));
 }
 
 } // namespace
 
-Result<CatalogConnection> OpenCatalog(const QString& programFolder,
-                                      std::chrono::milliseconds busyTimeout)
+Result<CatalogConnection> OpenCatalog(const QString& programFolder, std::chrono::milliseconds busyTimeout)
 {
     const QString filePath = QDir(programFolder).filePath(QLatin1String(CatalogFileName));
     if (!QFileInfo::exists(filePath)) {
@@ -37,22 +38,25 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder,
             return created.failure();
     }
 
-    auto state = std::make_unique<CatalogConnection::State>(
-        filePath, QStringLiteral("selvaro-catalog-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    state->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state->connectionName);
-    if (!state->database.isValid())
-        return fileFailure(filePath, state->database.lastError());
+    if (Status regular = checkRegularFile(filePath); !regular)
+        return regular.failure();
 
-    state->database.setDatabaseName(databaseUri(filePath));
-    state->database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                                          .arg(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
-    if (!state->database.open())
-        return fileFailure(filePath, state->database.lastError());
+    auto state = std::make_unique<CatalogConnection::State>(filePath);
+    // Without the right to create: a catalog that vanished after it was
+    // created must fail, not come back empty. A write-protected file opens
+    // read-only and can be browsed.
+    sqlite3* handle = nullptr;
+    const int code = sqlite3_open_v2(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), &handle,
+                                     SQLITE_OPEN_READWRITE, nullptr);
+    state->handle.reset(handle);
+    if (code != SQLITE_OK)
+        return state->failure();
+    sqlite3_busy_timeout(handle, int(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
 
-    if (Status checked = checkCatalogTable(state->database, filePath); !checked)
+    if (Status checked = checkCatalogTable(*state); !checked)
         return checked.failure();
 
-    if (Status indexed = ensureNameIndex(state->database, filePath); !indexed)
+    if (Status indexed = ensureNameIndex(*state); !indexed)
         return indexed.failure();
 
     return CatalogConnection(std::move(state));

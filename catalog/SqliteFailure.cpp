@@ -1,45 +1,19 @@
 #include "SqliteFailure.h"
 
-#include <QSqlError>
-
 #include <sqlite3.h>
 
 namespace selvaro {
 
-namespace {
-
-QString messageOf(const QSqlError& error)
+Failure catalogFailure(const QString& filePath, int code, const QString& message)
 {
-    // SQLite's own message when it has one; Qt's text (driver not loaded and
-    // the like) otherwise.
-    const QString text = error.databaseText();
-    return text.isEmpty() ? error.driverText() : text;
+    return Failure{code & 0xff, QStringLiteral("目录文件 “%1”：%2").arg(filePath, message)};
 }
 
-} // namespace
-
-int sqliteCodeOf(const QSqlError& error)
+Failure catalogFailure(const QString& filePath, sqlite3* handle)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    if (!ok || code == SQLITE_OK)
-        return SQLITE_ERROR;
-    return code & 0xff;
-}
-
-Failure failureFrom(const QSqlError& error)
-{
-    return Failure{sqliteCodeOf(error), messageOf(error)};
-}
-
-Failure fileFailure(const QString& filePath, int code, const QString& message)
-{
-    return Failure{code, QStringLiteral("目录文件 “%1”：%2").arg(filePath, message)};
-}
-
-Failure fileFailure(const QString& filePath, const QSqlError& error)
-{
-    return fileFailure(filePath, sqliteCodeOf(error), messageOf(error));
+    if (!handle)
+        return catalogFailure(filePath, SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+    return catalogFailure(filePath, sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
 } // namespace selvaro

@@ -4,21 +4,16 @@
 
 #include <QString>
 
-class QSqlError;
+struct sqlite3;
 
 namespace selvaro {
 
-// A failure as SQLite reported it through Qt: its primary result code as the
-// number and its message as the description.
-Failure failureFrom(const QSqlError& error);
+// The one way a catalog failure is reported: SQLite's primary result code as
+// the number, its message as the description, the catalog file named so the
+// operator knows which file refused.
+Failure catalogFailure(const QString& filePath, int code, const QString& message);
 
-// The same, with a description that names the catalog file, for failures that
-// concern the file as a whole (opening it, its schema).
-Failure fileFailure(const QString& filePath, const QSqlError& error);
-Failure fileFailure(const QString& filePath, int code, const QString& message);
-
-// Primary SQLite result code of a Qt error (extended codes folded), or
-// SQLITE_ERROR when Qt failed before reaching SQLite.
-int sqliteCodeOf(const QSqlError& error);
+// The failure that the last call on `handle` reported.
+Failure catalogFailure(const QString& filePath, sqlite3* handle);
 
 } // namespace selvaro

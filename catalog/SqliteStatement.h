@@ -1,31 +1,27 @@
 #pragma once
 
 #include "Result.h"
+#include "StoredValue.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace selvaro {
 
-// The SQLite handle behind a Qt connection, for the listing, where Qt's
-// per-value wrapping would cost more than the reading itself. Qt's SQLite
-// driver on this platform uses the system's libsqlite3, the same library the
-// store links, so the handle is safe to use here.
-sqlite3* sqliteHandle(const QSqlDatabase& database);
-
-// A statement prepared directly on the SQLite handle, finalized when it goes
-// (which must happen before the connection closes).
+// A prepared statement, finalized when it goes. Its owner (the catalog
+// connection's statement cache) lets it go before the connection closes.
 class SqliteStatement
 {
 public:
     SqliteStatement() = default;
 
-    static Result<SqliteStatement> prepare(sqlite3* database, const char* sql);
+    // Prepared for reuse; on failure the handle holds SQLite's error.
+    static Result<SqliteStatement> prepare(sqlite3* handle, std::string_view sql, const QString& filePath);
 
     sqlite3_stmt* get() const { return m_statement.get(); }
     explicit operator bool() const { return bool(m_statement); }
@@ -38,7 +34,44 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
 };
 
-// The failure that the last call on `database` reported.
-Failure lastFailure(sqlite3* database);
+// Binds the parameters of one run, left to right. The first failure (a value
+// too big, say) is kept and reported when the statement would run.
+class Binder
+{
+public:
+    explicit Binder(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    // A text as the operator sees it; a null QString binds as empty text, the
+    // way the catalog has always stored empty boxes.
+    Binder& text(const QString& value);
+    Binder& number(qint64 value);
+    Binder& value(const StoredValue& value);
+
+    int code() const { return m_code; }
+
+private:
+    Binder& check(int code);
+
+    sqlite3_stmt* m_statement;
+    int m_index = 1;
+    int m_code = 0;
+};
+
+// A column's stored bytes as text; NULL reads as no bytes.
+std::string_view columnBytes(sqlite3_stmt* statement, int column);
+
+// UTF-8 bytes as text, every character kept, a leading U+FEFF included.
+QString textFromUtf8(std::string_view bytes);
+
+// A column as text; NULL reads as empty text. Every character is kept,
+// including a byte-order mark at the start.
+QString columnText(sqlite3_stmt* statement, int column);
+
+// A column exactly as stored.
+StoredValue columnValue(sqlite3_stmt* statement, int column);
+
+// An identifier quoted for SQL, so that any name (from another program's
+// table) is only ever a name.
+QString quotedIdentifier(const QString& name);
 
 } // namespace selvaro

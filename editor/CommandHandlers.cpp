@@ -68,13 +68,19 @@ void Form_Server::SaveEntry()
         MsgBox(UnwrittenSettingMessage(*outcome.unwrittenSetting), MsgStyleOk);
         return;
     }
-    if (!outcome.movieFound) {
-        ReportFailure(outcome.movieFound.failure());
+    if (!outcome.written) {
+        ReportFailure(outcome.written.failure());
         return;
     }
-    if (!outcome.movieFound.value()) {
+    switch (outcome.written.value()) {
+    case WriteOutcome::NotFound:
         MsgBox(MovieNotFoundMessage(title), MsgStyleOk);
         return;
+    case WriteOutcome::NoRowChanged:
+        MsgBox(adding ? NothingAddedMessage() : NothingChangedMessage(title), MsgStyleOk);
+        return;
+    case WriteOutcome::Done:
+        break;
     }
     if (MsgBox(adding ? AddedMessage() : ChangedMessage(), MsgStyleOkCancel) == MsgAnswerOk)
         Check(serverset::StartUp(*this));
@@ -89,14 +95,20 @@ void Form_Server::DeleteCurrentMovie()
     if (MsgBox(DeleteQuestion(title), MsgStyleOkCancel) != MsgAnswerOk)
         return;
 
-    const Result<bool> removed = RemoveMovie(m_state.CatalogConnection, title);
+    const Result<WriteOutcome> removed = RemoveMovie(m_state.CatalogConnection, title);
     if (!removed) {
         ReportFailure(removed.failure());
         return;
     }
-    if (!removed.value()) {
+    switch (removed.value()) {
+    case WriteOutcome::NotFound:
         MsgBox(MovieNotFoundMessage(title), MsgStyleOk);
         return;
+    case WriteOutcome::NoRowChanged:
+        MsgBox(NothingDeletedMessage(title), MsgStyleOk);
+        return;
+    case WriteOutcome::Done:
+        break;
     }
 
     // The movie and picture files stay where they are.

@@ -44,6 +44,23 @@ inline QString MovieNotFoundMessage(const QString& title)
     return QStringLiteral("没有找到[") + title + QStringLiteral("]电影记录");
 }
 
+// The catalog's own triggers (another program's rules) let the write change
+// nothing: said plainly, never shown as done.
+inline QString NothingAddedMessage()
+{
+    return QStringLiteral("没有添加：目录文件的触发器拒绝了这部电影，目录没有改变");
+}
+
+inline QString NothingChangedMessage(const QString& title)
+{
+    return QStringLiteral("没有修改[") + title + QStringLiteral("]电影记录：目录文件的触发器拒绝了修改");
+}
+
+inline QString NothingDeletedMessage(const QString& title)
+{
+    return QStringLiteral("没有删除[") + title + QStringLiteral("]电影记录：目录文件的触发器拒绝了删除");
+}
+
 inline QString PictureNotFoundMessage()
 {
     return QStringLiteral("文件没有找到,请检查[图片网络路经]与[图片文件]");

@@ -174,8 +174,7 @@ SaveOutcome AddMovie(Form_Server& form)
     if (outcome.unwrittenSetting)
         return outcome;
     const MovieRecord entry = EntryRecord(form);
-    if (Status appended = AppendMovie(form.State().CatalogConnection, entry); !appended)
-        outcome.movieFound = appended.failure();
+    outcome.written = AppendMovie(form.State().CatalogConnection, entry);
     return outcome;
 }
 
@@ -186,9 +185,9 @@ SaveOutcome UpdateMovie(Form_Server& form, const QString& title)
     if (outcome.unwrittenSetting)
         return outcome;
     const MovieRecord entry = EntryRecord(form);
-    const CatalogConnection& catalog = form.State().CatalogConnection;
-    outcome.movieFound = OverwriteMovie(catalog, title, entry);
-    if (!outcome.movieFound.ok() || !outcome.movieFound.value() || entry.name == title)
+    CatalogConnection& catalog = form.State().CatalogConnection;
+    outcome.written = OverwriteMovie(catalog, title, entry);
+    if (!outcome.written || outcome.written.value() != WriteOutcome::Done || entry.name == title)
         return outcome;
     // Titles are not unique: the new title leads back to the saved movie only
     // when no other movie with it comes first. Otherwise the next save would

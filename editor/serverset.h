@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogStore.h"
 #include "MovieRecord.h"
 #include "Result.h"
 
@@ -62,9 +63,8 @@ struct UnwrittenSetting
 struct SaveOutcome
 {
     std::optional<UnwrittenSetting> unwrittenSetting;
-    // The catalog write's failure, or whether it found the movie to change
-    // (an append always does).
-    Result<bool> movieFound = true;
+    // What the catalog write did, or its failure.
+    Result<WriteOutcome> written = WriteOutcome::Done;
 };
 
 // Writes both folder settings from the path boxes, then appends the entry.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n fonts-noto-cjk
   libsqlite3-dev
   mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev

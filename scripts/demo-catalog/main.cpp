@@ -104,8 +104,11 @@ int main(int argc, char* argv[])
                                  QDir(pictureFolder).filePath(movie.pictureFile),
                                  movie.date,
                                  movie.synopsis};
-        if (Status appended = AppendMovie(catalog.value(), record); !appended)
+        const Result<WriteOutcome> appended = AppendMovie(catalog.value(), record);
+        if (!appended)
             return Fail(FailureMessage(appended.failure()));
+        if (appended.value() != WriteOutcome::Done)
+            return Fail(QStringLiteral("the catalog's triggers dropped the movie %1").arg(record.name));
     }
     Say(QStringLiteral("wrote the demo catalog %1 (%2 movies)").arg(catalogPath).arg(demo::DemoMovies().size()));
     return 0;

@@ -1,6 +1,8 @@
 #include "RawCatalog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -73,6 +75,45 @@ void RawCatalog::insert(const QList<std::optional<QString>>& values)
     if (sqlite3_step(statement) != SQLITE_DONE)
         qFatal("insert: %s", sqlite3_errmsg(m_handle));
     sqlite3_finalize(statement);
+}
+
+QList<QStringList> readRows(const QString& filePath, const QString& sql, QString* error)
+{
+    QList<QStringList> result;
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
+    while (code == SQLITE_OK || code == SQLITE_ROW) {
+        code = sqlite3_step(statement);
+        if (code != SQLITE_ROW)
+            break;
+        QStringList row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            row.append(text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column))
+                            : QStringLiteral("<NULL>"));
+        }
+        result.append(row);
+    }
+    const bool read = code == SQLITE_DONE;
+    if (error)
+        *error = read ? QString() : QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "out of memory");
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(handle);
+    return read ? result : QList<QStringList>();
+}
+
+int openDescriptors(const QString& filePath)
+{
+    const QString target = QFileInfo(filePath).canonicalFilePath();
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& link : descriptors.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (!target.isEmpty() && link.symLinkTarget() == target)
+            ++count;
+    return count;
 }
 
 QByteArray fileBytes(const QString& filePath)

@@ -48,4 +48,12 @@ inline constexpr char WholeTable[] = "SELECT rowid, * FROM mov ORDER BY rowid";
 
 QByteArray fileBytes(const QString& filePath);
 
+// Every row of `sql` on a file opened read-only, as another program reads it
+// without waiting for any lock; NULL shown as "<NULL>". Empty with `error`
+// set when the file cannot be read.
+QList<QStringList> readRows(const QString& filePath, const QString& sql, QString* error = nullptr);
+
+// How many of this process's open file descriptors refer to filePath.
+int openDescriptors(const QString& filePath);
+
 } // namespace selvaro::test

@@ -57,7 +57,7 @@ private slots:
 
 private:
     QString catalogPath() const { return QDir(m_folder.path()).filePath(QStringLiteral("tarvio.mdb")); }
-    const CatalogConnection& open(std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
+    CatalogConnection& open(std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
     void seed(const QStringList& titles);
 
     QTemporaryDir m_folder;
@@ -78,7 +78,7 @@ void CatalogEditsTest::cleanup()
     m_raw.reset();
 }
 
-const CatalogConnection& CatalogEditsTest::open(std::chrono::milliseconds busyTimeout)
+CatalogConnection& CatalogEditsTest::open(std::chrono::milliseconds busyTimeout)
 {
     auto opened = OpenCatalog(m_folder.path(), busyTimeout);
     if (!opened)
@@ -119,10 +119,11 @@ void CatalogEditsTest::appendStoresTextsUnchanged()
     QFETCH(MovieRecord, record);
     QFETCH(QStringList, stored);
     seed({QStringLiteral("已有")});
-    const CatalogConnection& catalog = open();
+    CatalogConnection& catalog = open();
 
-    const Status appended = AppendMovie(catalog, record);
+    const auto appended = AppendMovie(catalog, record);
     QVERIFY2(appended.ok(), qPrintable(appended ? QString() : appended.failure().description));
+    QCOMPARE(appended.value(), WriteOutcome::Done);
 
     const QList<QStringList> rows = m_raw->rows(QStringLiteral(
         "SELECT type, ul, name, man, page, date, note FROM mov ORDER BY rowid"));
@@ -137,15 +138,15 @@ void CatalogEditsTest::appendStoresTextsUnchanged()
 void CatalogEditsTest::appendedDuplicateComesSecond()
 {
     seed({QStringLiteral("英雄")});
-    const CatalogConnection& catalog = open();
+    CatalogConnection& catalog = open();
     MovieRecord duplicate = movie(QStringLiteral("武侠"), QStringLiteral("英雄"));
     duplicate.note = QStringLiteral("新加的");
-    QVERIFY(AppendMovie(catalog, duplicate).ok());
+    QCOMPARE(AppendMovie(catalog, duplicate).value(), WriteOutcome::Done);
 
     QCOMPARE(columnIn(*m_raw, "name"), (QStringList{"英雄", "英雄"}));
     QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value()->note, QStringLiteral("row 1"));
     // Once the first is gone, the one appended is found.
-    QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), true);
+    QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), WriteOutcome::Done);
     QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value(), duplicate);
 }
 
@@ -188,14 +189,14 @@ void CatalogEditsTest::overwriteChangesFirstMatchOnly()
     QFETCH(bool, found);
     QFETCH(QStringList, notesAfter);
     seed(titles);
-    const CatalogConnection& catalog = open();
+    CatalogConnection& catalog = open();
     const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
 
     MovieRecord record = movie(QStringLiteral("纪录片"), newName);
     record.note = QStringLiteral("new");
     const auto overwritten = OverwriteMovie(catalog, title, record);
     QVERIFY(overwritten.ok());
-    QCOMPARE(overwritten.value(), found);
+    QCOMPARE(overwritten.value(), found ? WriteOutcome::Done : WriteOutcome::NotFound);
 
     QCOMPARE(columnIn(*m_raw, "note"), notesAfter);
     if (!found) {
@@ -213,18 +214,18 @@ void CatalogEditsTest::overwriteChangesFirstMatchOnly()
 void CatalogEditsTest::renamedMovieIsGoneUnderOldTitle()
 {
     seed({QStringLiteral("霸王别姬"), QStringLiteral("活着")});
-    const CatalogConnection& catalog = open();
+    CatalogConnection& catalog = open();
     const MovieRecord renamed = movie(QStringLiteral("剧情"), QStringLiteral("霸王别姬（修复版）"));
 
-    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("霸王别姬"), renamed).value(), true);
+    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("霸王别姬"), renamed).value(), WriteOutcome::Done);
     QCOMPARE(FetchMovie(catalog, QStringLiteral("霸王别姬")).value(), std::nullopt);
     QCOMPARE(FetchMovie(catalog, renamed.name).value(), renamed);
 
     const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
     QCOMPARE(OverwriteMovie(catalog, QStringLiteral("霸王别姬"), movie(QStringLiteral("x"), QStringLiteral("y")))
                  .value(),
-             false);
-    QCOMPARE(RemoveMovie(catalog, QStringLiteral("霸王别姬")).value(), false);
+             WriteOutcome::NotFound);
+    QCOMPARE(RemoveMovie(catalog, QStringLiteral("霸王别姬")).value(), WriteOutcome::NotFound);
     QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
 }
 
@@ -263,11 +264,11 @@ void CatalogEditsTest::removeDeletesFirstMatchOnly()
     QFETCH(bool, found);
     QFETCH(QStringList, notesAfter);
     seed(titles);
-    const CatalogConnection& catalog = open();
+    CatalogConnection& catalog = open();
 
     const auto removed = RemoveMovie(catalog, title);
     QVERIFY(removed.ok());
-    QCOMPARE(removed.value(), found);
+    QCOMPARE(removed.value(), found ? WriteOutcome::Done : WriteOutcome::NotFound);
     QCOMPARE(columnIn(*m_raw, "note"), notesAfter);
 }
 
@@ -277,12 +278,14 @@ void CatalogEditsTest::extraColumnsAreKept()
                                "man TEXT, page TEXT, date TEXT, note TEXT, hits INTEGER DEFAULT 7, memo TEXT)"));
     m_raw->exec(QStringLiteral("INSERT INTO mov (id, type, name, hits, memo) VALUES "
                                "(40, '动作', '英雄', 120, '服务器的备注'), (41, '动作', '十面埋伏', 3, NULL)"));
-    const CatalogConnection& catalog = open();
+    CatalogConnection& catalog = open();
 
-    QVERIFY(OverwriteMovie(catalog, QStringLiteral("英雄"), movie(QStringLiteral("武侠"), QStringLiteral("英雄")))
-                .value());
-    QVERIFY(AppendMovie(catalog, movie(QStringLiteral("武侠"), QStringLiteral("新龙门客栈"))).ok());
-    QVERIFY(RemoveMovie(catalog, QStringLiteral("十面埋伏")).value());
+    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("英雄"), movie(QStringLiteral("武侠"), QStringLiteral("英雄")))
+                 .value(),
+             WriteOutcome::Done);
+    QCOMPARE(AppendMovie(catalog, movie(QStringLiteral("武侠"), QStringLiteral("新龙门客栈"))).value(),
+             WriteOutcome::Done);
+    QCOMPARE(RemoveMovie(catalog, QStringLiteral("十面埋伏")).value(), WriteOutcome::Done);
 
     QCOMPARE(m_raw->rows(QStringLiteral("SELECT id, type, name, hits, memo FROM mov ORDER BY id")),
              (QList<QStringList>{{"40", "武侠", "英雄", "120", "服务器的备注"},
@@ -321,13 +324,13 @@ void CatalogEditsTest::failedWriteLeavesCatalogAsItWas()
     QFETCH(int, number);
     seed({QStringLiteral("活着"), QStringLiteral("英雄")});
     m_raw->exec(schema);
-    const CatalogConnection& catalog = open();
+    CatalogConnection& catalog = open();
     const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
 
     const MovieRecord record = movie(QStringLiteral("剧情"), QStringLiteral("长长的新名字"));
     std::optional<Failure> failure;
     if (operation == QLatin1String("append")) {
-        const Status done = AppendMovie(catalog, record);
+        const auto done = AppendMovie(catalog, record);
         if (!done)
             failure = done.failure();
     } else if (operation == QLatin1String("overwrite")) {
@@ -383,7 +386,7 @@ void CatalogEditsTest::lockedCatalogFailsAfterWaiting()
     QFETCH(QString, operation);
     QFETCH(bool, busy);
     seed({QStringLiteral("英雄"), QStringLiteral("活着")});
-    const CatalogConnection& catalog = open(50ms);
+    CatalogConnection& catalog = open(50ms);
     const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
 
     RawCatalog other(catalogPath());
@@ -432,7 +435,7 @@ void CatalogEditsTest::lockedCatalogFailsAfterWaiting()
 void CatalogEditsTest::releasedLockLetsWriteThrough()
 {
     seed({QStringLiteral("英雄")});
-    const CatalogConnection& catalog = open(10s);
+    CatalogConnection& catalog = open(10s);
 
     // Another program holds the file for a moment, then lets go: the write
     // waits for it instead of failing.
@@ -445,7 +448,7 @@ void CatalogEditsTest::releasedLockLetsWriteThrough()
         raw.exec(QStringLiteral("COMMIT"));
     });
     locked.get_future().wait();
-    const Status appended = AppendMovie(catalog, movie(QStringLiteral("动作"), QStringLiteral("新片")));
+    const auto appended = AppendMovie(catalog, movie(QStringLiteral("动作"), QStringLiteral("新片")));
     other.join();
     QVERIFY2(appended.ok(), qPrintable(appended ? QString() : appended.failure().description));
     QCOMPARE(columnIn(*m_raw, "name"), (QStringList{"英雄", "新片"}));

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,8 +48,6 @@ private:
 
 void OpenCatalogTest::init()
 {
-    // Qt warns when a connection is removed while still in use; the store must
-    // never leave one behind.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     QDir(m_folder.path()).removeRecursively();
     QDir().mkpath(m_folder.path());
@@ -122,7 +119,7 @@ void OpenCatalogTest::refusedFileStaysAsItWas()
 
     QCOMPARE(fileBytes(catalogPath()), before);
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("tarvio.mdb")});
-    QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    QCOMPARE(openDescriptors(catalogPath()), 0);
 }
 
 void OpenCatalogTest::existingCatalogIsAccepted_data()
@@ -232,11 +229,11 @@ void OpenCatalogTest::readOnlyCatalogCanBeBrowsed()
             QSKIP("cannot drop root rights here");
         QFile probe(catalogPath());
         QVERIFY2(!probe.open(QIODevice::ReadWrite), "the catalog is still writable");
-        const auto opened = OpenCatalog(m_folder.path(), 100ms);
+        auto opened = OpenCatalog(m_folder.path(), 100ms);
         QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.failure().description));
         QCOMPARE(ListMovies(opened.value()).value().size(), 1u);
         QCOMPARE(FetchMovie(opened.value(), QStringLiteral("集结号")).value()->type, QStringLiteral("战争"));
-        const Status appended = AppendMovie(opened.value(), movie(QStringLiteral("动作"), QStringLiteral("新片")));
+        const auto appended = AppendMovie(opened.value(), movie(QStringLiteral("动作"), QStringLiteral("新片")));
         QVERIFY(!appended.ok());
         QCOMPARE(appended.failure().number, int(SQLITE_READONLY));
     }
@@ -293,10 +290,11 @@ void OpenCatalogTest::unusualFolderNames()
 
     // Created on the first opening, found and written on the second.
     for (int round = 0; round < 2; ++round) {
-        const auto opened = OpenCatalog(folder);
+        auto opened = OpenCatalog(folder);
         QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.failure().description));
         QCOMPARE(opened.value().filePath(), path);
-        QVERIFY(AppendMovie(opened.value(), movie(QStringLiteral("动作"), QStringLiteral("英雄"))).ok());
+        QCOMPARE(AppendMovie(opened.value(), movie(QStringLiteral("动作"), QStringLiteral("英雄"))).value(),
+                 WriteOutcome::Done);
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("tarvio.mdb")});
     QCOMPARE(RawCatalog(path).single(QStringLiteral("SELECT count(*) FROM mov")), QStringLiteral("2"));
@@ -307,24 +305,24 @@ void OpenCatalogTest::connectionsAreSeparateAndReleased()
     auto first = OpenCatalog(m_folder.path());
     auto second = OpenCatalog(m_folder.path());
     QVERIFY(first.ok() && second.ok());
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 2);
+    QCOMPARE(openDescriptors(catalogPath()), 2);
 
     // A refresh replaces the connection; the old one goes with its object.
     CatalogConnection current = std::move(first).value();
     QVERIFY(current.isOpen());
-    QVERIFY(AppendMovie(current, movie(QStringLiteral("动作"), QStringLiteral("英雄"))).ok());
+    QCOMPARE(AppendMovie(current, movie(QStringLiteral("动作"), QStringLiteral("英雄"))).value(), WriteOutcome::Done);
     current = std::move(second).value();
-    QCOMPARE(QSqlDatabase::connectionNames().size(), 1);
+    QCOMPARE(openDescriptors(catalogPath()), 1);
     QCOMPARE(ListMovies(current).value().size(), 1u);
 
     current = CatalogConnection();
     QVERIFY(!current.isOpen());
-    QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    QCOMPARE(openDescriptors(catalogPath()), 0);
 }
 
 void OpenCatalogTest::closedCatalogRefusesWork()
 {
-    const CatalogConnection closed;
+    CatalogConnection closed;
     QVERIFY(!closed.isOpen());
     QCOMPARE(closed.filePath(), QString());
     QCOMPARE(ListMovies(closed).failure().number, int(SQLITE_MISUSE));

@@ -32,9 +32,13 @@ Status ProgramFolder::AddMovies(const std::vector<MovieRecord>& movies) const
     Result<CatalogConnection> catalog = OpenCatalog(Path());
     if (!catalog)
         return catalog.failure();
-    for (const MovieRecord& movie : movies)
-        if (Status appended = AppendMovie(catalog.value(), movie); !appended)
-            return appended;
+    for (const MovieRecord& movie : movies) {
+        const Result<WriteOutcome> appended = AppendMovie(catalog.value(), movie);
+        if (!appended)
+            return appended.failure();
+        if (appended.value() != WriteOutcome::Done)
+            return Failure{0, QStringLiteral("the catalog dropped the movie %1").arg(movie.name)};
+    }
     return Succeeded();
 }
 
@@ -185,11 +189,11 @@ bool ClickMovie(Form_Server& form, const QString& title)
 
 bool RemoveBehindTheWindow(const ProgramFolder& folder, const QString& title)
 {
-    const Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
+    Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
     if (!catalog)
         return false;
-    const Result<bool> removed = RemoveMovie(catalog.value(), title);
-    return removed && removed.value();
+    const Result<WriteOutcome> removed = RemoveMovie(catalog.value(), title);
+    return removed && removed.value() == WriteOutcome::Done;
 }
 
 } // namespace selvaro::testing

@@ -1,6 +1,7 @@
 // Start-up, refresh and selection on the real window: the grid, the status
 // line, the path boxes, the type list, the date, and what a click loads.
 #include "EditorFixture.h"
+#include "RawCatalog.h"
 #include "EntryTexts.h"
 #include "serverset.h"
 #include "toolkit/ComboBox.h"
@@ -13,8 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace selvaro;
@@ -56,15 +55,7 @@ QStringList TypeList(const ComboBox& combo)
 
 bool DropCatalogTable(const QString& catalogPath)
 {
-    const QString name = QStringLiteral("drop-mov");
-    bool dropped = false;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        database.setDatabaseName(catalogPath);
-        dropped = database.open() && QSqlQuery(database).exec(QStringLiteral("DROP TABLE mov"));
-    }
-    QSqlDatabase::removeDatabase(name);
-    return dropped;
+    return test::RawCatalog(catalogPath).tryExec(QStringLiteral("DROP TABLE mov")) == 0;
 }
 
 // The one message box that reports a failure: "错误号：n\n描述：text".

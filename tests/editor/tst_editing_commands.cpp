@@ -6,6 +6,7 @@
 #include "CatalogFile.h"
 #include "EditorFixture.h"
 #include "EntryTexts.h"
+#include "RawCatalog.h"
 #include "SaveTexts.h"
 #include "TmpfsMount.h"
 #include "serverset.h"
@@ -133,6 +134,8 @@ private slots:
     void settingsNotWritten();
     void specialSettingsFile_data();
     void specialSettingsFile();
+    void writeDroppedByTheCatalog_data();
+    void writeDroppedByTheCatalog();
 };
 
 void EditingCommandsTest::save_data()
@@ -648,6 +651,56 @@ void EditingCommandsTest::specialSettingsFile()
     struct stat after {};
     QVERIFY(::lstat(name.constData(), &after) == 0);
     QCOMPARE(after.st_mode & S_IFMT, kind == "fifo" ? mode_t(S_IFIFO) : mode_t(S_IFLNK));
+}
+
+// The catalog's own trigger (another program's rule) drops the write: the
+// operator is told that nothing changed, never "完成"; boxes and mode stay.
+void EditingCommandsTest::writeDroppedByTheCatalog_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("select"); // none: add mode
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("add") << "INSERT" << QString() << 1
+                         << QStringList{QStringLiteral("没有添加：目录文件的触发器拒绝了这部电影，目录没有改变")};
+    QTest::newRow("update") << "UPDATE" << Street[2] << 1
+                            << QStringList{QStringLiteral("没有修改[长街追风]电影记录：目录文件的触发器拒绝了修改")};
+    QTest::newRow("delete") << "DELETE" << Street[2] << 3
+                            << QStringList{Question(Street[2]),
+                                           QStringLiteral("没有删除[长街追风]电影记录：目录文件的触发器拒绝了删除")};
+}
+
+void EditingCommandsTest::writeDroppedByTheCatalog()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, select);
+    QFETCH(int, command);
+    QFETCH(QStringList, messages);
+
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({MoonMovie, StreetMovie, LoanMovie}));
+    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    test::RawCatalog(folder.CatalogPath())
+        .exec(QStringLiteral("CREATE TRIGGER keep BEFORE %1 ON mov BEGIN SELECT RAISE(IGNORE); END").arg(event));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    Form_Server& form = window.form;
+    const QString prepared = PrepareCommand(window, folder, select, false, {MsgAnswerOk});
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+    if (select.isEmpty())
+        SetEntryRecordTexts(form, NewEntry);
+    else if (command == 1)
+        form.Text2(2).SetText(QStringLiteral("换了的演员"));
+    const QStringList boxesBefore = EntryRecordTexts(form);
+    const bool addModeBefore = form.State().AddMode;
+
+    QTest::mouseClick(&form.Command3(command), Qt::LeftButton);
+
+    QCOMPARE(MessageTexts(*window.kit.messages), messages);
+    QCOMPARE(CatalogRows(folder.CatalogPath()), ThreeRows);
+    QCOMPARE(EntryRecordTexts(form), boxesBefore);
+    QCOMPARE(form.State().AddMode, addModeBefore);
 }
 
 QTEST_MAIN(EditingCommandsTest)

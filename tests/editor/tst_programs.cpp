@@ -130,7 +130,8 @@ void ProgramsTest::demoKeepsWhatExists()
     {
         Result<CatalogConnection> catalog = OpenCatalog(folder.path());
         QVERIFY(catalog);
-        QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("纪录片"), {}, QStringLiteral("我的电影"), {}, {}, QStringLiteral("2020-01-01"), {}}));
+        QCOMPARE(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("纪录片"), {}, QStringLiteral("我的电影"), {}, {}, QStringLiteral("2020-01-01"), {}}).value(),
+                 WriteOutcome::Done);
     }
     const QString settings = QDir(folder.path()).filePath(QString::fromUtf8(SettingsFileName));
     QVERIFY(WriteBytes(settings, QByteArray("[\xc9\xe8\xd6\xc3]\r\nimagenetpath=\\\\srv\\pic\r\n")));

@@ -36,19 +36,19 @@ int fail(const QString& what, const Failure& failure)
     return 1;
 }
 
-Status perform(const CatalogConnection& catalog, const QString& settingsFile, const Operation& operation)
+Status perform(CatalogConnection& catalog, const QString& settingsFile, const Operation& operation)
 {
     const qint64 n = operation.iteration;
-    const auto mustFind = [&](const Result<bool>& found, const QString& marker) -> Status {
+    const auto mustFind = [&](const Result<WriteOutcome>& found, const QString& marker) -> Status {
         if (!found)
             return found.failure();
-        if (!found.value())
-            return Failure{0, QStringLiteral("no movie titled %1").arg(RecordFor(marker).name)};
+        if (found.value() != WriteOutcome::Done)
+            return Failure{0, QStringLiteral("no movie written for %1").arg(RecordFor(marker).name)};
         return Succeeded();
     };
     switch (operation.step) {
     case Step::Append:
-        return AppendMovie(catalog, RecordFor(AppendedMarker(n)));
+        return mustFind(AppendMovie(catalog, RecordFor(AppendedMarker(n))), AppendedMarker(n));
     case Step::Overwrite:
         return mustFind(OverwriteMovie(catalog, RecordFor(AppendedMarker(n - 1)).name,
                                        RecordFor(OverwrittenMarker(n - 1))),

@@ -4,11 +4,9 @@
 
 #include "CatalogLocker.h"
 #include "CatalogStore.h"
+#include "RawCatalog.h"
 
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,38 +40,25 @@ const QString Saved = QStringLiteral("新的一部");
 bool readRows(const QString& file, std::vector<MovieRecord>& rows, QString& error)
 {
     rows.clear();
-    const QString connection = QUuid::createUuid().toString();
-    bool read = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        QSqlQuery query(db);
-        read = db.open()
-            && query.exec(QStringLiteral("SELECT type, ul, name, man, page, date, note FROM mov ORDER BY rowid"));
-        while (read && query.next()) {
-            rows.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                            query.value(3).toString(), query.value(4).toString(), query.value(5).toString(),
-                            query.value(6).toString()});
-        }
-        error = read ? QString() : db.lastError().text() + query.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return read;
+    const QList<QStringList> texts = selvaro::test::readRows(
+        file, QStringLiteral("SELECT type, ul, name, man, page, date, note FROM mov ORDER BY rowid"), &error);
+    for (const QStringList& row : texts)
+        rows.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6]});
+    return error.isEmpty();
 }
 
 // Runs one of the store's writes; an overwrite or removal must find its movie.
-Status runWrite(const CatalogConnection& catalog, const QString& which)
+Status runWrite(CatalogConnection& catalog, const QString& which)
 {
-    const auto found = [](const Result<bool>& result) -> Status {
+    const auto found = [](const Result<WriteOutcome>& result) -> Status {
         if (!result)
             return result.failure();
-        if (!result.value())
-            return Failure{0, QStringLiteral("the movie was not found")};
+        if (result.value() != WriteOutcome::Done)
+            return Failure{0, QStringLiteral("the movie was not written")};
         return Succeeded();
     };
     if (which == QLatin1String("append"))
-        return AppendMovie(catalog, movie(Saved));
+        return found(AppendMovie(catalog, movie(Saved)));
     if (which == QLatin1String("overwrite"))
         return found(OverwriteMovie(catalog, Second, movie(Saved)));
     return found(RemoveMovie(catalog, First));
@@ -112,10 +97,10 @@ void BusyCatalogTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_file = QDir(m_dir->path()).filePath(QString::fromLatin1(CatalogFileName));
-    const Result<CatalogConnection> catalog = OpenCatalog(m_dir->path(), BusyTimeout);
+    Result<CatalogConnection> catalog = OpenCatalog(m_dir->path(), BusyTimeout);
     QVERIFY(catalog);
-    QVERIFY(AppendMovie(catalog.value(), movie(First)));
-    QVERIFY(AppendMovie(catalog.value(), movie(Second)));
+    QCOMPARE(AppendMovie(catalog.value(), movie(First)).value(), WriteOutcome::Done);
+    QCOMPARE(AppendMovie(catalog.value(), movie(Second)).value(), WriteOutcome::Done);
 }
 
 void BusyCatalogTest::writeWhileBusy_data()
@@ -135,7 +120,7 @@ void BusyCatalogTest::writeWhileBusy()
     QFETCH(QString, write);
 
     // The editor's connection is open before the other program takes its lock.
-    const Result<CatalogConnection> catalog = OpenCatalog(m_dir->path(), BusyTimeout);
+    Result<CatalogConnection> catalog = OpenCatalog(m_dir->path(), BusyTimeout);
     QVERIFY(catalog);
     std::vector<MovieRecord> before;
     QString error;

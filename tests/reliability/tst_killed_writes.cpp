@@ -6,6 +6,7 @@
 
 #include "CatalogStore.h"
 #include "ChurnPlan.h"
+#include "RawCatalog.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -13,9 +14,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,43 +106,33 @@ QString readCatalog(const QString& folder, QSet<QString>& markers)
         listed = qsizetype(listing.value().size());
     }
 
-    const QString connection = QUuid::createUuid().toString();
     QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(catalogFile(folder));
-        if (!db.open())
-            return QStringLiteral("cannot open the catalog for checking: ") + db.lastError().text();
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("PRAGMA integrity_check")) || !query.next()
-            || query.value(0).toString() != QLatin1String("ok"))
-            error = QStringLiteral("integrity check: ") + query.value(0).toString() + query.lastError().text();
+    const QList<QStringList> check = test::readRows(catalogFile(folder), QStringLiteral("PRAGMA integrity_check"), &error);
+    if (!error.isEmpty())
+        return QStringLiteral("cannot check the catalog: ") + error;
+    if (check != QList<QStringList>{{QStringLiteral("ok")}})
+        return QStringLiteral("integrity check: ") + (check.isEmpty() ? QString() : check.first().join(u' '));
 
-        if (error.isEmpty()
-            && !query.exec(QStringLiteral("SELECT rowid, type, ul, name, man, page, date, note FROM mov ORDER BY rowid")))
-            error = QStringLiteral("cannot read the catalog: ") + query.lastError().text();
-        qsizetype rows = 0;
-        while (error.isEmpty() && query.next()) {
-            ++rows;
-            const MovieRecord record{query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
-                                     query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
-                                     query.value(7).toString()};
-            const std::optional<QString> marker = MarkerOf(record);
-            if (!marker)
-                error = QStringLiteral("row %1 is not whole: type \"%2\" name \"%3\" date \"%4\" note of %5 characters")
-                            .arg(query.value(0).toLongLong())
-                            .arg(shortened(record.type), shortened(record.name), shortened(record.date))
-                            .arg(record.note.size());
-            else if (markers.contains(*marker))
-                error = QStringLiteral("movie %1 is in the catalog twice").arg(*marker);
-            else
-                markers.insert(*marker);
-        }
-        if (error.isEmpty() && rows != listed)
-            error = QStringLiteral("the listing shows %1 movies, the table holds %2").arg(listed).arg(rows);
+    const QList<QStringList> rows = test::readRows(
+        catalogFile(folder), QStringLiteral("SELECT rowid, type, ul, name, man, page, date, note FROM mov ORDER BY rowid"),
+        &error);
+    if (!error.isEmpty())
+        return QStringLiteral("cannot read the catalog: ") + error;
+    for (const QStringList& row : rows) {
+        const MovieRecord record{row[1], row[2], row[3], row[4], row[5], row[6], row[7]};
+        const std::optional<QString> marker = MarkerOf(record);
+        if (!marker)
+            return QStringLiteral("row %1 is not whole: type \"%2\" name \"%3\" date \"%4\" note of %5 characters")
+                .arg(row[0])
+                .arg(shortened(record.type), shortened(record.name), shortened(record.date))
+                .arg(record.note.size());
+        if (markers.contains(*marker))
+            return QStringLiteral("movie %1 is in the catalog twice").arg(*marker);
+        markers.insert(*marker);
     }
-    QSqlDatabase::removeDatabase(connection);
-    return error;
+    if (rows.size() != listed)
+        return QStringLiteral("the listing shows %1 movies, the table holds %2").arg(listed).arg(rows.size());
+    return {};
 }
 
 // The iterations whose folders the settings file holds; an error unless the
