@@ -2,7 +2,7 @@
 
 // What an open catalog holds. For catalog/ only: everything outside reaches
 // the catalog through CatalogStore.h, CatalogRows.h, CatalogTransaction.h and
-// CatalogBackup.h.
+// CatalogSnapshot.h.
 #include "CatalogStore.h"
 #include "SqliteFailure.h"
 #include "SqliteStatement.h"

@@ -1,6 +1,6 @@
 // Whole rows by row id, transactions over several statements, and backups:
 // the catalog calls that copying, undoing and importing build on.
-#include "CatalogBackup.h"
+#include "CatalogSnapshot.h"
 #include "CatalogRows.h"
 #include "CatalogStore.h"
 #include "CatalogTransaction.h"

@@ -1,4 +1,4 @@
-#include "CatalogBackup.h"
+#include "CatalogSnapshot.h"
 
 #include "CatalogSchema.h"
 #include "CatalogState.h"
