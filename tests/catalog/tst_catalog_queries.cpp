@@ -108,6 +108,22 @@ void CatalogQueriesTest::listingFollowsPinyinTypeOrder_data()
         << QStringList{"纪录片|z", "纪录片|a", "纪录片|m", "纪录片|a"}
         << QStringList{"纪录片|z", "纪录片|a", "纪录片|m", "纪录片|a"}
         << QStringList{"纪录片"};
+    // Enough rows of each type that an unstable sort (introsort beyond 16
+    // elements) would move them; titles in no order of their own, so that no
+    // sort by title can pass for table order either.
+    QStringList manyRows;
+    QStringList manyListing[3];
+    const QString manyTypes[] = {QStringLiteral("喜剧"), QStringLiteral("动作"), QStringLiteral("剧情")};
+    for (int i = 0; i < 600; ++i) {
+        const int type = (i * 7 + i / 5) % 3;
+        const QString row = manyTypes[type] + QStringLiteral("|片%1").arg((i * 263) % 600, 3, 10, QLatin1Char('0'));
+        manyRows.append(row);
+        manyListing[type].append(row);
+    }
+    // Pinyin order: 动作 (dong), 剧情 (ju), 喜剧 (xi).
+    QTest::newRow("many rows of a type keep table order")
+        << manyRows << (manyListing[1] + manyListing[2] + manyListing[0])
+        << QStringList{manyTypes[1], manyTypes[2], manyTypes[0]};
     QTest::newRow("empty catalog") << QStringList() << QStringList() << QStringList();
 }
 
