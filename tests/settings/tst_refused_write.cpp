@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 using namespace selvaro;
 using namespace selvaro::test;
 
@@ -123,6 +125,7 @@ enum class Obstacle {
     ReadOnlyFolderWithFile,
     ReadOnlyFolderWithoutFile,
     ReadOnlyFile,
+    OwnReadOnlyFile,
     UnreadableFile,
     FolderIsAFile,
     FileIsAFolder,
@@ -136,6 +139,10 @@ void RefusedWriteTest::reportsFileSystemFailure_data()
     QTest::newRow("read-only folder, existing file") << Obstacle::ReadOnlyFolderWithFile << EACCES;
     QTest::newRow("read-only folder, missing file") << Obstacle::ReadOnlyFolderWithoutFile << EACCES;
     QTest::newRow("read-only file in a writable folder") << Obstacle::ReadOnlyFile << EACCES;
+    // The operator's own file, write-protected: the writable folder would let
+    // a new file take its place with the same owner, so only the file's own
+    // mode refuses the write.
+    QTest::newRow("own read-only file in a writable folder") << Obstacle::OwnReadOnlyFile << EACCES;
     QTest::newRow("unreadable file") << Obstacle::UnreadableFile << EACCES;
     QTest::newRow("program folder is a file") << Obstacle::FolderIsAFile << ENOTDIR;
     QTest::newRow("settings file is a folder") << Obstacle::FileIsAFolder << EISDIR;
@@ -166,6 +173,14 @@ void RefusedWriteTest::reportsFileSystemFailure()
         break;
     case Obstacle::ReadOnlyFile:
         QVERIFY(WriteBytes(path, Existing));
+        QVERIFY(QFile::setPermissions(path, ReadOnlyFile));
+        QVERIFY(QFile::setPermissions(folder, WritableFolder));
+        expected = Existing;
+        break;
+    case Obstacle::OwnReadOnlyFile:
+        QVERIFY(WriteBytes(path, Existing));
+        if (::chown(QFile::encodeName(path).constData(), ActAsOrdinaryUser::UserId, ActAsOrdinaryUser::UserId) != 0)
+            QSKIP("changing a file's owner needs root");
         QVERIFY(QFile::setPermissions(path, ReadOnlyFile));
         QVERIFY(QFile::setPermissions(folder, WritableFolder));
         expected = Existing;

@@ -36,8 +36,11 @@ public:
     // False when the process stays root, so permissions cannot be tested.
     bool ok() const { return m_ok; }
 
+    // The user (and group) the process acts as: "nobody" and "nogroup".
+    static constexpr id_t UserId = 65534;
+
 private:
-    static constexpr id_t NobodyId = 65534; // "nobody" and "nogroup"
+    static constexpr id_t NobodyId = UserId;
     bool m_userSwitched = false;
     bool m_groupSwitched = false;
     bool m_ok = false;
