@@ -13,7 +13,7 @@
 #include "SampleCatalog.h"
 #include "serverset.h"
 #include "toolkit/FlexGrid.h"
-#include "toolkit/ScriptedToolkit.h"
+#include "ScriptedToolkit.h"
 
 #include <QApplication>
 #include <QDir>

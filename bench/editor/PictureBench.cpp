@@ -10,7 +10,7 @@
 #include "Measure.h"
 #include "TestPictures.h"
 #include "toolkit/PictureBox.h"
-#include "toolkit/ScriptedToolkit.h"
+#include "ScriptedToolkit.h"
 #include "toolkit/TextBox.h"
 
 #include <QApplication>

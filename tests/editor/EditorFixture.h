@@ -2,7 +2,7 @@
 
 #include "CatalogStore.h"
 #include "Form_Server.h"
-#include "toolkit/ScriptedToolkit.h"
+#include "ScriptedToolkit.h"
 
 #include <QByteArray>
 #include <QStringList>

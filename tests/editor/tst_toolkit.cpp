@@ -5,7 +5,7 @@
 #include "toolkit/FlexGrid.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/PictureLoader.h"
-#include "toolkit/ScriptedToolkit.h"
+#include "ScriptedToolkit.h"
 #include "toolkit/TextArea.h"
 #include "toolkit/ToolkitErrors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toolkit.h"
+#include "toolkit/Toolkit.h"
 
 #include <QList>
 #include <QQueue>
