@@ -117,6 +117,24 @@ QStringList ClearedEntry(const QString& firstType)
 
 } // namespace
 
+// One save on the window, and what it must leave.
+struct SaveCase
+{
+    QString select;             // the movie clicked first; none: add mode
+    bool removeBehind = false;  // another program removes it meanwhile
+    QList<QStringList> entries; // typed before each save
+    QList<int> answers;
+    QStringList messages;
+    QList<int> styles;
+    QList<QStringList> rows;    // the catalog afterwards
+    bool settingsWritten = false;
+    bool refreshed = false;
+    bool addModeAfter = false;
+    QString currentAfter;
+};
+
+Q_DECLARE_METATYPE(SaveCase)
+
 class EditingCommandsTest : public QObject
 {
     Q_OBJECT
@@ -140,17 +158,7 @@ private slots:
 
 void EditingCommandsTest::save_data()
 {
-    QTest::addColumn<QString>("select");             // the movie clicked first; none: add mode
-    QTest::addColumn<bool>("removeBehind");          // another program removes it meanwhile
-    QTest::addColumn<QList<QStringList>>("entries"); // typed before each save
-    QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QList<int>>("styles");
-    QTest::addColumn<QList<QStringList>>("rows"); // the catalog afterwards
-    QTest::addColumn<bool>("settingsWritten");
-    QTest::addColumn<bool>("refreshed");
-    QTest::addColumn<bool>("addModeAfter");
-    QTest::addColumn<QString>("currentAfter");
+    QTest::addColumn<SaveCase>("saveCase");
 
     const QString none;
     const int ok = MsgAnswerOk;
@@ -159,83 +167,174 @@ void EditingCommandsTest::save_data()
     const char* const boxNames[] = {"type", "movie files", "title", "actors", "picture", "date", "synopsis"};
     for (const int column : {1, 2, 3, 5, 6}) {
         QTest::addRow("add, %s empty", boxNames[column])
-            << none << false << QList<QStringList>{With(NewEntry, column, QString())} << QList<int>{}
-            << QStringList{Incomplete} << QList<int>{MsgStyleOk} << ThreeRows << false << false << true << none;
+            << SaveCase{.select = none,
+                        .removeBehind = false,
+                        .entries = QList<QStringList>{With(NewEntry, column, QString())},
+                        .answers = QList<int>{},
+                        .messages = QStringList{Incomplete},
+                        .styles = QList<int>{MsgStyleOk},
+                        .rows = ThreeRows,
+                        .settingsWritten = false,
+                        .refreshed = false,
+                        .addModeAfter = true,
+                        .currentAfter = none};
     }
     const QStringList noTypeNoPicture = With(With(NewEntry, 0, QString()), 4, QString());
     QTest::newRow("add, type and picture empty")
-        << none << false << QList<QStringList>{noTypeNoPicture} << QList<int>{cancel} << QStringList{Added}
-        << QList<int>{MsgStyleOkCancel} << (ThreeRows + QList<QStringList>{noTypeNoPicture}) << true << false << true
-        << none;
+        << SaveCase{.select = none,
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{noTypeNoPicture},
+                    .answers = QList<int>{cancel},
+                    .messages = QStringList{Added},
+                    .styles = QList<int>{MsgStyleOkCancel},
+                    .rows = (ThreeRows + QList<QStringList>{noTypeNoPicture}),
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = true,
+                    .currentAfter = none};
     const QStringList spaces = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                                 QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
     QTest::newRow("add, spaces count as filled")
-        << none << false << QList<QStringList>{spaces} << QList<int>{cancel} << QStringList{Added}
-        << QList<int>{MsgStyleOkCancel} << (ThreeRows + QList<QStringList>{spaces}) << true << false << true << none;
+        << SaveCase{.select = none,
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{spaces},
+                    .answers = QList<int>{cancel},
+                    .messages = QStringList{Added},
+                    .styles = QList<int>{MsgStyleOkCancel},
+                    .rows = (ThreeRows + QList<QStringList>{spaces}),
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = true,
+                    .currentAfter = none};
     QTest::newRow("add, a second save after Cancel appends a second row")
-        << none << false << QList<QStringList>{NewEntry, NewEntry} << QList<int>{cancel, cancel}
-        << QStringList{Added, Added} << QList<int>{MsgStyleOkCancel, MsgStyleOkCancel}
-        << (ThreeRows + QList<QStringList>{NewEntry, NewEntry}) << true << false << true << none;
+        << SaveCase{.select = none,
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{NewEntry, NewEntry},
+                    .answers = QList<int>{cancel, cancel},
+                    .messages = QStringList{Added, Added},
+                    .styles = QList<int>{MsgStyleOkCancel, MsgStyleOkCancel},
+                    .rows = (ThreeRows + QList<QStringList>{NewEntry, NewEntry}),
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = true,
+                    .currentAfter = none};
     QTest::newRow("add, OK refreshes")
-        << none << false << QList<QStringList>{NewEntry} << QList<int>{ok} << QStringList{Added}
-        << QList<int>{MsgStyleOkCancel} << (ThreeRows + QList<QStringList>{NewEntry}) << true << true << true << none;
+        << SaveCase{.select = none,
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{NewEntry},
+                    .answers = QList<int>{ok},
+                    .messages = QStringList{Added},
+                    .styles = QList<int>{MsgStyleOkCancel},
+                    .rows = (ThreeRows + QList<QStringList>{NewEntry}),
+                    .settingsWritten = true,
+                    .refreshed = true,
+                    .addModeAfter = true,
+                    .currentAfter = none};
 
     const QStringList moonActors = With(Moon, 3, QStringLiteral("换了的演员"));
     QTest::newRow("update overwrites in place")
-        << Moon[2] << false << QList<QStringList>{moonActors} << QList<int>{cancel} << QStringList{Changed}
-        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{moonActors, Street, Loan} << true << false << false
-        << Moon[2];
+        << SaveCase{.select = Moon[2],
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{moonActors},
+                    .answers = QList<int>{cancel},
+                    .messages = QStringList{Changed},
+                    .styles = QList<int>{MsgStyleOkCancel},
+                    .rows = QList<QStringList>{moonActors, Street, Loan},
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = false,
+                    .currentAfter = Moon[2]};
     // Text pasted from a web page often holds no-break spaces; the boxes of
     // several lines must hand them to the catalog as they are.
     const QStringList moonNoBreakSpaces = With(With(moonActors, 1, QStringLiteral("\\\\srv\\mov\\第七\u00A0颗.avi")), 6,
                                                QStringLiteral("天文台\u00A0的夜班\r\n第二行\u00A0"));
     QTest::newRow("update keeps no-break spaces")
-        << Moon[2] << false << QList<QStringList>{moonNoBreakSpaces} << QList<int>{cancel} << QStringList{Changed}
-        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{moonNoBreakSpaces, Street, Loan} << true << false
-        << false << Moon[2];
+        << SaveCase{.select = Moon[2],
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{moonNoBreakSpaces},
+                    .answers = QList<int>{cancel},
+                    .messages = QStringList{Changed},
+                    .styles = QList<int>{MsgStyleOkCancel},
+                    .rows = QList<QStringList>{moonNoBreakSpaces, Street, Loan},
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = false,
+                    .currentAfter = Moon[2]};
     const QStringList renamed = With(Moon, 2, QStringLiteral("第八颗月亮"));
     const QStringList renamedAgain = With(renamed, 3, QStringLiteral("另一位演员"));
     QTest::newRow("update renames, a second save changes the same movie")
-        << Moon[2] << false << QList<QStringList>{renamed, renamedAgain} << QList<int>{cancel, cancel}
-        << QStringList{Changed, Changed} << QList<int>{MsgStyleOkCancel, MsgStyleOkCancel}
-        << QList<QStringList>{renamedAgain, Street, Loan} << true << false << false << renamed[2];
+        << SaveCase{.select = Moon[2],
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{renamed, renamedAgain},
+                    .answers = QList<int>{cancel, cancel},
+                    .messages = QStringList{Changed, Changed},
+                    .styles = QList<int>{MsgStyleOkCancel, MsgStyleOkCancel},
+                    .rows = QList<QStringList>{renamedAgain, Street, Loan},
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = false,
+                    .currentAfter = renamed[2]};
     // Renamed to the title of a movie earlier in the catalog, the saved movie
     // can no longer be reached by its title: a second save must not fall on
     // that other movie.
     const QStringList loanAsMoon = With(Loan, 2, Moon[2]);
     const QStringList loanAsMoonAgain = With(loanAsMoon, 3, QStringLiteral("另一位演员"));
     QTest::newRow("update renames onto an earlier title, a second save leaves that movie alone")
-        << Loan[2] << false << QList<QStringList>{loanAsMoon, loanAsMoonAgain} << QList<int>{cancel}
-        << QStringList{Changed, NotFound(Loan[2])} << QList<int>{MsgStyleOkCancel, MsgStyleOk}
-        << QList<QStringList>{Moon, Street, loanAsMoon} << true << false << false << Loan[2];
+        << SaveCase{.select = Loan[2],
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{loanAsMoon, loanAsMoonAgain},
+                    .answers = QList<int>{cancel},
+                    .messages = QStringList{Changed, NotFound(Loan[2])},
+                    .styles = QList<int>{MsgStyleOkCancel, MsgStyleOk},
+                    .rows = QList<QStringList>{Moon, Street, loanAsMoon},
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = false,
+                    .currentAfter = Loan[2]};
     QTest::newRow("update with every box empty")
-        << Street[2] << false << QList<QStringList>{EmptyEntry} << QList<int>{cancel} << QStringList{Changed}
-        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{Moon, EmptyEntry, Loan} << true << false << false
-        << QString();
+        << SaveCase{.select = Street[2],
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{EmptyEntry},
+                    .answers = QList<int>{cancel},
+                    .messages = QStringList{Changed},
+                    .styles = QList<int>{MsgStyleOkCancel},
+                    .rows = QList<QStringList>{Moon, EmptyEntry, Loan},
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = false,
+                    .currentAfter = QString()};
     const QStringList streetDate = With(Street, 5, QStringLiteral("2024-12-31"));
     QTest::newRow("update, OK refreshes")
-        << Street[2] << false << QList<QStringList>{streetDate} << QList<int>{ok} << QStringList{Changed}
-        << QList<int>{MsgStyleOkCancel} << QList<QStringList>{Moon, streetDate, Loan} << true << true << true
-        << Street[2];
+        << SaveCase{.select = Street[2],
+                    .removeBehind = false,
+                    .entries = QList<QStringList>{streetDate},
+                    .answers = QList<int>{ok},
+                    .messages = QStringList{Changed},
+                    .styles = QList<int>{MsgStyleOkCancel},
+                    .rows = QList<QStringList>{Moon, streetDate, Loan},
+                    .settingsWritten = true,
+                    .refreshed = true,
+                    .addModeAfter = true,
+                    .currentAfter = Street[2]};
     QTest::newRow("update of a title no longer in the catalog")
-        << Loan[2] << true << QList<QStringList>{With(Loan, 3, QStringLiteral("换了的演员"))} << QList<int>{}
-        << QStringList{NotFound(Loan[2])} << QList<int>{MsgStyleOk} << QList<QStringList>{Moon, Street} << true
-        << false << false << Loan[2];
+        << SaveCase{.select = Loan[2],
+                    .removeBehind = true,
+                    .entries = QList<QStringList>{With(Loan, 3, QStringLiteral("换了的演员"))},
+                    .answers = QList<int>{},
+                    .messages = QStringList{NotFound(Loan[2])},
+                    .styles = QList<int>{MsgStyleOk},
+                    .rows = QList<QStringList>{Moon, Street},
+                    .settingsWritten = true,
+                    .refreshed = false,
+                    .addModeAfter = false,
+                    .currentAfter = Loan[2]};
 }
 
 void EditingCommandsTest::save()
 {
-    QFETCH(QString, select);
-    QFETCH(bool, removeBehind);
-    QFETCH(QList<QStringList>, entries);
-    QFETCH(QList<int>, answers);
-    QFETCH(QStringList, messages);
-    QFETCH(QList<int>, styles);
-    QFETCH(QList<QStringList>, rows);
-    QFETCH(bool, settingsWritten);
-    QFETCH(bool, refreshed);
-    QFETCH(bool, addModeAfter);
-    QFETCH(QString, currentAfter);
+    QFETCH(SaveCase, saveCase);
+    const auto& [select, removeBehind, entries, answers, messages, styles, rows, settingsWritten, refreshed,
+                 addModeAfter, currentAfter] = saveCase;
 
     ProgramFolder folder;
     QVERIFY(folder.AddMovies({MoonMovie, StreetMovie, LoanMovie}));
