@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace selvaro {
 
@@ -14,8 +13,8 @@ constexpr char LastFolderKey[] = "catalog/lastFolder";
 } // namespace
 
 FolderMemory::FolderMemory()
-    : m_file(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                 .filePath(QStringLiteral("selvaro/selvaro.conf")))
+    : m_file(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Selvaro"), QStringLiteral("selvaro"))
+                 .fileName())
 {
 }
 

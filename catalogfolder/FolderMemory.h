@@ -5,8 +5,9 @@
 namespace selvaro {
 
 // The catalog folder the operator opened last, kept in the user's own
-// configuration ($XDG_CONFIG_HOME/selvaro/selvaro.conf, usually
-// ~/.config/selvaro/selvaro.conf), never beside the catalog.
+// configuration, the file that also keeps the window's size and place
+// ($XDG_CONFIG_HOME/Selvaro/selvaro.ini, usually ~/.config/Selvaro/selvaro.ini),
+// never beside the catalog.
 class FolderMemory
 {
 public:

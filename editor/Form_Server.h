@@ -45,6 +45,11 @@ public:
     // folder, and a read-only folder turns off adding, saving and deleting.
     // Once the window has loaded, the catalog is opened anew at once.
     void SetCatalogFolder(const QString& folder, bool readOnly);
+    // 文件 → 打开目录…: asks for a folder, settles it as a start does (asking
+    // before a new catalog is made, read-only where it cannot be written),
+    // remembers it for the next start and shows its catalog. Cancelled at any
+    // question, the window stays on the folder it had.
+    void OpenFolder();
     bool ReadOnly() const { return m_readOnly; }
 
     // How long a catalog operation waits for a lock that another program

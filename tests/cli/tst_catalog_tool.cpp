@@ -60,7 +60,7 @@ public:
     QString Path(const QString& name) const { return QDir(m_root.path()).filePath(name); }
     QString ProgramFolder() const { return Path(QStringLiteral("program")); }
     QString Program() const { return Path(QStringLiteral("program/selvaro-catalog")); }
-    FolderMemory Memory() const { return FolderMemory(Path(QStringLiteral("config/selvaro/selvaro.conf"))); }
+    FolderMemory Memory() const { return FolderMemory(Path(QStringLiteral("config/Selvaro/selvaro.ini"))); }
 
     Outcome Run(const QStringList& arguments) const
     {

@@ -4,8 +4,12 @@
 #include "ActAsOrdinaryUser.h"
 #include "CatalogFolderPrompt.h"
 #include "EditorFixture.h"
+#include "FolderMemory.h"
+#include "MainMenus.h"
 #include "toolkit/FlexGrid.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -66,6 +70,7 @@ private slots:
     void readOnlyFolder();
     void windowShowsItsFolder();
     void windowOnReadOnlyFolder();
+    void openFolderFromMenu();
 };
 
 void CatalogFolderPromptTest::settle_data()
@@ -288,6 +293,50 @@ void CatalogFolderPromptTest::windowOnReadOnlyFolder()
     QVERIFY(catalog.open(QIODevice::ReadOnly));
     QCOMPARE(catalog.readAll(), bytes);
     QCOMPARE(Entries(folder.Path()), QStringList({QStringLiteral("mediaserver.ini"), QStringLiteral("tarvio.mdb")}));
+}
+
+// 文件 → 打开目录…: the chosen folder's catalog in the window and remembered
+// for the next start; cancelled (in the dialog, or at 新建/取消 and then in
+// the dialog), the window stays where it was and nothing is made.
+void CatalogFolderPromptTest::openFolderFromMenu()
+{
+    ProgramFolder first;
+    ProgramFolder second;
+    ProgramFolder empty;
+    QVERIFY(first.IsValid() && second.IsValid() && empty.IsValid());
+    QVERIFY(first.AddMovies({Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21"))}));
+    QVERIFY(second.AddMovies({Movie(QStringLiteral("动作"), QStringLiteral("长街追风"), QStringLiteral("2023-05-14")),
+                              Movie(QStringLiteral("动作"), QStringLiteral("时间借贷所"), QStringLiteral("2024-01-08"))}));
+
+    EditorWindow window(first.Path());
+    window.form.SetCatalogFolder(first.Path(), false);
+    QVERIFY(window.Open());
+    QAction* openFolder = nullptr;
+    for (QAction* action : window.form.Menus().Menu(MainMenus::Name::File).actions())
+        if (action->text() == QStringLiteral("打开目录(&O)…"))
+            openFolder = action;
+    QVERIFY(openFolder != nullptr);
+    QCOMPARE(openFolder->shortcut(), QKeySequence(QKeySequence::Open));
+
+    window.kit.folders->QueueCancel();
+    openFolder->trigger();
+    window.kit.folders->QueueFolder(empty.Path());
+    window.kit.messages->QueueAnswer(MsgAnswerCancel); // 取消 at 新建/取消
+    window.kit.folders->QueueCancel();
+    openFolder->trigger();
+    QCOMPARE(window.form.ProgramFolder(), first.Path());
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 1);
+    QCOMPARE(Entries(empty.Path()), QStringList());
+    QCOMPARE(FolderMemory().LastFolder(), QString());
+    QCOMPARE(window.kit.folders->StartFoldersShown().first(), first.Path());
+
+    window.kit.folders->QueueFolder(second.Path());
+    openFolder->trigger();
+    QCOMPARE(window.form.ProgramFolder(), second.Path());
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
+    QVERIFY(window.form.windowTitle().endsWith(second.Path()));
+    QCOMPARE(FolderMemory().LastFolder(), second.Path());
+    QCOMPARE(window.kit.messages->History().size(), 1); // only the 新建/取消 question
 }
 
 QTEST_MAIN(CatalogFolderPromptTest)
