@@ -70,9 +70,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("selvaro"));
     QApplication::setApplicationVersion(QStringLiteral(SELVARO_VERSION));
-    // Matches the installed selvaro.desktop, so desktops find the icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("selvaro"));
-    QApplication::setWindowIcon(selvaro::WindowIcon());
+    // Matches the installed desktop entry, so desktops pair the window with
+    // it; the installed icon where there is one, else the one drawn here.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.selvaro.Selvaro"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("selvaro"), selvaro::WindowIcon()));
 
     // Qt's own texts (the OK and Cancel of the message boxes, the file
     // dialog) in Simplified Chinese, like the rest of the window.
