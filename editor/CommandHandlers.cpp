@@ -32,6 +32,9 @@ bool EntryComplete(const Form_Server& form)
 
 void Form_Server::Command3_Click(int Index)
 {
+    // A read-only folder: only 退出 works (the buttons are off as well).
+    if (m_readOnly && Index != 2)
+        return;
     switch (Index) {
     case 0: // "添加": start a new entry
         Check(serverset::ClearEntry(*this));

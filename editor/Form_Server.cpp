@@ -12,6 +12,7 @@
 #include "ui_Form_Server.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
@@ -42,6 +43,7 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     // The window's default font, 9 pt as the layout was measured in.
     setFont(SongtiFont(9));
     m_ui->setupUi(this);
+    m_baseTitle = windowTitle();
     setWindowIcon(WindowIcon());
     m_ui->MSFlexGrid1->setFont(SongtiFont(9));
 
@@ -124,6 +126,20 @@ void Form_Server::FitToLaidOutArea()
 }
 
 QWidget& Form_Server::ClientArea() const { return *m_ui->ClientArea; }
+
+void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
+{
+    m_programFolder = folder;
+    m_readOnly = readOnly;
+    setWindowTitle(QStringLiteral("%1 — %2%3")
+                       .arg(m_baseTitle, QDir::toNativeSeparators(folder),
+                            readOnly ? QStringLiteral("（只读）") : QString()));
+    for (const int index : {0, 1, 3})
+        Command3(index).setEnabled(!readOnly);
+    if (m_loaded)
+        Check(serverset::StartUp(*this));
+}
+
 FlexGrid& Form_Server::MSFlexGrid1() const { return *m_ui->MSFlexGrid1; }
 TextLine& Form_Server::Text1(int Index) const { return Member(m_text1, Index, "Text1"); }
 TextBox& Form_Server::Text2(int Index) const { return Member(m_text2, Index, "Text2"); }

@@ -41,6 +41,17 @@ public:
 
     const QString& ProgramFolder() const { return m_programFolder; }
 
+    // Shows `folder`'s catalog from now on: the window's title names the
+    // folder, and a read-only folder turns off adding, saving and deleting.
+    // Once the window has loaded, the catalog is opened anew at once.
+    void SetCatalogFolder(const QString& folder, bool readOnly);
+    // 文件 → 打开目录…: asks for a folder, settles it as a start does (asking
+    // before a new catalog is made, read-only where it cannot be written),
+    // remembers it for the next start and shows its catalog. Cancelled at any
+    // question, the window stays on the folder it had.
+    void OpenFolder();
+    bool ReadOnly() const { return m_readOnly; }
+
     // How long a catalog operation waits for a lock that another program
     // holds before it fails; takes effect at the next StartUp.
     std::chrono::milliseconds CatalogBusyTimeout() const { return m_catalogBusyTimeout; }
@@ -114,6 +125,8 @@ private:
     bool PickFileIn(const QString& folderSetting);
 
     QString m_programFolder;
+    QString m_baseTitle;
+    bool m_readOnly = false;
     std::chrono::milliseconds m_catalogBusyTimeout;
     QString m_mountTable;
     Toolkit m_toolkit;

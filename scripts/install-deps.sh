@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
 # Only what is missing is installed, so a second run is quick and offline.
+# librsvg2-bin renders the icons; desktop-file-utils, appstream, dpkg-dev,
+# file and man-db check what is installed and build and check the .deb.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,8 @@ packages=(
   qt6-translations-l10n fonts-noto-cjk
   libsqlite3-dev
   mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev
+  librsvg2-bin
+  desktop-file-utils appstream dpkg-dev file man-db
 )
 if [ "${1:-}" = "--with-display" ]; then
   packages+=(xvfb xauth)

@@ -12,6 +12,7 @@ namespace selvaro {
 // Message box styles and answers.
 inline constexpr int MsgStyleOk = 0;       // button OK
 inline constexpr int MsgStyleOkCancel = 1; // buttons OK and Cancel
+inline constexpr int MsgStyleNewCancel = 2; // buttons 新建 (answers OK) and 取消
 inline constexpr int MsgAnswerOk = 1;
 inline constexpr int MsgAnswerCancel = 2;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clipboard.h"
+#include "FolderDialog.h"
 #include "MessageBox.h"
 #include "OpenFileDialog.h"
 #include "PictureLoader.h"
@@ -18,6 +19,7 @@ struct Toolkit
     std::unique_ptr<OpenFileDialog> openFile;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<PictureLoader> pictures;
+    std::unique_ptr<FolderDialog> folders;
 };
 
 // The real dialogs, the system clipboard and the image-file loader.

@@ -52,10 +52,61 @@ class ProgramsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void commandLine_data();
+    void commandLine();
     void withoutDisplay();
     void demoCatalog();
     void demoKeepsWhatExists();
 };
+
+// Help and version need no display and exit 0; a wrong command line names
+// the problem, shows the usage and exits 64, before a window or a display is
+// looked for.
+void ProgramsTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a text standard output holds; empty: none at all
+    QTest::addColumn<QString>("err"); // a text standard error holds; empty: none at all
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QStringLiteral("用法：selvaro [选项] [目录]") << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringLiteral("selvaro-catalog") << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("selvaro " SELVARO_VERSION "\n") << QString();
+    QTest::newRow("help wins over a folder") << QStringList{"/srv/媒体", "--help"} << 0 << QStringLiteral("用法：") << QString();
+    QTest::newRow("unknown long option") << QStringList{"--bogus"} << 64 << QString() << QStringLiteral("未知的选项：--bogus");
+    QTest::newRow("unknown short option") << QStringList{"-x", "/srv"} << 64 << QString() << QStringLiteral("未知的选项：-x");
+    QTest::newRow("usage with the problem") << QStringList{"--bogus"} << 64 << QString() << QStringLiteral("用法：selvaro");
+    QTest::newRow("two folders") << QStringList{"/srv/a", "/srv/b"} << 64 << QString() << QStringLiteral("只能指定一个目录");
+    QTest::newRow("empty folder") << QStringList{""} << 64 << QString() << QStringLiteral("目录不能是空的");
+}
+
+void ProgramsTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SELVARO_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    if (out.isEmpty())
+        QCOMPARE(output, QString());
+    else
+        QVERIFY2(output.contains(out), qPrintable(output));
+    if (err.isEmpty())
+        QCOMPARE(errors, QString());
+    else
+        QVERIFY2(errors.contains(err), qPrintable(errors));
+}
 
 // No display: one clear line that says how to run it, and exit code 1.
 void ProgramsTest::withoutDisplay()

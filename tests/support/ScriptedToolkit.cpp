@@ -14,6 +14,12 @@ QString ScriptedOpenFileDialog::AskForFile(QWidget*, const QString& initDir)
     return m_answers.isEmpty() ? QString() : m_answers.dequeue();
 }
 
+QString ScriptedFolderDialog::AskForFolder(QWidget*, const QString&, const QString& startIn)
+{
+    m_startFoldersShown.append(startIn);
+    return m_answers.isEmpty() ? QString() : m_answers.dequeue();
+}
+
 Result<QImage> ScriptedPictureLoader::LoadPicture(const QString& path, const QSize& fitInto)
 {
     m_pathsRequested.append(path);
@@ -28,12 +34,14 @@ ScriptedToolkit::ScriptedToolkit()
     auto scriptedOpenFile = std::make_unique<ScriptedOpenFileDialog>();
     auto scriptedClipboard = std::make_unique<ScriptedClipboard>();
     auto scriptedPictures = std::make_unique<ScriptedPictureLoader>();
+    auto scriptedFolders = std::make_unique<ScriptedFolderDialog>();
     messages = scriptedMessages.get();
     openFile = scriptedOpenFile.get();
     clipboard = scriptedClipboard.get();
     pictures = scriptedPictures.get();
+    folders = scriptedFolders.get();
     m_toolkit = Toolkit{std::move(scriptedMessages), std::move(scriptedOpenFile), std::move(scriptedClipboard),
-                        std::move(scriptedPictures)};
+                        std::move(scriptedPictures), std::move(scriptedFolders)};
 }
 
 Toolkit ScriptedToolkit::Take()

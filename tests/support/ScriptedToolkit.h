@@ -56,6 +56,24 @@ private:
     QStringList m_initDirsShown;
 };
 
+class ScriptedFolderDialog final : public FolderDialog
+{
+public:
+    // The dialog's next answers, in order; with none left it is cancelled.
+    void QueueFolder(const QString& path) { m_answers.enqueue(path); }
+    void QueueCancel() { m_answers.enqueue(QString()); }
+    int PendingAnswers() const { return static_cast<int>(m_answers.size()); }
+
+    // The folder each dialog was opened in, one entry per question.
+    const QStringList& StartFoldersShown() const { return m_startFoldersShown; }
+
+    QString AskForFolder(QWidget* parent, const QString& caption, const QString& startIn) override;
+
+private:
+    QQueue<QString> m_answers;
+    QStringList m_startFoldersShown;
+};
+
 class ScriptedClipboard final : public Clipboard
 {
 public:
@@ -93,6 +111,7 @@ public:
     ScriptedOpenFileDialog* openFile;
     ScriptedClipboard* clipboard;
     ScriptedPictureLoader* pictures;
+    ScriptedFolderDialog* folders;
 
     Toolkit Take();
 

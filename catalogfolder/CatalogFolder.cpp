@@ -1,0 +1,52 @@
+#include "CatalogFolder.h"
+
+#include "CatalogStore.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace selvaro {
+
+namespace {
+
+QString Absolute(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+} // namespace
+
+QString CatalogFileIn(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromUtf8(CatalogFileName));
+}
+
+QString SettingsFileIn(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromUtf8(SettingsFileName));
+}
+
+bool HoldsCatalogFiles(const QString& folder)
+{
+    // exists() follows links; a dangling link named tarvio.mdb still marks
+    // the folder as the operator's, so it is not passed over for another.
+    const auto present = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    return !folder.isEmpty() && (present(CatalogFileIn(folder)) || present(SettingsFileIn(folder)));
+}
+
+FolderChoice ChooseCatalogFolder(const QString& argument, const QString& programFolder, const QString& remembered)
+{
+    if (!argument.isEmpty())
+        return {Absolute(argument), FolderOrigin::CommandLine};
+    if (HoldsCatalogFiles(programFolder))
+        return {Absolute(programFolder), FolderOrigin::ProgramFolder};
+    if (!remembered.isEmpty())
+        return {Absolute(remembered), FolderOrigin::Remembered};
+    return {};
+}
+
+} // namespace selvaro

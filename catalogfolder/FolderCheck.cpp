@@ -1,0 +1,47 @@
+#include "FolderCheck.h"
+
+#include "CatalogFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace selvaro {
+
+namespace {
+
+// Asks the kernel with the effective ids, as the open calls that follow will.
+bool Allowed(const QString& path, int mode)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+Result<FolderState> InspectCatalogFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.exists())
+        return Failure{ENOENT, QStringLiteral("目录不存在：%1").arg(folder)};
+    if (!info.isDir())
+        return Failure{ENOTDIR, QStringLiteral("不是目录：%1").arg(folder)};
+    if (!Allowed(folder, R_OK | X_OK))
+        return Failure{EACCES, QStringLiteral("没有读取目录的权限：%1").arg(folder)};
+
+    FolderState state;
+    const QString catalog = CatalogFileIn(folder);
+    const QFileInfo catalogInfo(catalog);
+    state.hasCatalog = catalogInfo.exists();
+    if (state.hasCatalog && !Allowed(catalog, R_OK))
+        return Failure{EACCES, QStringLiteral("没有读取目录文件的权限：%1").arg(catalog)};
+    // A new catalog, and SQLite's journal beside an existing one, need the
+    // folder to be writable.
+    state.writable = Allowed(folder, W_OK | X_OK) && (!state.hasCatalog || Allowed(catalog, W_OK));
+    return state;
+}
+
+} // namespace selvaro

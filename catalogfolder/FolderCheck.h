@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+namespace selvaro {
+
+struct FolderState
+{
+    // False when the folder or its catalog file cannot be written (permissions,
+    // a read-only mount): the catalog can only be read there.
+    bool writable = false;
+    // Whether tarvio.mdb is there.
+    bool hasCatalog = false;
+};
+
+// Looks at a catalog folder without changing anything. Fails, with errno's
+// number and a description naming the folder, when it does not exist
+// (2), is not a folder (20), or it or its catalog file cannot be read (13).
+Result<FolderState> InspectCatalogFolder(const QString& folder);
+
+} // namespace selvaro

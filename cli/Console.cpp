@@ -1,0 +1,61 @@
+#include "Console.h"
+
+#include "ExitCodes.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace selvaro::cli {
+
+namespace {
+
+void Write(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+Console::Console(QString commandName)
+    : m_commandName(commandName), m_prefix(QStringLiteral("selvaro-catalog %1：").arg(commandName)), m_progress(::isatty(STDERR_FILENO) == 1)
+{
+}
+
+void Console::Line(const QString& text) const
+{
+    Write(stdout, text + QLatin1Char('\n'));
+}
+
+int Console::Fail(const Failure& failure) const
+{
+    EndProgress();
+    Write(stderr, m_prefix + QStringLiteral("错误号：%1，描述：%2\n").arg(failure.number).arg(failure.description));
+    return ExitFailed;
+}
+
+void Console::Warn(const QString& text) const
+{
+    EndProgress();
+    Write(stderr, m_prefix + text + QLatin1Char('\n'));
+}
+
+void Console::Progress(const QString& what, qint64 done, qint64 total) const
+{
+    if (!m_progress)
+        return;
+    m_progressShown = true;
+    Write(stderr, QStringLiteral("\r\x1b[K%1 %2/%3").arg(what).arg(done).arg(total));
+}
+
+void Console::EndProgress() const
+{
+    if (!m_progressShown)
+        return;
+    m_progressShown = false;
+    Write(stderr, QStringLiteral("\n"));
+}
+
+} // namespace selvaro::cli

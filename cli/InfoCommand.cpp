@@ -1,0 +1,67 @@
+// info: what the catalog folder holds, read without changing anything there.
+#include "Subcommands.h"
+
+#include "CatalogFileFormat.h"
+#include "CatalogFolder.h"
+#include "CatalogStore.h"
+#include "ExitCodes.h"
+#include "Settings.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace selvaro::cli {
+
+namespace {
+
+int RunInfo(const CommandRun& run)
+{
+    const Console& console = run.console;
+    const QString catalogPath = CatalogFileIn(run.folder);
+    console.Line(QStringLiteral("目录：%1%2").arg(run.folder, run.folderState.writable ? QString() : QStringLiteral("（只读）")));
+    console.Line(QStringLiteral("目录文件：%1").arg(catalogPath));
+    // A report never creates a catalog: a folder without one says so.
+    if (!run.folderState.hasCatalog)
+        return console.Fail(Failure{ENOENT, QStringLiteral("目录中没有目录文件 tarvio.mdb：%1").arg(run.folder)});
+
+    const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
+    if (!format)
+        return console.Fail(format.failure());
+    console.Line(QStringLiteral("格式：%1").arg(format.value().description));
+    if (format.value().kind == CatalogFileFormat::Access)
+        return console.Fail(Failure{26, QStringLiteral("这是 Access 格式的目录文件，本程序只能打开 SQLite 格式：%1").arg(catalogPath)});
+
+    const Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    if (!catalog)
+        return console.Fail(catalog.failure());
+    const Result<std::vector<MovieSummary>> movies = ListMovies(catalog.value());
+    if (!movies)
+        return console.Fail(movies.failure());
+    const Result<QStringList> types = ListTypes(catalog.value());
+    if (!types)
+        return console.Fail(types.failure());
+    console.Line(QStringLiteral("电影：%1 部").arg(movies.value().size()));
+    console.Line(QStringLiteral("类型：%1 类").arg(types.value().size()));
+
+    const QString settingsPath = SettingsFileIn(run.folder);
+    console.Line(QStringLiteral("设置文件：%1%2")
+                     .arg(settingsPath, QFileInfo::exists(settingsPath) ? QString() : QStringLiteral("（不存在）")));
+    const QString section = QString::fromUtf8(SettingsSection);
+    console.Line(QStringLiteral("图片网络路径（%1）：%2")
+                     .arg(QString::fromUtf8(PictureFolderKey),
+                          ReadSetting(settingsPath, section, QString::fromUtf8(PictureFolderKey))));
+    console.Line(QStringLiteral("电影文件网络路径（%1）：%2")
+                     .arg(QString::fromUtf8(MovieFolderKey),
+                          ReadSetting(settingsPath, section, QString::fromUtf8(MovieFolderKey))));
+    return ExitDone;
+}
+
+} // namespace
+
+Subcommand InfoCommand()
+{
+    return Subcommand{"info", "显示目录文件的位置和格式、电影和类型的数量，以及两个网络路径设置", 0, 0, nullptr, &RunInfo};
+}
+
+} // namespace selvaro::cli

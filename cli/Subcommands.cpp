@@ -1,0 +1,15 @@
+#include "Subcommands.h"
+
+namespace selvaro::cli {
+
+const std::vector<Subcommand>& Subcommands()
+{
+    // A new subcommand: its own file defining XxxCommand(), a declaration in
+    // Subcommands.h, one line here, and the file in CMakeLists.txt.
+    static const std::vector<Subcommand> all{
+        InfoCommand(),
+    };
+    return all;
+}
+
+} // namespace selvaro::cli

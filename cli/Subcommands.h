@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Subcommand.h"
+
+#include <vector>
+
+namespace selvaro::cli {
+
+// Each subcommand, defined in its own file (InfoCommand.cpp: InfoCommand()).
+Subcommand InfoCommand();
+
+// Every subcommand, in the order the overview lists them.
+const std::vector<Subcommand>& Subcommands();
+
+} // namespace selvaro::cli

@@ -1,0 +1,22 @@
+// selvaro-catalog: the catalog folder's tool for servers without a display.
+#include "CommandLine.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("selvaro-catalog"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SELVARO_VERSION));
+
+    // The command-line parser's own texts in Simplified Chinese, like ours.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+
+    return selvaro::cli::RunCommandLine(QCoreApplication::arguments());
+}

@@ -1,0 +1,12 @@
+#include "FolderDialog.h"
+
+#include <QFileDialog>
+
+namespace selvaro {
+
+QString FileDialogFolder::AskForFolder(QWidget* parent, const QString& caption, const QString& startIn)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, startIn);
+}
+
+} // namespace selvaro

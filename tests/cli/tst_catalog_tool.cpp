@@ -1,0 +1,298 @@
+// selvaro-catalog as a server runs it: its command line, its exit codes, and
+// info on the folders an operator has.
+#include "CatalogFolder.h"
+#include "CatalogStore.h"
+#include "FolderMemory.h"
+#include "Settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace selvaro;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray Hash(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// A home of its own with the program copied into program/, so the program's
+// own folder and the remembered folder are the test's to decide.
+class Installation
+{
+public:
+    Installation()
+    {
+        m_valid = m_root.isValid() && QDir(m_root.path()).mkdir(QStringLiteral("program"))
+                  && QFile::copy(QStringLiteral(SELVARO_CATALOG_PROGRAM), Program());
+        QFile::setPermissions(Program(), QFile::permissions(Program()) | QFile::ExeOwner);
+    }
+
+    bool IsValid() const { return m_valid; }
+    QString Path(const QString& name) const { return QDir(m_root.path()).filePath(name); }
+    QString ProgramFolder() const { return Path(QStringLiteral("program")); }
+    QString Program() const { return Path(QStringLiteral("program/selvaro-catalog")); }
+    FolderMemory Memory() const { return FolderMemory(Path(QStringLiteral("config/Selvaro/selvaro.ini"))); }
+
+    Outcome Run(const QStringList& arguments) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(variable));
+        environment.insert(QStringLiteral("HOME"), m_root.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(Program(), arguments);
+        Outcome outcome;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return outcome;
+        outcome.exitCode = process.exitCode();
+        outcome.out = QString::fromUtf8(process.readAllStandardOutput());
+        outcome.err = QString::fromUtf8(process.readAllStandardError());
+        return outcome;
+    }
+
+private:
+    QTemporaryDir m_root;
+    bool m_valid = false;
+};
+
+// A media server's folder: three movies of two types and both folder settings.
+bool MakeMediaFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    Result<CatalogConnection> catalog = OpenCatalog(folder);
+    if (!catalog)
+        return false;
+    for (const auto& [type, name] : {std::pair{"科幻", "第七颗月亮"}, std::pair{"动作", "长街追风"}, std::pair{"科幻", "时间借贷所"}}) {
+        const MovieRecord movie{QString::fromUtf8(type), {}, QString::fromUtf8(name), {}, {}, QStringLiteral("2024-01-08"), {}};
+        if (!AppendMovie(catalog.value(), movie))
+            return false;
+    }
+    QStringEncoder gbk("GBK");
+    return WriteFile(SettingsFileIn(folder),
+                     gbk(QStringLiteral("[其他]\r\nport=8080\r\n[设置]\r\nimagenetpath=\\\\srv\\图片\r\nmovesnetpath=\\\\srv\\电影\r\n")));
+}
+
+QStringList InfoLines(const QString& folder)
+{
+    return {QStringLiteral("目录：%1").arg(folder),
+            QStringLiteral("目录文件：%1/tarvio.mdb").arg(folder),
+            QStringLiteral("格式：（由写入它的 SQLite 版本而定）"),
+            QStringLiteral("电影：3 部"),
+            QStringLiteral("类型：2 类"),
+            QStringLiteral("设置文件：%1/mediaserver.ini").arg(folder),
+            QStringLiteral("图片网络路径（imagenetpath）：\\\\srv\\图片"),
+            QStringLiteral("电影文件网络路径（movesnetpath）：\\\\srv\\电影")};
+}
+
+} // namespace
+
+class CatalogToolTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void info();
+    void folderByRule_data();
+    void folderByRule();
+    void infoFailures_data();
+    void infoFailures();
+};
+
+// Help and version on standard output with 0; a wrong command line names the
+// problem and shows the usage on standard error with 64; neither needs a
+// display or a catalog.
+void CatalogToolTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a text standard output holds; empty: none at all
+    QTest::addColumn<QString>("err"); // a text standard error holds; empty: none at all
+
+    const QString usage = QStringLiteral("用法：selvaro-catalog");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QStringLiteral("  info  ") << QString();
+    QTest::newRow("version") << QStringList{"-v"} << 0 << QStringLiteral("selvaro-catalog " SELVARO_VERSION "\n") << QString();
+    QTest::newRow("help of a subcommand") << QStringList{"info", "--help"} << 0 << QStringLiteral("用法：selvaro-catalog info [选项]")
+                                          << QString();
+    QTest::newRow("no command") << QStringList{} << 64 << QString() << QStringLiteral("缺少命令");
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 64 << QString() << QStringLiteral("未知的命令：frobnicate");
+    QTest::newRow("option before the command") << QStringList{"--folder", "/srv", "info"} << 64 << QString()
+                                                << QStringLiteral("命令之前的未知选项：--folder");
+    QTest::newRow("unknown option") << QStringList{"info", "--bogus"} << 64 << QString() << QStringLiteral("bogus");
+    QTest::newRow("extra argument") << QStringList{"info", "/srv"} << 64 << QString() << QStringLiteral("多余的参数：/srv");
+    QTest::newRow("folder without its value") << QStringList{"info", "--folder"} << 64 << QString() << QStringLiteral("folder");
+    QTest::newRow("empty folder") << QStringList{"info", "--folder", ""} << 64 << QString()
+                                  << QStringLiteral("--folder 后面需要一个目录");
+    QTest::newRow("usage shown with the problem") << QStringList{"info", "--bogus"} << 64 << QString()
+                                                  << QStringLiteral("用法：selvaro-catalog info");
+    QTest::newRow("overview shown with the problem") << QStringList{"frobnicate"} << 64 << QString() << usage;
+}
+
+void CatalogToolTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const Outcome outcome = installation.Run(arguments);
+    QCOMPARE(outcome.exitCode, exitCode);
+    if (out.isEmpty())
+        QCOMPARE(outcome.out, QString());
+    else
+        QVERIFY2(outcome.out.contains(out), qPrintable(outcome.out));
+    if (err.isEmpty())
+        QCOMPARE(outcome.err, QString());
+    else
+        QVERIFY2(outcome.err.contains(err), qPrintable(outcome.err));
+    QVERIFY(!QDir(installation.Path(QStringLiteral("config"))).exists());
+}
+
+// What the folder holds, one line each, and the catalog left as it was.
+void CatalogToolTest::info()
+{
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("媒体 服务器"));
+    QVERIFY(MakeMediaFolder(folder));
+    const QByteArray catalogBefore = Hash(CatalogFileIn(folder));
+    const QStringList entriesBefore = Entries(folder);
+
+    const Outcome outcome = installation.Run({QStringLiteral("info"), QStringLiteral("--folder"), folder});
+    QCOMPARE(outcome.err, QString());
+    QCOMPARE(outcome.exitCode, 0);
+    QStringList lines = outcome.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString());
+    QStringList expected = InfoLines(folder);
+    QCOMPARE(lines.size(), expected.size());
+    QVERIFY2(lines[2].startsWith(QStringLiteral("格式：SQLite 3（由 SQLite 3.")), qPrintable(lines[2]));
+    lines.removeAt(2);
+    expected.removeAt(2);
+    QCOMPARE(lines, expected);
+    QCOMPARE(Hash(CatalogFileIn(folder)), catalogBefore);
+    QCOMPARE(Entries(folder), entriesBefore);
+}
+
+// Without --folder: the program's own folder when it holds the catalog
+// files, else the folder the window opened last.
+void CatalogToolTest::folderByRule_data()
+{
+    QTest::addColumn<bool>("portable");
+    QTest::addColumn<bool>("remembered");
+    QTest::addColumn<QString>("expectedFolder");
+
+    QTest::newRow("portable layout") << true << true << QStringLiteral("program");
+    QTest::newRow("remembered folder") << false << true << QStringLiteral("media");
+}
+
+void CatalogToolTest::folderByRule()
+{
+    QFETCH(bool, portable);
+    QFETCH(bool, remembered);
+    QFETCH(QString, expectedFolder);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    QVERIFY(MakeMediaFolder(installation.Path(QStringLiteral("media"))));
+    if (portable)
+        QVERIFY(MakeMediaFolder(installation.ProgramFolder()));
+    if (remembered)
+        QVERIFY(installation.Memory().Remember(installation.Path(QStringLiteral("media"))));
+
+    const Outcome outcome = installation.Run({QStringLiteral("info")});
+    QCOMPARE(outcome.err, QString());
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.out.startsWith(QStringLiteral("目录：%1\n").arg(installation.Path(expectedFolder))), qPrintable(outcome.out));
+}
+
+// A folder that cannot be used: exit 1, the number and the description on
+// standard error, and nothing created or changed anywhere.
+void CatalogToolTest::infoFailures_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("folder does not exist") << "missing" << ENOENT << QStringLiteral("目录不存在");
+    QTest::newRow("a file, not a folder") << "file" << ENOTDIR << QStringLiteral("不是目录");
+    QTest::newRow("folder without a catalog") << "empty" << ENOENT << QStringLiteral("目录中没有目录文件 tarvio.mdb");
+    QTest::newRow("catalog that is not a database") << "garbage" << 26 << QString();
+    QTest::newRow("no folder named, none remembered") << "none" << ENOENT << QStringLiteral("请用 --folder 指定");
+    QTest::newRow("remembered folder gone") << "gone" << ENOENT << QStringLiteral("上次打开的目录已无法使用");
+}
+
+void CatalogToolTest::infoFailures()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QByteArray garbage(4096, 'x');
+    if (layout == QLatin1String("file"))
+        QVERIFY(WriteFile(folder, "a file"));
+    if (layout == QLatin1String("empty") || layout == QLatin1String("garbage"))
+        QVERIFY(QDir().mkdir(folder));
+    if (layout == QLatin1String("garbage"))
+        QVERIFY(WriteFile(CatalogFileIn(folder), garbage));
+    if (layout == QLatin1String("gone"))
+        QVERIFY(installation.Memory().Remember(folder));
+    const QStringList rootBefore = Entries(installation.Path(QString()));
+    const QStringList folderBefore = Entries(folder);
+
+    QStringList arguments{QStringLiteral("info")};
+    if (layout != QLatin1String("none") && layout != QLatin1String("gone"))
+        arguments << QStringLiteral("--folder") << folder;
+    const Outcome outcome = installation.Run(arguments);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(QStringLiteral("selvaro-catalog info：错误号：%1，描述：").arg(number)), qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(description), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(Entries(installation.Path(QString())), rootBefore);
+    QCOMPARE(Entries(folder), folderBefore);
+    if (layout == QLatin1String("garbage")) {
+        QFile file(CatalogFileIn(folder));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+    }
+}
+
+QTEST_MAIN(CatalogToolTest)
+#include "tst_catalog_tool.moc"
