@@ -4,11 +4,14 @@
 #include "FailureMessage.h"
 #include "Form_Server.h"
 #include "LocalPath.h"
+#include "PictureJob.h"
 #include "serverset.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/TextLine.h"
 #include "toolkit/ToolkitErrors.h"
+
+#include <QPushButton>
 
 namespace selvaro {
 
@@ -152,11 +155,22 @@ void Form_Server::Command1_Click(int Index)
 }
 
 // The dialog opens where the folder setting's files are on this machine, when
-// they can be reached; a cancelled dialog changes nothing.
+// they can be reached; a cancelled dialog changes nothing, nor does a choice
+// that is no regular file, which is refused.
 bool Form_Server::PickFileIn(const QString& folderSetting)
 {
     CommonDialog1().SetInitDir(DialogFolderFor(folderSetting, m_mountTable).value_or(QString()));
-    return CommonDialog1().ShowOpen(this);
+    const Result<bool> picked = CommonDialog1().ShowOpen(this);
+    if (!picked) {
+        ReportFailure(picked.failure());
+        return false;
+    }
+    return picked.value();
+}
+
+bool Form_Server::PictureLoading() const
+{
+    return m_pictureJob != nullptr && m_pictureJob->Running();
 }
 
 void Form_Server::Command2_Click()
@@ -164,16 +178,36 @@ void Form_Server::Command2_Click()
     // "测试图片": show the picture named in Text2(3) in Image1. The stored path
     // is read through this machine's file system; one that cannot be reached
     // here (an unmounted share, a drive letter) is a missing file.
-    const std::optional<QString> local = LocalPathFor(Text2(3).Text(), m_mountTable);
-    const Result<QImage> picture =
-        local ? LoadPicture(*local)
-              : Result<QImage>(Failure{ToolkitError::FileNotFound, QStringLiteral("文件未找到：") + Text2(3).Text()});
+    if (PictureLoading())
+        return;
+    const QString stored = Text2(3).Text();
+    const std::optional<QString> local = LocalPathFor(stored, m_mountTable);
+    if (!local) {
+        ShowPreview(stored, Failure{ToolkitError::FileNotFound, QStringLiteral("文件未找到：") + stored});
+        return;
+    }
+    // A large picture takes seconds to decode: the window stays usable
+    // meanwhile, and the button waits for the picture.
+    if (!m_pictureJob)
+        m_pictureJob = new PictureJob(this);
+    Command2().setEnabled(false);
+    m_pictureJob->Start(m_toolkit.pictures, *local, Image1().contentsRect().size(),
+                        [this, stored](const Result<QImage>& picture) {
+                            Command2().setEnabled(true);
+                            ShowPreview(stored, picture);
+                        });
+}
+
+void Form_Server::ShowPreview(const QString& storedPath, const Result<QImage>& picture)
+{
     if (!picture) {
         // The preview keeps the picture it showed.
         const Failure& failure = picture.failure();
         if (failure.number == ToolkitError::FileNotFound) {
             MsgBox(PictureNotFoundMessage(), MsgStyleOk);
-            Text2(3).SetText(QString());
+            // Only the path that was tried is emptied, not one typed meanwhile.
+            if (Text2(3).Text() == storedPath)
+                Text2(3).SetText(QString());
         } else {
             MsgBox(QString::number(failure.number) + failure.description, MsgStyleOk);
         }

@@ -20,6 +20,9 @@ struct EditorState
     // Title of the movie last selected in the list: the key of the save in
     // update mode and of the delete command.
     QString CurrentName;
+    // The entry as the boxes showed it when that movie was loaded (or last
+    // saved): a save in update mode writes only the fields that differ.
+    MovieRecord LoadedEntry;
 };
 
 } // namespace selvaro

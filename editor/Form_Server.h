@@ -23,6 +23,7 @@ class FlexGrid;
 class GrowingArea;
 class MainMenus;
 class MovieSearch;
+class PictureJob;
 class PictureBox;
 class TextBox;
 class TextLine;
@@ -93,6 +94,8 @@ public:
     QString ClipboardText() const;
     // Loads a picture for Image1, decoded at Image1's size.
     Result<QImage> LoadPicture(const QString& path) const;
+    // True while "测试图片" is loading its picture off the window's thread.
+    bool PictureLoading() const;
 
     // Tells the operator what failed; the window and every box stay as they
     // are. Returns whether `status` succeeded.
@@ -126,6 +129,7 @@ private:
     // Shows the open-file dialog for a file of the folder setting; true when
     // a file was chosen.
     bool PickFileIn(const QString& folderSetting);
+    void ShowPreview(const QString& storedPath, const Result<QImage>& picture);
 
     QString m_programFolder;
     QString m_baseTitle;
@@ -141,6 +145,7 @@ private:
     bool m_loaded = false;
     bool m_placed = false;
     bool m_placeRemembered = false;
+    PictureJob* m_pictureJob = nullptr; // made at the first preview
 
     std::array<TextLine*, 3> m_text1{};
     std::array<TextBox*, 6> m_text2{};

@@ -3,6 +3,7 @@
 #include "EntryTexts.h"
 #include "Form_Server.h"
 #include "MovieSearch.h"
+#include "MovieTexts.h"
 #include "Settings.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
@@ -47,6 +48,21 @@ Status SelectFirstType(ComboBox& typeBox)
         return Succeeded();
     }
     return typeBox.SetListIndex(0);
+}
+
+// The fields of `entry` that differ from `loaded`, in column order.
+std::vector<MovieText> ChangedTexts(const MovieRecord& loaded, const MovieRecord& entry)
+{
+    const QString MovieRecord::*const fields[] = {&MovieRecord::type, &MovieRecord::ul,   &MovieRecord::name,
+                                                  &MovieRecord::man,  &MovieRecord::page, &MovieRecord::date,
+                                                  &MovieRecord::note};
+    std::vector<MovieText> changed;
+    for (int column = 0; column < 7; ++column) {
+        const QString MovieRecord::*field = fields[column];
+        if (entry.*field != loaded.*field)
+            changed.push_back(MovieText{column, entry.*field});
+    }
+    return changed;
 }
 
 } // namespace
@@ -154,6 +170,7 @@ Status SelectMovie(Form_Server& form)
         return title.failure();
     if (Status loaded = LoadMovie(form, title.value()); !loaded)
         return loaded;
+    form.State().LoadedEntry = EntryRecord(form);
     form.State().CurrentName = title.value();
     form.State().AddMode = false;
     return Succeeded();
@@ -195,14 +212,21 @@ SaveOutcome UpdateMovie(Form_Server& form, const QString& title)
         return outcome;
     const MovieRecord entry = EntryRecord(form);
     CatalogConnection& catalog = form.State().CatalogConnection;
-    outcome.written = OverwriteMovie(catalog, title, entry);
-    if (!outcome.written || outcome.written.value() != WriteOutcome::Done || entry.name == title)
+    // Only what the operator changed is written: a box cannot always give
+    // back what the catalog holds (NULL, BLOB, bytes that are no UTF-8, line
+    // breaks other than CR LF), and an untouched field keeps it.
+    qint64 written = 0;
+    outcome.written = ChangeMovieTexts(catalog, title, ChangedTexts(form.State().LoadedEntry, entry), &written);
+    if (!outcome.written || outcome.written.value() != WriteOutcome::Done)
+        return outcome;
+    form.State().LoadedEntry = entry;
+    if (entry.name == title)
         return outcome;
     // Titles are not unique: the new title leads back to the saved movie only
     // when no other movie with it comes first. Otherwise the next save would
     // overwrite that other movie, so the editor keeps the old title.
-    const Result<std::optional<MovieRecord>> first = FetchMovie(catalog, entry.name);
-    if (first.ok() && first.value() && *first.value() == entry)
+    const Result<std::optional<qint64>> first = FindMovie(catalog, entry.name);
+    if (first.ok() && first.value() && *first.value() == written)
         form.State().CurrentName = entry.name;
     return outcome;
 }

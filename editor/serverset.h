@@ -70,8 +70,9 @@ struct SaveOutcome
 // Writes both folder settings from the path boxes, then appends the entry.
 SaveOutcome AddMovie(Form_Server& form);
 
-// Writes both folder settings from the path boxes, then overwrites the movie
-// titled `title` with the entry. Once it has, the editor follows the movie:
+// Writes both folder settings from the path boxes, then stores in the movie
+// titled `title` the fields of the entry that differ from LoadedEntry; every
+// other field keeps its stored value exactly. Once it has, the editor follows the movie:
 // CurrentName becomes the saved title, so the next save changes the same
 // movie again; unless another movie of that title comes first, which the
 // next save would change instead.

@@ -145,7 +145,7 @@ int main(int argc, char* argv[])
                 "decoded whole, then smooth-scaled to %dx%d\n",
                 BoxSide, BoxSide, runs, 3 * runs, BoxSide, BoxSide);
     std::printf("loader = the editor's picture load the button makes; click = the whole \"测试图片\" click "
-                "(path through the mounted share, load, show)\n");
+                "(path through the mounted share, load off the window's thread, show)\n");
     std::printf("peak MB = growth of the resident size during one call%s\n",
                 peaksPerCall ? "" : " (UNAVAILABLE here: figures are the process's peak since start)");
     std::printf("%-21s %8s | %9s %9s %6s %9s | %9s %9s | %7s\n", "picture", "file MB", "baseline", "loader",
@@ -182,6 +182,10 @@ int main(int argc, char* argv[])
             click.Run([&] {
                 form.Text2(3).SetText(storedPath);
                 form.Command2_Click();
+                // The picture loads off the window's thread; the click ends
+                // when it is shown.
+                while (form.PictureLoading())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             });
             if (run == 0)
                 baseline = loader = click = Way();

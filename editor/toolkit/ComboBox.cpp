@@ -2,6 +2,10 @@
 
 #include "ToolkitErrors.h"
 
+#include <QLineEdit>
+
+#include <limits>
+
 namespace selvaro {
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
@@ -11,6 +15,8 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
     // completed into the field behind the operator's back.
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    // Any length the catalog holds: the edit field would cut at 32,767.
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
 }
 
 Status ComboBox::SetListIndex(int index)

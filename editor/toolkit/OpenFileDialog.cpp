@@ -1,14 +1,22 @@
 #include "OpenFileDialog.h"
 
+#include "RegularFile.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace selvaro {
 
-bool OpenFileDialog::ShowOpen(QWidget* parent)
+Result<bool> OpenFileDialog::ShowOpen(QWidget* parent)
 {
     m_fileName = AskForFile(parent, m_initDir);
-    return !Cancelled();
+    if (Cancelled())
+        return false;
+    if (Status regular = RefuseSpecialFile(m_fileName); !regular) {
+        m_fileName.clear();
+        return regular.failure();
+    }
+    return true;
 }
 
 QString OpenFileDialog::FileTitle() const
@@ -16,10 +24,23 @@ QString OpenFileDialog::FileTitle() const
     return m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).fileName();
 }
 
-QString FileDialogOpenFile::AskForFile(QWidget* parent, const QString& initDir)
+std::unique_ptr<QFileDialog> BuildOpenFileDialog(QWidget* parent, const QString& initDir)
 {
     const QString folder = QFileInfo(initDir).isDir() ? initDir : QString();
-    return QFileDialog::getOpenFileName(parent, QString(), folder);
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), folder);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Without QDir::System, FIFOs, sockets and devices are not listed.
+    dialog->setFilter(QDir::AllDirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot);
+    return dialog;
+}
+
+QString FileDialogOpenFile::AskForFile(QWidget* parent, const QString& initDir)
+{
+    const auto dialog = BuildOpenFileDialog(parent, initDir);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
 }
 
 } // namespace selvaro

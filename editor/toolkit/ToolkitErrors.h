@@ -9,6 +9,7 @@ namespace selvaro {
 // file wherever the window tells errors apart by number.
 namespace ToolkitError {
 inline constexpr int InvalidCall = 5;
+inline constexpr int OutOfMemory = 7;
 inline constexpr int FileNotFound = 53;
 inline constexpr int DeviceIo = 57;
 inline constexpr int PermissionDenied = 70;

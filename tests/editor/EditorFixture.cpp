@@ -177,6 +177,11 @@ void SetEntryRecordTexts(Form_Server& form, const QStringList& texts)
     SetEntryTexts(form, texts.mid(1));
 }
 
+bool WaitForPreview(const Form_Server& form)
+{
+    return QTest::qWaitFor([&form] { return !form.PictureLoading(); }, 120'000);
+}
+
 bool ClickMovie(Form_Server& form, const QString& title)
 {
     const QList<QStringList> rows = GridRows(form.MSFlexGrid1());

@@ -95,6 +95,10 @@ void SetEntryTexts(Form_Server& form, const QStringList& texts);
 QStringList EntryRecordTexts(const Form_Server& form);
 void SetEntryRecordTexts(Form_Server& form, const QStringList& texts);
 
+// Waits until "测试图片" has finished loading its picture; false when it
+// did not finish within a generous time.
+bool WaitForPreview(const Form_Server& form);
+
 // Clicks the title cell of the first grid row listing `title`.
 bool ClickMovie(Form_Server& form, const QString& title);
 

@@ -2,6 +2,7 @@
 // through the real window with a scripted clipboard and open-file dialog, and
 // a mount table of the test's own standing in for this machine's mounts.
 #include "EditorFixture.h"
+#include "TestFiles.h"
 #include "serverset.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/TextBox.h"
@@ -16,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSemaphore>
+
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace selvaro;
 using namespace selvaro::testing;
@@ -50,6 +54,9 @@ public:
         save(QStringLiteral("pic/green.bmp"), Qt::green, "BMP");
         save(QStringLiteral("pic/yellow.jpg"), Qt::yellow, "JPEG");
         write(QStringLiteral("pic/notapicture.jpg"), "this is no picture\n");
+        write(QStringLiteral("pic/huge.png"), test::PngHeader(50000, 50000));
+        m_ok = m_ok && ::mkfifo(QFile::encodeName(Path(QStringLiteral("pic/fifo.jpg"))).constData(), 0600) == 0;
+        m_ok = m_ok && test::BindSocket(Path(QStringLiteral("pic/socket.jpg")));
         write(QStringLiteral("mounts"), QStringLiteral("//srv/pic %1/pic cifs rw 0 0\n//srv/mov %1/mov cifs rw 0 0\n")
                                             .arg(m_dir.path())
                                             .toUtf8());
@@ -112,6 +119,25 @@ bool CloseTo(const QColor& a, const QColor& b)
         && std::abs(a.green() - b.green()) <= tolerance && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// A loader that holds each load until the test lets it go, as a slow file
+// would.
+class HeldLoader final : public PictureLoader
+{
+public:
+    QSemaphore started;
+    QSemaphore release;
+
+    Result<QImage> LoadPicture(const QString& path, const QSize& fitInto) override
+    {
+        started.release();
+        release.acquire();
+        return m_files.LoadPicture(path, fitInto);
+    }
+
+private:
+    ImageFileLoader m_files;
+};
+
 } // namespace
 
 class FillButtonsTest : public QObject
@@ -126,6 +152,9 @@ private slots:
     void preview_data();
     void preview();
     void largePicture();
+    void pickSpecialFile_data();
+    void pickSpecialFile();
+    void previewOffTheWindowThread();
 };
 
 void FillButtonsTest::fill_data()
@@ -290,6 +319,14 @@ void FillButtonsTest::preview_data()
                                 << QStringLiteral("^481[^\\d\\s].*notapicture\\.jpg") << false;
     QTest::newRow("a folder") << QStringLiteral("\\\\srv\\pic\\sub.jpg") << kept << QStringLiteral("^75[^\\d\\s]")
                               << false;
+    // Refused at once, never opened in a way that waits.
+    QTest::newRow("a FIFO") << QStringLiteral("\\\\srv\\pic\\fifo.jpg") << kept
+                            << QStringLiteral("^75[^\\d\\s].*fifo\\.jpg.*命名管道") << false;
+    QTest::newRow("a socket") << QStringLiteral("%1/pic/socket.jpg") << kept << QStringLiteral("^75[^\\d\\s].*套接字")
+                              << false;
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << kept << QStringLiteral("^75[^\\d\\s].*字符设备") << false;
+    QTest::newRow("too large, refused by its size")
+        << QStringLiteral("\\\\srv\\pic\\huge.png") << kept << QStringLiteral("^7[^\\d\\s].*50000×50000") << false;
 }
 
 // "测试图片" shows a good picture; a bad one leaves the previous picture and
@@ -310,6 +347,7 @@ void FillButtonsTest::preview()
     // A picture already in the preview.
     form.Text2(3).SetText(shares.Path(QStringLiteral("pic/white.png")));
     QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+    QVERIFY(WaitForPreview(form));
     QCOMPARE(PreviewColour(form.Image1()), QColor(Qt::white));
     const QImage before = form.Image1().Picture();
     QCOMPARE(before.size(), form.Image1().contentsRect().size());
@@ -318,6 +356,7 @@ void FillButtonsTest::preview()
     const QString path = stored.contains(QStringLiteral("%1")) ? stored.arg(shares.Path()) : stored;
     form.Text2(3).SetText(path);
     QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+    QVERIFY(WaitForPreview(form));
 
     const QList<ScriptedMessageBox::Shown>& messages = window.kit.messages->History();
     if (message.isEmpty()) {
@@ -356,10 +395,85 @@ void FillButtonsTest::largePicture()
     form.Text2(3).SetText(path);
 
     QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+    QVERIFY(WaitForPreview(form));
 
     QVERIFY(window.kit.messages->History().isEmpty());
     QCOMPARE(form.Image1().Picture().size(), form.Image1().contentsRect().size());
     QVERIFY(CloseTo(PreviewColour(form.Image1()), QColor(Qt::blue)));
+}
+
+void FillButtonsTest::pickSpecialFile_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("picked"); // below the shares' folder, or absolute
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("movie file: a FIFO") << 0 << QStringLiteral("pic/fifo.jpg") << QStringLiteral("命名管道");
+    QTest::newRow("picture: a FIFO") << 3 << QStringLiteral("pic/fifo.jpg") << QStringLiteral("命名管道");
+    QTest::newRow("picture: a socket") << 3 << QStringLiteral("pic/socket.jpg") << QStringLiteral("套接字");
+    QTest::newRow("movie file: a device") << 0 << QStringLiteral("/dev/zero") << QStringLiteral("字符设备");
+}
+
+// A FIFO, socket or device named in the pick-file dialog is refused with a
+// message; the box keeps its text.
+void FillButtonsTest::pickSpecialFile()
+{
+    QFETCH(int, index);
+    QFETCH(QString, picked);
+    QFETCH(QString, kind);
+
+    WindowOnShares setup;
+    QVERIFY(setup.Open());
+    Form_Server& form = setup.window.form;
+    ScriptedMessageBox& messages = *setup.window.kit.messages;
+    messages.ClearHistory();
+    form.Text2(index).SetText(QStringLiteral("原来的文本"));
+    setup.window.kit.openFile->QueueFile(picked.startsWith(QLatin1Char('/')) ? picked : setup.shares.Path(picked));
+
+    QTest::mouseClick(&form.Command1(index), Qt::LeftButton);
+
+    QCOMPARE(messages.History().size(), 1);
+    const QString text = messages.History().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("错误号：75\n")) && text.contains(kind), qPrintable(text));
+    QCOMPARE(form.Text2(index).Text(), QStringLiteral("原来的文本"));
+}
+
+// While a picture loads the window goes on working: other buttons answer,
+// a second click of "测试图片" starts nothing, and the picture is shown once
+// it has loaded.
+void FillButtonsTest::previewOffTheWindowThread()
+{
+    PictureShares shares;
+    QVERIFY(shares.IsValid());
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({}));
+    ScriptedToolkit kit;
+    Toolkit toolkit = kit.Take();
+    const auto held = std::make_shared<HeldLoader>();
+    toolkit.pictures = held;
+    Form_Server form(folder.Path(), std::move(toolkit));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Form_Load();
+    kit.messages->ClearHistory();
+    form.Text2(3).SetText(shares.Path(QStringLiteral("pic/blue.png")));
+
+    QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+    QVERIFY(held->started.tryAcquire(1, 30'000));
+    QVERIFY(form.PictureLoading());
+    QVERIFY(!form.Command2().isEnabled());
+    kit.clipboard->SetText(QStringLiteral("加载时贴上的片名"));
+    QTest::mouseClick(&form.Command1(1), Qt::LeftButton);
+    QCOMPARE(form.Text2(1).Text(), QStringLiteral("加载时贴上的片名"));
+    form.Command2_Click(); // ignored while the first load runs
+    QVERIFY(!form.Image1().HasPicture());
+
+    held->release.release();
+    QVERIFY(WaitForPreview(form));
+    QVERIFY(form.Command2().isEnabled());
+    QVERIFY(kit.messages->History().isEmpty());
+    QVERIFY(CloseTo(PreviewColour(form.Image1()), QColor(Qt::blue)));
+    QCOMPARE(held->started.available(), 0); // no second load was started
 }
 
 QTEST_MAIN(FillButtonsTest)

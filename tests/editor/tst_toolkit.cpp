@@ -4,13 +4,17 @@
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/OpenFileDialog.h"
 #include "toolkit/PictureLoader.h"
 #include "ScriptedToolkit.h"
 #include "toolkit/TextArea.h"
+#include "TestFiles.h"
 #include "toolkit/ToolkitErrors.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -19,9 +23,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QImageWriter>
 #include <QTranslator>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 using namespace selvaro;
+using namespace selvaro::test;
 
 namespace {
 
@@ -63,8 +72,10 @@ private slots:
     void messageBox();
     void pictureLoader_data();
     void pictureLoader();
+    void largeGreyscalePicture();
     void fileTitle_data();
     void fileTitle();
+    void dialogOffersRegularFilesOnly();
 
 private:
     QTranslator m_qtTexts;
@@ -279,16 +290,32 @@ void ToolkitTest::pictureLoader_data()
     QTest::addColumn<QByteArray>("format"); // written with QImage; empty: raw bytes below
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("error");         // 0: loads
+    QTest::addColumn<QString>("describes"); // a text the description holds
 
-    QTest::newRow("png") << "a.png" << QByteArray("PNG") << QByteArray() << 0;
-    QTest::newRow("jpeg") << "a.jpg" << QByteArray("JPEG") << QByteArray() << 0;
-    QTest::newRow("bmp") << "a.bmp" << QByteArray("BMP") << QByteArray() << 0;
-    QTest::newRow("gif") << "a.gif" << QByteArray() << TinyGif << 0;
-    QTest::newRow("missing file") << "nothing.jpg" << QByteArray() << QByteArray() << ToolkitError::FileNotFound;
-    QTest::newRow("no path") << "" << QByteArray() << QByteArray() << ToolkitError::FileNotFound;
-    QTest::newRow("no picture") << "notes.jpg" << QByteArray() << QByteArray("这不是图片") << ToolkitError::InvalidPicture;
-    QTest::newRow("empty file") << "empty.png" << QByteArray() << QByteArray("") << ToolkitError::InvalidPicture;
-    QTest::newRow("folder") << "sub" << QByteArray() << QByteArray() << ToolkitError::PathAccess;
+    QTest::newRow("png") << "a.png" << QByteArray("PNG") << QByteArray() << 0 << QString();
+    QTest::newRow("jpeg") << "a.jpg" << QByteArray("JPEG") << QByteArray() << 0 << QString();
+    QTest::newRow("bmp") << "a.bmp" << QByteArray("BMP") << QByteArray() << 0 << QString();
+    QTest::newRow("gif") << "a.gif" << QByteArray() << TinyGif << 0 << QString();
+    QTest::newRow("missing file") << "nothing.jpg" << QByteArray() << QByteArray() << ToolkitError::FileNotFound
+                                  << QString();
+    QTest::newRow("no path") << "" << QByteArray() << QByteArray() << ToolkitError::FileNotFound << QString();
+    QTest::newRow("no picture") << "notes.jpg" << QByteArray() << QByteArray("这不是图片")
+                                << ToolkitError::InvalidPicture << QString();
+    QTest::newRow("empty file") << "empty.png" << QByteArray() << QByteArray("") << ToolkitError::InvalidPicture
+                                << QString();
+    QTest::newRow("folder") << "sub" << QByteArray() << QByteArray() << ToolkitError::PathAccess << QString();
+    // Opening these for reading waits for a writer, or reads without end.
+    QTest::newRow("fifo") << "fifo.png" << QByteArray() << QByteArray() << ToolkitError::PathAccess
+                          << QStringLiteral("命名管道");
+    QTest::newRow("socket") << "socket.png" << QByteArray() << QByteArray() << ToolkitError::PathAccess
+                            << QStringLiteral("套接字");
+    QTest::newRow("device") << "/dev/zero" << QByteArray() << QByteArray() << ToolkitError::PathAccess
+                            << QStringLiteral("字符设备");
+    // Refused by the size its header gives, before any decoding.
+    QTest::newRow("50000 x 50000") << "huge.png" << QByteArray() << PngHeader(50000, 50000)
+                                   << ToolkitError::OutOfMemory << QStringLiteral("50000×50000");
+    QTest::newRow("just above the limit") << "above.png" << QByteArray() << PngHeader(16385, 16384)
+                                          << ToolkitError::OutOfMemory << QStringLiteral("16385×16384");
 }
 
 void ToolkitTest::pictureLoader()
@@ -297,8 +324,9 @@ void ToolkitTest::pictureLoader()
     QFETCH(QByteArray, format);
     QFETCH(QByteArray, bytes);
     QFETCH(int, error);
+    QFETCH(QString, describes);
 
-    const QString path = file.isEmpty() ? QString() : QDir(m_dir.path()).filePath(file);
+    const QString path = file.isEmpty() || file.startsWith(QLatin1Char('/')) ? file : QDir(m_dir.path()).filePath(file);
     if (!format.isEmpty()) {
         QImage image(300, 200, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
@@ -309,6 +337,10 @@ void ToolkitTest::pictureLoader()
         out.write(bytes);
     } else if (file == QLatin1String("sub")) {
         QVERIFY(QDir(m_dir.path()).mkpath(file));
+    } else if (file == QLatin1String("fifo.png")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (file == QLatin1String("socket.png")) {
+        QVERIFY(BindSocket(path));
     }
 
     ImageFileLoader loader;
@@ -321,16 +353,43 @@ void ToolkitTest::pictureLoader()
         QVERIFY(!loaded);
         QCOMPARE(loaded.failure().number, error);
         QVERIFY(!loaded.failure().description.isEmpty());
+        QVERIFY2(loaded.failure().description.contains(describes), qPrintable(loaded.failure().description));
     }
+}
+
+// A greyscale picture of 16000 x 16000 pixels is within the limit: it loads,
+// shrunk to the box, though it decodes to more than Qt's default allocation
+// limit of 256 MB allows.
+void ToolkitTest::largeGreyscalePicture()
+{
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("grey16000.png"));
+    {
+        QImage grey(16000, 16000, QImage::Format_Grayscale8);
+        QVERIFY(!grey.isNull());
+        grey.fill(200);
+        QImageWriter writer(path, "png");
+        writer.setCompression(1);
+        QVERIFY2(writer.write(grey), qPrintable(writer.errorString()));
+    }
+    ImageFileLoader loader;
+    const Result<QImage> loaded = loader.LoadPicture(path, QSize(113, 113));
+    QVERIFY2(loaded, qPrintable(loaded ? QString() : loaded.failure().description));
+    QCOMPARE(loaded.value().size(), QSize(113, 113));
+    QCOMPARE(qGray(loaded.value().pixel(56, 56)), 200);
+    QFile::remove(path);
 }
 
 void ToolkitTest::fileTitle_data()
 {
-    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("chosen"); // "%1" stands for the test's folder
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("cancelled");
-    QTest::newRow("file") << QStringLiteral("/mnt/mov/电影/长街追风.mp4") << QStringLiteral("长街追风.mp4") << false;
-    QTest::newRow("cancelled") << QString() << QString() << true;
+    QTest::addColumn<int>("error"); // 0: none
+    QTest::newRow("file") << QStringLiteral("/mnt/mov/电影/长街追风.mp4") << QStringLiteral("长街追风.mp4") << false << 0;
+    QTest::newRow("cancelled") << QString() << QString() << true << 0;
+    // Named in the dialog's file box, a FIFO is refused unopened: no choice.
+    QTest::newRow("fifo") << QStringLiteral("%1/管道.avi") << QString() << true << ToolkitError::PathAccess;
+    QTest::newRow("device") << QStringLiteral("/dev/null") << QString() << true << ToolkitError::PathAccess;
 }
 
 void ToolkitTest::fileTitle()
@@ -338,19 +397,64 @@ void ToolkitTest::fileTitle()
     QFETCH(QString, chosen);
     QFETCH(QString, title);
     QFETCH(bool, cancelled);
+    QFETCH(int, error);
+    if (chosen.contains(QStringLiteral("%1"))) {
+        chosen = chosen.arg(m_dir.path());
+        QVERIFY(::mkfifo(QFile::encodeName(chosen).constData(), 0600) == 0 || errno == EEXIST);
+    }
     ScriptedOpenFileDialog dialog;
     dialog.QueueFile(QStringLiteral("/old/earlier.avi"));
-    QVERIFY(dialog.ShowOpen(nullptr));
+    QVERIFY(dialog.ShowOpen(nullptr).value());
     dialog.SetInitDir(QStringLiteral("/mnt/mov"));
     if (chosen.isEmpty())
         dialog.QueueCancel();
     else
         dialog.QueueFile(chosen);
 
-    QCOMPARE(dialog.ShowOpen(nullptr), !cancelled);
+    const Result<bool> shown = dialog.ShowOpen(nullptr);
+    QCOMPARE(shown.ok(), error == 0);
+    if (error == 0)
+        QCOMPARE(shown.value(), !cancelled);
+    else
+        QCOMPARE(shown.failure().number, error);
     QCOMPARE(dialog.FileTitle(), title); // never the earlier choice
     QCOMPARE(dialog.Cancelled(), cancelled);
     QCOMPARE(dialog.InitDirsShown().last(), QStringLiteral("/mnt/mov"));
+}
+
+// The platform's dialog lists folders and regular files, never a FIFO,
+// socket or device.
+void ToolkitTest::dialogOffersRegularFilesOnly()
+{
+    const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("offered"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/子目录")));
+    QFile regular(folder + QStringLiteral("/电影.avi"));
+    QVERIFY(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/管道.avi")).constData(), 0600) == 0);
+    QVERIFY(BindSocket(folder + QStringLiteral("/s.sock")));
+
+    const auto dialog = BuildOpenFileDialog(nullptr, folder);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDirectory(folder);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog->show();
+    const auto folderLoaded = [&] {
+        for (const QList<QVariant>& signal : loaded)
+            if (QDir(signal.value(0).toString()) == QDir(folder))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(folderLoaded(), 20000);
+    const QModelIndex root = model->index(folder);
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        listed.append(model->fileName(model->index(row, 0, root)));
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("子目录"), QStringLiteral("电影.avi")}));
+    dialog->reject();
 }
 
 QTEST_MAIN(ToolkitTest)

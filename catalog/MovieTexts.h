@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CatalogStore.h"
+
+#include <vector>
+
+namespace selvaro {
+
+// One field of a movie to store: its column, as an index into MovieColumns
+// (the order of MovieRecord), and the text.
+struct MovieText
+{
+    int column = 0;
+    QString text;
+};
+
+// The failure's number when a column's type would change a text: SQLite's
+// "data type mismatch".
+inline constexpr int TextChangedByColumnType = 20;
+
+// Stores only `texts` in the first movie titled `title`, in one transaction;
+// every other column keeps its stored value exactly (NULL, BLOB, bytes that
+// are no UTF-8). Each text must read back as it was given: where the
+// catalog's declared column type would store it as something else ("007" in
+// a NUMERIC column becomes 7), nothing is written and the failure names the
+// column and the text. With no texts the movie is only looked for. `rowid`,
+// when given, receives the row that was written.
+Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString& title,
+                                      const std::vector<MovieText>& texts, qint64* rowid = nullptr);
+
+} // namespace selvaro
