@@ -19,6 +19,8 @@ void Form_Server::AddMenuItems()
 {
     using Name = MainMenus::Name;
 
+    AddTransferItems();
+
     // 退出 closes the window, as the "退出" button and the close box do.
     connect(m_menus->AddLastItem(Name::File, QStringLiteral("退出(&X)"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
