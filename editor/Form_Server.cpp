@@ -1,4 +1,5 @@
 #include "Form_Server.h"
+#include "TransferDialogs.h"
 
 #include "FailureMessage.h"
 #include "GrowingArea.h"
@@ -213,6 +214,8 @@ void Form_Server::Form_Load()
     if (m_loaded)
         return;
     m_loaded = true;
+    if (OfferAccessConversion())
+        return;
     Check(serverset::StartUp(*this));
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -27,6 +28,8 @@ class PictureJob;
 class PictureBox;
 class TextBox;
 class TextLine;
+class TransferDialogs;
+enum class CsvEncoding;
 
 // The editor's one window. Its controls keep the names and indexes of the
 // layout (Text2(5) is member 5 of the control array Text2); a control array
@@ -102,6 +105,10 @@ public:
     bool Check(const Status& status);
     void ReportFailure(const Failure& failure);
 
+    // The dialogs of importing and exporting (TransferItems.cpp); tests hand
+    // the window scripted ones.
+    void SetTransferDialogs(std::unique_ptr<TransferDialogs> dialogs);
+
 public slots:
     // Event handlers.
     void Form_Load(); // once, when the window is first shown
@@ -121,6 +128,18 @@ private:
     void BuildFrame();
     // Every menu item of the window is added here (MenuItems.cpp).
     void AddMenuItems();
+
+    // 文件 → 导入 Access 目录…, 导入 CSV…, 导出 CSV… (TransferItems.cpp).
+    void AddTransferItems();
+    TransferDialogs& Transfers();
+    bool TransferBusy();
+    void ImportAccessCatalog();
+    void ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding);
+    void FinishImport(const Result<QString>& result);
+    void ExportCsvFile();
+    // At start-up: an Access tarvio.mdb is offered for conversion. True when
+    // the conversion was started (the start-up then follows it).
+    bool OfferAccessConversion();
     void FitToLaidOutArea();
 
     // The commands behind "确定修改" and "删除该电影".
@@ -140,6 +159,7 @@ private:
     std::unique_ptr<Ui::Form_Server> m_ui;
     EditorState m_state;
     MainMenus* m_menus = nullptr;
+    std::unique_ptr<TransferDialogs> m_transferDialogs;
     GrowingArea* m_growth = nullptr;
     MovieSearch* m_search = nullptr;
     bool m_loaded = false;

@@ -23,6 +23,7 @@ void Form_Server::AddMenuItems()
     // 打开目录… : another catalog folder, as a fresh start on it.
     connect(m_menus->AddItem(Name::File, QStringLiteral("打开目录(&O)…"), QKeySequence::Open), &QAction::triggered,
             this, &Form_Server::OpenFolder);
+    AddTransferItems();
 
     // 退出 closes the window, as the "退出" button and the close box do.
     connect(m_menus->AddLastItem(Name::File, QStringLiteral("退出(&X)"), QKeySequence::Quit),

@@ -151,7 +151,9 @@ void WindowFrameTest::itemsAddedAboveTheLastOne()
     MainMenus& menus = window.form.Menus();
     menus.AddItem(MainMenus::Name::File, QStringLiteral("打开目录…"));
     menus.AddItem(MainMenus::Name::File, QStringLiteral("导出 CSV…"));
-    QCOMPARE(ItemTexts(menus.Menu(MainMenus::Name::File)),
+    // The window's own items (imports, exports...) come before the ones added here.
+    const QStringList fileItems = ItemTexts(menus.Menu(MainMenus::Name::File));
+    QCOMPARE(fileItems.mid(fileItems.size() - 4),
              (QStringList{QStringLiteral("打开目录…"), QStringLiteral("导出 CSV…"), QStringLiteral("--"),
                           QStringLiteral("退出(&X)")}));
 

@@ -1,0 +1,155 @@
+#include "CatalogBulk.h"
+
+#include "CatalogRows.h"
+#include "CatalogSchema.h"
+#include "CatalogState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace selvaro {
+
+Status AddMissingColumns(CatalogConnection& catalog, const QStringList& columns)
+{
+    const auto state = openState(catalog);
+    if (!state)
+        return state.failure();
+    const Result<QStringList> present = CatalogColumns(catalog);
+    if (!present)
+        return present.failure();
+    QStringList have = present.value();
+    for (const QString& column : columns) {
+        if (have.contains(column, Qt::CaseInsensitive))
+            continue;
+        // Not through the statement cache: a schema change is run once.
+        const std::string sql = sqlText(QStringLiteral("ALTER TABLE mov ADD COLUMN %1 TEXT").arg(quotedIdentifier(column)));
+        if (sqlite3_exec(state.value()->handle.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return state.value()->failure();
+        have.append(column);
+        // Cached statements that name every column (SELECT *) would go on
+        // reporting the old columns until they run again.
+        state.value()->statements.clear();
+    }
+    return Succeeded();
+}
+
+RowAppender::RowAppender(CatalogConnection& catalog, const QStringList& columns)
+    : m_catalog(catalog), m_width(columns.size())
+{
+    QStringList names;
+    for (const QString& column : columns)
+        names.append(quotedIdentifier(column));
+    m_sql = sqlText(QStringLiteral("INSERT INTO mov (%1) VALUES (%2)")
+                        .arg(names.join(QLatin1String(", ")), QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", "))));
+}
+
+Status RowAppender::Append(const std::vector<StoredValue>& values)
+{
+    const auto state = openState(m_catalog);
+    if (!state)
+        return state.failure();
+    if (qsizetype(values.size()) != m_width)
+        return state.value()->failure(SQLITE_MISUSE, QStringLiteral("第 %1 行有 %2 个值，应为 %3 个")
+                                                         .arg(m_added + 1)
+                                                         .arg(values.size())
+                                                         .arg(m_width));
+    const Result<int> inserted = state.value()->execute(m_sql, [&](Binder& bind) {
+        for (const StoredValue& value : values)
+            bind.value(value);
+    });
+    if (!inserted)
+        return inserted.failure();
+    if (inserted.value() == 0)
+        return state.value()->failure(SQLITE_CONSTRAINT,
+                                      QStringLiteral("目录的触发器忽略了第 %1 行，没有添加任何一行").arg(m_added + 1));
+    ++m_added;
+    return Succeeded();
+}
+
+namespace {
+
+// Renames without ever replacing a file at `to` and, unlike
+// moveWithoutReplacing (made for scratch files), keeps `from` when the rename
+// fails: here `from` is the operator's original catalog. 0 or the errno.
+int renameKeeping(const QString& fromPath, const QString& toPath)
+{
+    const QByteArray from = QFile::encodeName(fromPath);
+    const QByteArray to = QFile::encodeName(toPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // No such rename on this file system: a hard link never replaces either.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    if (::unlink(from.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        return error;
+    }
+    return 0;
+}
+
+Failure moveFailure(const QString& path, int error)
+{
+    return Failure{error, QStringLiteral("无法移动文件 “%1”（%2）").arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+} // namespace
+
+Result<QString> ReplaceCatalogFile(const QString& folder, const QString& keptSuffix,
+                                   const std::function<Status(CatalogConnection& created)>& fill)
+{
+    const QDir dir(folder);
+    const QString catalogPath = dir.filePath(QLatin1String(CatalogFileName));
+    const QString scratchName = QStringLiteral(".tarvio-new-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (!dir.mkdir(scratchName))
+        return Failure{EACCES, QStringLiteral("无法在目录 “%1” 中建立新的目录文件").arg(folder)};
+    QDir scratch(dir.filePath(scratchName));
+    const auto removeScratch = [&scratch] { scratch.removeRecursively(); };
+
+    {
+        Result<CatalogConnection> created = OpenCatalog(scratch.path());
+        if (!created) {
+            removeScratch();
+            return created.failure();
+        }
+        if (Status filled = fill(created.value()); !filled) {
+            removeScratch();
+            return filled.failure();
+        }
+    } // closed before it moves
+
+    // The original first, under a name nothing holds yet.
+    QString kept;
+    for (int n = 0;; ++n) {
+        const QString candidate = catalogPath + keptSuffix + (n == 0 ? QString() : QStringLiteral(".%1").arg(n));
+        const int error = renameKeeping(catalogPath, candidate);
+        if (error == 0) {
+            kept = candidate;
+            break;
+        }
+        if (error != EEXIST || n >= 999) {
+            removeScratch();
+            return moveFailure(catalogPath, error);
+        }
+    }
+    if (const int error = renameKeeping(scratch.filePath(QLatin1String(CatalogFileName)), catalogPath); error != 0) {
+        renameKeeping(kept, catalogPath); // the original back where it was
+        removeScratch();
+        return moveFailure(catalogPath, error);
+    }
+    removeScratch();
+    return kept;
+}
+
+} // namespace selvaro

@@ -1,0 +1,230 @@
+// 文件 → 导入 Access 目录…, 导入 CSV…, 导出 CSV…, and the offer to convert an
+// Access catalog found at start-up. The work runs off the window's thread on
+// a connection of its own; the window refreshes once it has landed.
+#include "AccessImport.h"
+#include "CsvExport.h"
+#include "CsvImport.h"
+#include "Form_Server.h"
+#include "MainMenus.h"
+#include "TransferDialogs.h"
+#include "TransferJob.h"
+#include "serverset.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+namespace selvaro {
+
+namespace {
+
+QString reportText(const ImportReport& report)
+{
+    QString text = QStringLiteral("读取 %1 行，添加 %2 行，跳过 %3 行。").arg(report.read).arg(report.added).arg(report.refused.size());
+    for (std::size_t i = 0; i < report.refused.size() && i < 10; ++i)
+        text += QStringLiteral("\n第 %1 行：%2").arg(report.refused[i].line).arg(report.refused[i].why);
+    return text;
+}
+
+} // namespace
+
+void Form_Server::SetTransferDialogs(std::unique_ptr<TransferDialogs> dialogs)
+{
+    m_transferDialogs = std::move(dialogs);
+}
+
+TransferDialogs& Form_Server::Transfers()
+{
+    if (!m_transferDialogs)
+        m_transferDialogs = SystemTransferDialogs();
+    return *m_transferDialogs;
+}
+
+void Form_Server::AddTransferItems()
+{
+    using Name = MainMenus::Name;
+    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 Access 目录…")), &QAction::triggered, this,
+            &Form_Server::ImportAccessCatalog);
+    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 CSV…")), &QAction::triggered, this,
+            [this] { ImportCsvFile(false, QString(), std::nullopt); });
+    connect(m_menus->AddItem(Name::File, QStringLiteral("导出 CSV…")), &QAction::triggered, this,
+            &Form_Server::ExportCsvFile);
+}
+
+bool Form_Server::TransferBusy()
+{
+    if (!TransferJob::Running())
+        return false;
+    MsgBox(QStringLiteral("另一个导入或导出还在进行，请等它结束。"));
+    return true;
+}
+
+void Form_Server::ImportAccessCatalog()
+{
+    if (TransferBusy())
+        return;
+    const QString file = Transfers().ChooseImportFile(this, QStringLiteral("导入 Access 目录"),
+                                                      QStringLiteral("Access 文件 (*.mdb *.accdb);;所有文件 (*)"),
+                                                      m_programFolder);
+    if (file.isEmpty())
+        return;
+    const Result<FileKind> kind = ClassifyFile(file);
+    if (!kind)
+        return ReportFailure(kind.failure());
+    if (kind.value() == FileKind::Sqlite || kind.value() == FileKind::Unknown)
+        return ReportFailure(Failure{26, QStringLiteral("“%1” 不是 Access 数据库文件").arg(file)});
+    const std::optional<Jet3CodePage> codePage = Transfers().PreviewAccess(
+        this, file, kind.value() == FileKind::AccessJet3,
+        [file](Jet3CodePage page) { return PreviewAccessRows(file, page); });
+    if (!codePage)
+        return;
+    AccessReadOptions options;
+    options.codePage = *codePage;
+    const QString folder = m_programFolder;
+    const auto timeout = m_catalogBusyTimeout;
+    TransferJob::Start(
+        this, QStringLiteral("正在导入 Access 目录…"),
+        [folder, timeout, file, options](const TransferControl& control) -> Result<QString> {
+            Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
+            if (!catalog)
+                return catalog.failure();
+            const auto report = ImportAccess(catalog.value(), file, options, control);
+            if (!report)
+                return report.failure();
+            return reportText(report.value());
+        },
+        [this](const Result<QString>& result) { FinishImport(result); });
+}
+
+void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding)
+{
+    if (TransferBusy())
+        return;
+    if (file.isEmpty()) {
+        file = Transfers().ChooseImportFile(this, QStringLiteral("导入 CSV"),
+                                            QStringLiteral("CSV 文件 (*.csv *.txt);;所有文件 (*)"), m_programFolder);
+        if (file.isEmpty())
+            return;
+        const Result<CsvEncoding> detected = DetectCsvEncoding(file);
+        if (!detected)
+            return ReportFailure(detected.failure());
+        encoding = Transfers().PreviewCsv(this, file, detected.value(),
+                                          [file](CsvEncoding chosen) { return PreviewCsvRows(file, chosen); });
+        if (!encoding)
+            return;
+    }
+    CsvImportOptions options;
+    options.encoding = *encoding;
+    options.skipBadRows = skipBadRows;
+    const QString folder = m_programFolder;
+    const auto timeout = m_catalogBusyTimeout;
+    TransferJob::Start(
+        this, QStringLiteral("正在导入 CSV…"),
+        [folder, timeout, file, options](const TransferControl& control) -> Result<QString> {
+            Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
+            if (!catalog)
+                return catalog.failure();
+            const auto report = ImportCsv(catalog.value(), file, options, control);
+            if (!report)
+                return report.failure();
+            return reportText(report.value());
+        },
+        [this, file, encoding, skipBadRows](const Result<QString>& result) {
+            // Rows with the wrong number of fields: nothing was imported; the
+            // operator may import the rest without them.
+            if (!result && result.failure().number == BadCsvRowsNumber && !skipBadRows) {
+                if (MsgBox(result.failure().description + QStringLiteral("\n\n跳过这些行，导入其余的行吗？"),
+                           MsgStyleOkCancel) == MsgAnswerOk)
+                    ImportCsvFile(true, file, encoding);
+                return;
+            }
+            FinishImport(result);
+        });
+}
+
+void Form_Server::FinishImport(const Result<QString>& result)
+{
+    if (!result) {
+        ReportFailure(result.failure());
+        return;
+    }
+    Check(serverset::StartUp(*this));
+    MsgBox(QStringLiteral("导入完成：") + result.value());
+}
+
+void Form_Server::ExportCsvFile()
+{
+    if (TransferBusy())
+        return;
+    const std::optional<ExportChoice> choice = Transfers().ChooseExportFile(this, m_programFolder);
+    if (!choice)
+        return;
+    CsvExportOptions options;
+    options.encoding = choice->encoding;
+    options.replaceExisting = choice->replaceConfirmed;
+    const QString folder = m_programFolder;
+    const auto timeout = m_catalogBusyTimeout;
+    const QString path = choice->path;
+    TransferJob::Start(
+        this, QStringLiteral("正在导出 CSV…"),
+        [folder, timeout, path, options](const TransferControl& control) -> Result<QString> {
+            const Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
+            if (!catalog)
+                return catalog.failure();
+            const auto written = ExportCsv(catalog.value(), path, options, control);
+            if (!written)
+                return written.failure();
+            return QStringLiteral("已导出 %1 部电影到 “%2”（%3）。")
+                .arg(written.value())
+                .arg(path, csvEncodingName(options.encoding));
+        },
+        [this](const Result<QString>& result) {
+            if (!result)
+                ReportFailure(result.failure());
+            else
+                MsgBox(result.value());
+        });
+}
+
+bool Form_Server::OfferAccessConversion()
+{
+    const QString catalogPath = QDir(m_programFolder).filePath(QLatin1String(CatalogFileName));
+    const Result<FileKind> kind = ClassifyFile(catalogPath);
+    if (!kind || !isReadableAccess(kind.value()))
+        return false;
+    const QString question = QStringLiteral(
+        "目录文件 “%1” 是旧的 Access 格式，本程序需要 SQLite 格式。\n\n"
+        "现在转换吗？所有电影会读入一个新的目录文件；原来的 Access 文件不会删除，"
+        "改名为 tarvio.mdb.access 保存在同一目录中。取消则什么都不改变。").arg(catalogPath);
+    if (MsgBox(question, MsgStyleOkCancel) != MsgAnswerOk)
+        return false;
+    const std::optional<Jet3CodePage> codePage = Transfers().PreviewAccess(
+        this, catalogPath, kind.value() == FileKind::AccessJet3,
+        [catalogPath](Jet3CodePage page) { return PreviewAccessRows(catalogPath, page); });
+    if (!codePage)
+        return false;
+    AccessReadOptions options;
+    options.codePage = *codePage;
+    const QString folder = m_programFolder;
+    TransferJob::Start(
+        this, QStringLiteral("正在转换 Access 目录…"),
+        [folder, options](const TransferControl& control) -> Result<QString> {
+            const auto converted = ConvertAccessCatalog(folder, options, control);
+            if (!converted)
+                return converted.failure();
+            return QStringLiteral("已转换 %1 部电影。原来的 Access 文件保存为 “%2”。")
+                .arg(converted.value().rows.added)
+                .arg(converted.value().keptOriginal);
+        },
+        [this](const Result<QString>& result) {
+            if (!result) {
+                ReportFailure(result.failure());
+                return;
+            }
+            MsgBox(result.value());
+            Check(serverset::StartUp(*this));
+        });
+    return true;
+}
+
+} // namespace selvaro

@@ -1,0 +1,110 @@
+#include "AccessImport.h"
+
+#include "CatalogBulk.h"
+#include "CatalogRows.h"
+#include "CatalogTransaction.h"
+
+#include <QDir>
+
+namespace selvaro {
+
+namespace {
+
+// The seven catalog columns by their own spelling; other columns as named.
+QStringList targetColumns(const QStringList& source)
+{
+    QStringList columns;
+    for (const QString& name : source) {
+        QString column = name;
+        for (const char* known : MovieColumns)
+            if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+                column = QLatin1String(known);
+        columns.append(column);
+    }
+    return columns;
+}
+
+// Reads the Access table into `catalog`, already inside a transaction.
+Result<ImportReport> copyRows(CatalogConnection& catalog, const QString& accessFile,
+                              const AccessReadOptions& options, const TransferControl& control)
+{
+    std::optional<RowAppender> appender;
+    Failure failed;
+    qint64 total = 0;
+    ImportReport report;
+    AccessReadOptions reading = options;
+    reading.cancel = control.cancel;
+    const auto summary = ReadAccessTable(
+        accessFile, reading,
+        {[&](const AccessTableInfo& table) {
+             const QStringList columns = targetColumns(table.columns);
+             if (Status added = AddMissingColumns(catalog, columns); !added) {
+                 failed = added.failure();
+                 return false;
+             }
+             appender.emplace(catalog, columns);
+             total = table.rowCount;
+             return true;
+         },
+         [&](AccessRow&& values) {
+             StoredRow row;
+             row.values.reserve(values.size());
+             for (AccessValue& value : values)
+                 row.values.push_back(value ? StoredValue::text(*value) : StoredValue::null());
+             if (Status added = appender->Append(row.values); !added) {
+                 failed = added.failure();
+                 return false;
+             }
+             if (++report.read % 1000 == 0)
+                 control.report(report.read, total);
+             return true;
+         }});
+    if (!summary)
+        return summary.failure();
+    if (!failed.description.isEmpty())
+        return failed;
+    if (summary.value().stopped || control.cancelled())
+        return cancelledFailure();
+    if (appender) {
+        report.added = appender->Added();
+    }
+    control.report(report.read, report.read);
+    return report;
+}
+
+} // namespace
+
+Result<ImportReport> ImportAccess(CatalogConnection& catalog, const QString& accessFile,
+                                  const AccessReadOptions& options, const TransferControl& control)
+{
+    auto transaction = CatalogTransaction::Begin(catalog);
+    if (!transaction)
+        return transaction.failure();
+    const Result<ImportReport> copied = copyRows(catalog, accessFile, options, control);
+    if (!copied)
+        return copied.failure();
+    if (Status committed = transaction.value().Commit(); !committed)
+        return committed.failure();
+    return copied;
+}
+
+Result<ConversionReport> ConvertAccessCatalog(const QString& folder, const AccessReadOptions& options,
+                                              const TransferControl& control)
+{
+    const QString original = QDir(folder).filePath(QLatin1String(CatalogFileName));
+    ConversionReport report;
+    const Result<QString> kept =
+        ReplaceCatalogFile(folder, QStringLiteral(".access"), [&](CatalogConnection& created) -> Status {
+            const Result<ImportReport> copied = ImportAccess(created, original, options, control);
+            if (!copied)
+                return copied.failure();
+            report.rows = copied.value();
+            return Succeeded();
+        });
+    if (!kept)
+        return kept.failure();
+    report.keptOriginal = kept.value();
+    return report;
+}
+
+} // namespace selvaro

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "AccessReader.h"
+#include "CatalogStore.h"
+#include "TransferControl.h"
+
+namespace selvaro {
+
+// Appends every row of the Access file's table mov to the open catalog in one
+// transaction: the seven columns matched by name without regard to case, any
+// further column added to mov under its own name. Cancelled or failed, the
+// catalog is as it was.
+Result<ImportReport> ImportAccess(CatalogConnection& catalog, const QString& accessFile,
+                                  const AccessReadOptions& options, const TransferControl& control);
+
+// Converts folder/tarvio.mdb, an Access file, into an SQLite catalog: every
+// row read into a new catalog, the original kept as tarvio.mdb.access (.1, .2
+// ... when that name is taken), the new one moved into place. Cancelled or
+// failed, the folder is as it was. The report's `read`/`added` count rows; the
+// value also names where the original is kept.
+struct ConversionReport
+{
+    ImportReport rows;
+    QString keptOriginal;
+};
+Result<ConversionReport> ConvertAccessCatalog(const QString& folder, const AccessReadOptions& options,
+                                              const TransferControl& control);
+
+} // namespace selvaro

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CatalogStore.h"
+#include "CsvEncoding.h"
+#include "TransferControl.h"
+
+namespace selvaro {
+
+struct CsvExportOptions
+{
+    CsvEncoding encoding = CsvEncoding::Utf8; // UTF-8 with a byte-order mark, or GBK
+    // An existing file at the destination is replaced only when the operator
+    // confirmed it; otherwise the export fails and leaves it alone.
+    bool replaceExisting = false;
+};
+
+// Writes every movie in table order to a CSV file: header type,ul,name,man,
+// page,date,note and any further columns of mov. Written to a scratch file
+// moved into place at the end, so a failed or cancelled export leaves no half
+// file. The value is the number of movies written.
+Result<qint64> ExportCsv(const CatalogConnection& catalog, const QString& csvFile, const CsvExportOptions& options,
+                         const TransferControl& control);
+
+} // namespace selvaro

@@ -1,0 +1,95 @@
+#include "CsvImport.h"
+
+#include "CatalogBulk.h"
+#include "CatalogRows.h"
+#include "CatalogTransaction.h"
+#include "CsvHeader.h"
+#include "CsvReader.h"
+
+#include <QFileInfo>
+
+namespace selvaro {
+
+namespace {
+
+// How many refused lines a message lists before it only counts them.
+constexpr std::size_t ListedLines = 20;
+
+Failure badRowsFailure(const std::vector<RefusedRow>& refused)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < refused.size() && i < ListedLines; ++i)
+        lines.append(QStringLiteral("第 %1 行：%2").arg(refused[i].line).arg(refused[i].why));
+    if (refused.size() > ListedLines)
+        lines.append(QStringLiteral("……共 %1 行").arg(refused.size()));
+    return Failure{BadCsvRowsNumber, QStringLiteral("有 %1 行的字段数与表头不符，没有导入任何电影（可选择跳过这些行）：\n%2")
+                               .arg(refused.size())
+                               .arg(lines.join(QLatin1Char('\n')))};
+}
+
+} // namespace
+
+Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFile, const CsvImportOptions& options,
+                               const TransferControl& control)
+{
+    auto transaction = CatalogTransaction::Begin(catalog);
+    if (!transaction)
+        return transaction.failure();
+
+    std::optional<RowAppender> appender;
+    qsizetype width = 0;
+    Failure failed;
+    ImportReport report;
+    CsvReadOptions reading;
+    reading.encoding = options.encoding;
+    reading.cancel = control.cancel;
+    reading.progress = control.progress;
+    const auto summary = ReadCsv(csvFile, reading, [&](qint64 line, CsvRecord&& record) {
+        if (!appender) {
+            const Result<QStringList> columns = MatchCsvHeader(record);
+            if (!columns) {
+                failed = columns.failure();
+                return false;
+            }
+            if (Status added = AddMissingColumns(catalog, columns.value()); !added) {
+                failed = added.failure();
+                return false;
+            }
+            width = columns.value().size();
+            appender.emplace(catalog, columns.value());
+            return true;
+        }
+        ++report.read;
+        if (qsizetype(record.size()) != width) {
+            report.refused.push_back(
+                {line, QStringLiteral("有 %1 个字段，表头有 %2 个").arg(record.size()).arg(width)});
+            return true;
+        }
+        // Rows are appended as they come; a refusal at the end rolls them back.
+        StoredRow row;
+        row.values.reserve(record.size());
+        for (CsvField& field : record)
+            row.values.push_back(field ? StoredValue::text(*field) : StoredValue::null());
+        if (Status added = appender->Append(row.values); !added) {
+            failed = added.failure();
+            return false;
+        }
+        return true;
+    });
+    if (!summary)
+        return summary.failure();
+    if (!failed.description.isEmpty())
+        return failed;
+    if (summary.value().stopped || control.cancelled())
+        return cancelledFailure();
+    if (!appender)
+        return Failure{EINVAL, QStringLiteral("“%1” 是空文件，没有表头").arg(QFileInfo(csvFile).fileName())};
+    if (!report.refused.empty() && !options.skipBadRows)
+        return badRowsFailure(report.refused);
+    report.added = appender->Added();
+    if (Status committed = transaction.value().Commit(); !committed)
+        return committed.failure();
+    return report;
+}
+
+} // namespace selvaro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CatalogStore.h"
+#include "CsvEncoding.h"
+#include "TransferControl.h"
+
+#include <cerrno>
+
+namespace selvaro {
+
+// The failure's number when rows had the wrong number of fields and skipping
+// was not chosen, so the window can offer to skip them.
+inline constexpr int BadCsvRowsNumber = EBADMSG;
+
+struct CsvImportOptions
+{
+    CsvEncoding encoding = CsvEncoding::Utf8;
+    // Rows with the wrong number of fields: refused and reported, the rest
+    // imported. Without it, any such row means nothing is imported.
+    bool skipBadRows = false;
+};
+
+// Appends every row of a CSV file to the open catalog in one transaction,
+// columns matched by the header row (see MatchCsvHeader); columns the catalog
+// lacks are added to mov. A file that is not CSV, or holds rows with the
+// wrong number of fields when skipping was not chosen, imports nothing and
+// says on which lines. Cancelled or failed, the catalog is as it was.
+Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFile, const CsvImportOptions& options,
+                               const TransferControl& control);
+
+} // namespace selvaro
