@@ -1,5 +1,6 @@
 // The click handlers of the command buttons, the fill buttons and the picture
 // preview.
+#include "CatalogBackup.h"
 #include "CommandMessages.h"
 #include "FailureMessage.h"
 #include "Form_Server.h"
@@ -63,6 +64,8 @@ void Form_Server::SaveEntry()
     }
 
     const QString title = m_state.CurrentName;
+    if (!BackUpBeforeChange())
+        return;
     const serverset::SaveOutcome outcome = adding ? serverset::AddMovie(*this) : serverset::UpdateMovie(*this, title);
     if (outcome.unwrittenSetting) {
         MsgBox(UnwrittenSettingMessage(*outcome.unwrittenSetting), MsgStyleOk);
@@ -94,6 +97,8 @@ void Form_Server::DeleteCurrentMovie()
     const QString title = m_state.CurrentName;
     if (MsgBox(DeleteQuestion(title), MsgStyleOkCancel) != MsgAnswerOk)
         return;
+    if (!BackUpBeforeChange())
+        return;
 
     const Result<WriteOutcome> removed = RemoveMovie(m_state.CatalogConnection, title);
     if (!removed) {
@@ -117,6 +122,17 @@ void Form_Server::DeleteCurrentMovie()
         Check(serverset::StartUp(*this));
     Check(serverset::ClearEntry(*this));
     m_state.AddMode = true;
+}
+
+bool Form_Server::BackUpBeforeChange()
+{
+    if (m_backupSettled || !m_state.CatalogConnection.isOpen())
+        return true;
+    const Result<QString> taken = TakeBackup(m_state.CatalogConnection.filePath(), QDateTime::currentDateTime());
+    if (!taken && MsgBox(BackupFailedQuestion(taken.failure()), MsgStyleOkCancel) != MsgAnswerOk)
+        return false;
+    m_backupSettled = true;
+    return true;
 }
 
 void Form_Server::Command1_Click(int Index)

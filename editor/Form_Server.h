@@ -109,6 +109,10 @@ private:
     // The commands behind "确定修改" and "删除该电影".
     void SaveEntry();
     void DeleteCurrentMovie();
+    // Before the run's first change of the catalog: a backup of it. When the
+    // backup fails the operator chooses whether the change goes on without
+    // one; false when it does not.
+    bool BackUpBeforeChange();
     // Shows the open-file dialog for a file of the folder setting; true when
     // a file was chosen.
     bool PickFileIn(const QString& folderSetting);
@@ -122,6 +126,8 @@ private:
     MainMenus* m_menus = nullptr;
     GrowingArea* m_growth = nullptr;
     bool m_loaded = false;
+    // The run's backup is taken, or the operator chose to go on without one.
+    bool m_backupSettled = false;
     bool m_placed = false;
     bool m_placeRemembered = false;
 
