@@ -18,10 +18,12 @@ class Form_Server;
 
 namespace selvaro {
 
+class CatalogHistory;
 class ComboBox;
 class FlexGrid;
 class GrowingArea;
 class MainMenus;
+class SafetyDialogs;
 class PictureBox;
 class TextBox;
 class TextLine;
@@ -80,6 +82,11 @@ public:
     // Loads a picture for Image1, decoded at Image1's size.
     Result<QImage> LoadPicture(const QString& path) const;
 
+    // The changes of this run, for undo and redo.
+    CatalogHistory& History() const { return *m_history; }
+    // The dialogs of backups and bulk moves; tests hand in scripted ones.
+    void SetSafetyDialogs(std::unique_ptr<SafetyDialogs> dialogs);
+
     // Tells the operator what failed; the window and every box stay as they
     // are. Returns whether `status` succeeded.
     bool Check(const Status& status);
@@ -93,6 +100,11 @@ public slots:
     void Command3_Click(int Index);
     void Command4_Click();
     void MSFlexGrid1_RowColChange();
+
+    // The safety net: 文件 → 恢复备份…, 编辑 → 撤销 / 重做.
+    void RestoreFromBackup();
+    void UndoChange();
+    void RedoChange();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,6 +140,8 @@ private:
     bool m_loaded = false;
     // The run's backup is taken, or the operator chose to go on without one.
     bool m_backupSettled = false;
+    CatalogHistory* m_history = nullptr;
+    std::unique_ptr<SafetyDialogs> m_safetyDialogs;
     bool m_placed = false;
     bool m_placeRemembered = false;
 
