@@ -116,6 +116,8 @@ private:
     void BuildFrame();
     // Every menu item of the window is added here (MenuItems.cpp).
     void AddMenuItems();
+    // 恢复备份…, 撤销, 重做 (editor/safety).
+    void AddSafetyNetItems();
     void FitToLaidOutArea();
 
     // The commands behind "确定修改" and "删除该电影".

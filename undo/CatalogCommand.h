@@ -11,6 +11,7 @@ enum UndoError : int {
     ChangedMeanwhile = 1101, // another program changed what the step would restore
     NothingToUndo = 1102,
     NothingToRedo = 1103,
+    CatalogNotOpen = 1104,
 };
 
 // One change of the catalog that can be taken back and made again. Unlike a

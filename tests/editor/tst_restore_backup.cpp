@@ -5,10 +5,13 @@
 #include "CatalogFile.h"
 #include "CatalogHistory.h"
 #include "EditorFixture.h"
+#include "MainMenus.h"
 #include "ScriptedSafetyDialogs.h"
 #include "toolkit/FlexGrid.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QTest>
 
 using namespace selvaro;
@@ -18,6 +21,14 @@ namespace {
 
 const MovieRecord Moon = Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21"));
 const MovieRecord Street = Movie(QStringLiteral("动作"), QStringLiteral("长街追风"), QStringLiteral("2023-05-14"));
+
+QAction* Item(const Form_Server& form, MainMenus::Name menu, const QString& startsWith)
+{
+    for (QAction* action : form.Menus().Menu(menu).actions())
+        if (action->text().startsWith(startsWith))
+            return action;
+    return nullptr;
+}
 
 } // namespace
 
@@ -49,7 +60,15 @@ void RestoreBackupTest::restoresTheChosenBackupAndUndoesIt()
     window.kit.messages->ClearHistory();
     answers->backups.enqueue(yesterday.value());
 
-    window.form.RestoreFromBackup();
+    QAction* undo = Item(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
+    QAction* redo = Item(window.form, MainMenus::Name::Edit, QStringLiteral("重做"));
+    QVERIFY(undo && redo);
+    QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    QCOMPARE(redo->shortcut(), QKeySequence(QKeySequence::Redo));
+    QVERIFY(!undo->isEnabled());
+    QAction* restore = Item(window.form, MainMenus::Name::File, QStringLiteral("恢复备份"));
+    QVERIFY(restore);
+    restore->trigger();
     QCOMPARE(answers->offered.size(), std::size_t(1));
     QCOMPARE(answers->offered[0].movies, std::optional<qint64>(1));
     const QStringList texts = MessageTexts(*window.kit.messages);
@@ -63,11 +82,14 @@ void RestoreBackupTest::restoresTheChosenBackupAndUndoesIt()
     QCOMPARE(ListBackups(folder.CatalogPath()).size(), std::size_t(2));
     QCOMPARE(CatalogRows(ListBackups(folder.CatalogPath())[0].path), today);
 
-    QVERIFY(window.form.History().CanUndo());
-    window.form.UndoChange();
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->text(), QStringLiteral("撤销 恢复备份(&U)"));
+    undo->trigger();
     QCOMPARE(CatalogRows(folder.CatalogPath()), today);
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
-    window.form.RedoChange();
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(redo->isEnabled());
+    redo->trigger();
     QCOMPARE(CatalogRows(folder.CatalogPath()), CatalogRows(yesterday.value()));
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 1);
 }

@@ -151,7 +151,9 @@ void WindowFrameTest::itemsAddedAboveTheLastOne()
     MainMenus& menus = window.form.Menus();
     menus.AddItem(MainMenus::Name::File, QStringLiteral("打开目录…"));
     menus.AddItem(MainMenus::Name::File, QStringLiteral("导出 CSV…"));
-    QCOMPARE(ItemTexts(menus.Menu(MainMenus::Name::File)),
+    // Items other capabilities added before these stay above them.
+    const QStringList items = ItemTexts(menus.Menu(MainMenus::Name::File));
+    QCOMPARE(items.mid(items.size() - 4),
              (QStringList{QStringLiteral("打开目录…"), QStringLiteral("导出 CSV…"), QStringLiteral("--"),
                           QStringLiteral("退出(&X)")}));
 
