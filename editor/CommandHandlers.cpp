@@ -66,6 +66,9 @@ void Form_Server::SaveEntry()
     const QString title = m_state.CurrentName;
     if (!BackUpBeforeChange())
         return;
+    const MovieRecord entry = serverset::EntryRecord(*this);
+    // A save over a movie whose row cannot be read is made, but not recorded.
+    std::optional<RowCommand::Change> before = adding ? std::nullopt : RowBeforeChange(title);
     const serverset::SaveOutcome outcome = adding ? serverset::AddMovie(*this) : serverset::UpdateMovie(*this, title);
     if (outcome.unwrittenSetting) {
         MsgBox(UnwrittenSettingMessage(*outcome.unwrittenSetting), MsgStyleOk);
@@ -85,6 +88,8 @@ void Form_Server::SaveEntry()
     case WriteOutcome::Done:
         break;
     }
+    if (adding || before)
+        RecordRowChange(std::move(before), &entry);
     if (MsgBox(adding ? AddedMessage() : ChangedMessage(), MsgStyleOkCancel) == MsgAnswerOk)
         Check(serverset::StartUp(*this));
 }
@@ -100,6 +105,7 @@ void Form_Server::DeleteCurrentMovie()
     if (!BackUpBeforeChange())
         return;
 
+    std::optional<RowCommand::Change> before = RowBeforeChange(title);
     const Result<WriteOutcome> removed = RemoveMovie(m_state.CatalogConnection, title);
     if (!removed) {
         ReportFailure(removed.failure());
@@ -115,6 +121,8 @@ void Form_Server::DeleteCurrentMovie()
     case WriteOutcome::Done:
         break;
     }
+    if (before)
+        RecordRowChange(std::move(before), nullptr);
 
     // The movie and picture files stay where they are.
     MsgBox(DeleteFilesReminder(Text2(0).Text(), Text2(3).Text()), MsgStyleOk);
@@ -124,9 +132,9 @@ void Form_Server::DeleteCurrentMovie()
     m_state.AddMode = true;
 }
 
-bool Form_Server::BackUpBeforeChange()
+bool Form_Server::BackUpBeforeChange(bool always)
 {
-    if (m_backupSettled || !m_state.CatalogConnection.isOpen())
+    if ((m_backupSettled && !always) || !m_state.CatalogConnection.isOpen())
         return true;
     const Result<QString> taken = TakeBackup(m_state.CatalogConnection.filePath(), QDateTime::currentDateTime());
     if (!taken && MsgBox(BackupFailedQuestion(taken.failure()), MsgStyleOkCancel) != MsgAnswerOk)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorState.h"
+#include "RowCommand.h"
 #include "toolkit/Toolkit.h"
 
 #include <QWidget>
@@ -105,6 +106,8 @@ public slots:
     void RestoreFromBackup();
     void UndoChange();
     void RedoChange();
+    // 工具 → 批量修改路径….
+    void MovePathsInBulk();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -126,7 +129,13 @@ private:
     // Before the run's first change of the catalog: a backup of it. When the
     // backup fails the operator chooses whether the change goes on without
     // one; false when it does not.
-    bool BackUpBeforeChange();
+    bool BackUpBeforeChange(bool always = false);
+    // The row a save over or a delete of the movie titled `title` will
+    // change, read before the change; none when it cannot be told.
+    std::optional<RowCommand::Change> RowBeforeChange(const QString& title) const;
+    // Records a save (`saved` the entry), an add (no `change`) or a delete
+    // (no `saved`) that has just been made, for undo.
+    void RecordRowChange(std::optional<RowCommand::Change> change, const MovieRecord* saved);
     // Shows the open-file dialog for a file of the folder setting; true when
     // a file was chosen.
     bool PickFileIn(const QString& folderSetting);

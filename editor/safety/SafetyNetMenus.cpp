@@ -17,6 +17,8 @@ void Form_Server::AddSafetyNetItems()
     // disabled, as the desktop's own are.
     QAction* undo = m_menus->AddItem(Name::Edit, QStringLiteral("撤销(&U)"), QKeySequence::Undo);
     QAction* redo = m_menus->AddItem(Name::Edit, QStringLiteral("重做(&R)"), QKeySequence::Redo);
+    connect(m_menus->AddItem(Name::Tools, QStringLiteral("批量修改路径(&M)…")), &QAction::triggered, this,
+            &Form_Server::MovePathsInBulk);
     connect(undo, &QAction::triggered, this, &Form_Server::UndoChange);
     connect(redo, &QAction::triggered, this, &Form_Server::RedoChange);
     const auto update = [this, undo, redo] {
