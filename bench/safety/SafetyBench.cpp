@@ -1,9 +1,13 @@
 // On a catalog of 100,000 movies: a backup against copying the file with cp
 // (and with cp followed by a flush to disk, since a backup is flushed before
-// it gets its name). Prints the medians and the ratios, measured in one run.
+// it gets its name); a bulk move of every movie's paths, and its undo,
+// against the same change as one UPDATE ... replace() in the sqlite3 shell.
+// Prints the medians and the ratios, measured in one run.
 //
 //   safety_bench [runs] [movies]
+#include "BulkMove.h"
 #include "CatalogBackup.h"
+#include "CatalogStore.h"
 #include "Measure.h"
 #include "SampleCatalog.h"
 
@@ -84,5 +88,43 @@ int main(int argc, char* argv[])
     const double b = bench::Median(backup), c = bench::Median(cp), cf = bench::Median(cpFlushed);
     std::printf("backup %8.1f ms   cp %8.1f ms   cp+fsync %8.1f ms\n", b, c, cf);
     std::printf("ratio backup/cp %.2f (goal <= 1.5)   backup/(cp+fsync) %.2f\n", b / c, b / cf);
+
+    // The bulk move of every movie's paths, and its undo, against the same
+    // change done by the sqlite3 shell as one UPDATE … replace() on a copy.
+    std::vector<double> move, undo, shell;
+    const FolderMove folderMove =
+        FolderMove::Make(QStringLiteral("\\\\mediaserver"), QStringLiteral("\\\\newserver\\share")).value();
+    const QString shellSql = QStringLiteral(
+        "UPDATE mov SET ul = replace(ul, '\\\\mediaserver\\', '\\\\newserver\\share\\'), "
+        "page = replace(page, '\\\\mediaserver\\', '\\\\newserver\\share\\');");
+    for (int run = 0; run < runs; ++run) {
+        QFile::remove(copy);
+        QFile::copy(catalog, copy);
+        shell.push_back(bench::Milliseconds([&] { runProgram(QStringLiteral("sqlite3"), {copy, shellSql}); }));
+
+        Result<CatalogConnection> opened = OpenCatalog(folder.path());
+        if (!opened) {
+            std::fprintf(stderr, "%s\n", qPrintable(opened.failure().description));
+            return 1;
+        }
+        CatalogConnection connection = std::move(opened).value();
+        std::vector<MovedRow> rows;
+        move.push_back(bench::Milliseconds([&] {
+            Result<BulkMovePlan> plan = PlanBulkMove(connection, folderMove, MovedColumns::Both);
+            if (!plan || !WriteBulkMove(connection, plan.value().rows, MoveDirection::Forward))
+                std::fprintf(stderr, "move failed\n");
+            else
+                rows = std::move(plan.value().rows);
+        }));
+        if (run == 0)
+            std::printf("moved: %zu movies\n", rows.size());
+        undo.push_back(bench::Milliseconds([&] {
+            if (!WriteBulkMove(connection, rows, MoveDirection::Back))
+                std::fprintf(stderr, "undo failed\n");
+        }));
+    }
+    const double m = bench::Median(move), u = bench::Median(undo), s = bench::Median(shell);
+    std::printf("move %8.1f ms   undo %8.1f ms   sqlite3 UPDATE replace() %8.1f ms\n", m, u, s);
+    std::printf("ratio move/shell %.2f (goal <= 2)   undo/shell %.2f (goal <= 2)\n", m / s, u / s);
     return 0;
 }
