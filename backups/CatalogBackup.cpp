@@ -79,19 +79,34 @@ BackupStamp freeStamp(const QDir& folder, const QDateTime& now)
 
 Status copyInto(const QString& catalogPath, const QString& scratch, std::chrono::milliseconds busyTimeout)
 {
+    const QString what = QStringLiteral("无法备份目录文件“%1”").arg(QDir::toNativeSeparators(catalogPath));
     // Read-write, so a journal left by a program that crashed mid-write is
     // rolled back before the copy rather than copied; the backup only reads.
     auto source = SqliteFile::Open(catalogPath, SqliteFile::Mode::ReadWrite, busyTimeout);
     if (!source)
         return source.failure();
+    const Result<QString> mode = JournalMode(source.value());
+    if (!mode)
+        return Failure{mode.failure().number, QStringLiteral("%1：%2").arg(what, mode.failure().description)};
+
+    if (mode.value() != QLatin1String("wal")) {
+        const int fd = ::open(QFile::encodeName(scratch).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return backupFailure(errno, scratch);
+        const Status copied = CopyFileUnderReadLock(source.value(), fd, busyTimeout, what);
+        ::close(fd);
+        return copied;
+    }
+
+    // In WAL mode the file alone is not the whole catalog: SQLite's backup
+    // API copies it page by page from one read of the catalog.
     auto target = SqliteFile::Open(scratch, SqliteFile::Mode::ReadWrite, busyTimeout);
     if (!target)
         return target.failure();
     // The scratch file is flushed once, whole, before it gets its name.
     if (Status fast = target.value().Execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"); !fast)
         return fast;
-    return CopyDatabase(source.value(), target.value(), busyTimeout,
-                        QStringLiteral("无法备份目录文件“%1”").arg(QDir::toNativeSeparators(catalogPath)));
+    return CopyDatabase(source.value(), target.value(), busyTimeout, what);
 }
 
 } // namespace

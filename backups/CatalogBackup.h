@@ -18,12 +18,13 @@ inline constexpr std::chrono::milliseconds BackupBusyTimeout{5000};
 QString BackupFolderOf(const QString& catalogPath);
 
 // Copies the catalog into a new file of its backup folder, named by `now`
-// (local time), through SQLite's backup API: the copy is the catalog as it
-// stood at one moment even while another program reads or writes it. The
-// copy is written to a scratch file, flushed to disk and only then given its
-// name, so a file with a backup's name is always a whole catalog. Returns the
-// new backup's path. Rotation then removes the backups it lets go; a failure
-// to remove one does not fail the backup.
+// (local time). The copy is the catalog as it stood at one moment even while
+// another program reads or writes it: the file is copied under SQLite's
+// shared lock, which no writer can pass, or for a catalog in WAL mode through
+// SQLite's backup API. The copy is written to a scratch file, flushed to disk
+// and only then given its name, so a file with a backup's name is always a
+// whole catalog. Returns the new backup's path. Rotation then removes the
+// backups it lets go; a failure to remove one does not fail the backup.
 Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now,
                            std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 

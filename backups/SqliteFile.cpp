@@ -7,7 +7,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
 
 namespace selvaro {
 
@@ -84,6 +88,87 @@ Status CopyDatabase(const SqliteFile& from, const SqliteFile& to, std::chrono::m
         // The step's own code: finish reports the same failure, or none for busy.
         const QString message = QString::fromUtf8(sqlite3_errstr(code));
         return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, message)};
+    }
+    return Succeeded();
+}
+
+Result<QString> JournalMode(const SqliteFile& file)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(file.get(), "PRAGMA journal_mode", -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return FileFailure(file.get(), QStringLiteral("PRAGMA journal_mode"));
+    }
+    const int code = sqlite3_step(statement);
+    const QString mode = code == SQLITE_ROW
+        ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))).toLower()
+        : QString();
+    const Failure failure = code == SQLITE_ROW ? Failure{} : FileFailure(file.get(), QStringLiteral("PRAGMA journal_mode"));
+    sqlite3_finalize(statement);
+    if (code != SQLITE_ROW)
+        return failure;
+    return mode;
+}
+
+namespace {
+
+// Ends the read transaction, and with it the shared lock, in every case.
+struct ReadTransaction
+{
+    sqlite3* database;
+    ~ReadTransaction() { sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr); }
+};
+
+} // namespace
+
+Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::milliseconds busyTimeout,
+                             const QString& what)
+{
+    const Result<QString> mode = JournalMode(from);
+    if (!mode)
+        return mode.failure();
+    if (mode.value() == QLatin1String("wal"))
+        return Failure{SQLITE_MISUSE, QStringLiteral("%1：WAL").arg(what)};
+
+    // The shared lock: a read inside a transaction holds it until the end.
+    // Taking it rolls back a journal that a crashed writer left behind.
+    QDeadlineTimer deadline(busyTimeout);
+    while (true) {
+        const Status begun = from.Execute("BEGIN; SELECT count(*) FROM sqlite_master");
+        if (begun)
+            break;
+        sqlite3_exec(from.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((begun.failure().number != SQLITE_BUSY && begun.failure().number != SQLITE_LOCKED) || deadline.hasExpired())
+            return Failure{begun.failure().number, QStringLiteral("%1：%2").arg(what, begun.failure().description)};
+        QThread::msleep(20);
+    }
+    const ReadTransaction reading{from.get()};
+
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(from.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return Failure{SQLITE_MISUSE, QStringLiteral("%1：无法读取文件").arg(what)};
+    sqlite3_int64 size = 0;
+    if (const int code = file->pMethods->xFileSize(file, &size); code != SQLITE_OK)
+        return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, QString::fromUtf8(sqlite3_errstr(code)))};
+
+    constexpr sqlite3_int64 BlockSize = 1 << 20;
+    std::vector<char> block(std::size_t(std::min(size, BlockSize)));
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int amount = int(std::min(BlockSize, size - offset));
+        if (const int code = file->pMethods->xRead(file, block.data(), amount, offset); code != SQLITE_OK)
+            return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, QString::fromUtf8(sqlite3_errstr(code)))};
+        for (int written = 0; written < amount;) {
+            const ssize_t done = ::write(target, block.data() + written, std::size_t(amount - written));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                const int error = done < 0 ? errno : ENOSPC;
+                return Failure{error, QStringLiteral("%1：%2").arg(what, QString::fromLocal8Bit(std::strerror(error)))};
+            }
+            written += int(done);
+        }
+        offset += amount;
     }
     return Succeeded();
 }

@@ -45,4 +45,18 @@ Failure FileFailure(sqlite3* database, const QString& what);
 Status CopyDatabase(const SqliteFile& from, const SqliteFile& to, std::chrono::milliseconds busyTimeout,
                     const QString& what);
 
+// Copies the database file of `from` byte for byte to the open file `target`
+// while holding SQLite's shared lock on it: in a rollback-journal database no
+// other program can change the file meanwhile, so the bytes are one moment's
+// whole database, read in large blocks rather than page by page. The read
+// goes through SQLite's own file handle, so no descriptor of the catalog is
+// opened or closed beside SQLite's (closing one would drop its locks).
+// Refused (with SQLITE_MISUSE) for a database in WAL mode, whose file alone
+// is not the whole database.
+Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::milliseconds busyTimeout,
+                             const QString& what);
+
+// The database's journal mode ("delete", "wal", ...).
+Result<QString> JournalMode(const SqliteFile& file);
+
 } // namespace selvaro

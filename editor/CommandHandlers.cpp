@@ -1,5 +1,6 @@
 // The click handlers of the command buttons, the fill buttons and the picture
 // preview.
+#include "CatalogBackup.h"
 #include "CommandMessages.h"
 #include "FailureMessage.h"
 #include "Form_Server.h"
@@ -69,6 +70,11 @@ void Form_Server::SaveEntry()
     }
 
     const QString title = m_state.CurrentName;
+    if (!BackUpBeforeChange())
+        return;
+    const MovieRecord entry = serverset::EntryRecord(*this);
+    // A save over a movie whose row cannot be read is made, but not recorded.
+    std::optional<RowCommand::Change> before = adding ? std::nullopt : RowBeforeChange(title);
     const serverset::SaveOutcome outcome = adding ? serverset::AddMovie(*this) : serverset::UpdateMovie(*this, title);
     if (outcome.unwrittenSetting) {
         MsgBox(UnwrittenSettingMessage(*outcome.unwrittenSetting), MsgStyleOk);
@@ -88,6 +94,8 @@ void Form_Server::SaveEntry()
     case WriteOutcome::Done:
         break;
     }
+    if (adding || before)
+        RecordRowChange(std::move(before), &entry);
     if (MsgBox(adding ? AddedMessage() : ChangedMessage(), MsgStyleOkCancel) == MsgAnswerOk)
         Check(serverset::StartUp(*this));
 }
@@ -100,7 +108,10 @@ void Form_Server::DeleteCurrentMovie()
     const QString title = m_state.CurrentName;
     if (MsgBox(DeleteQuestion(title), MsgStyleOkCancel) != MsgAnswerOk)
         return;
+    if (!BackUpBeforeChange())
+        return;
 
+    std::optional<RowCommand::Change> before = RowBeforeChange(title);
     const Result<WriteOutcome> removed = RemoveMovie(m_state.CatalogConnection, title);
     if (!removed) {
         ReportFailure(removed.failure());
@@ -116,6 +127,8 @@ void Form_Server::DeleteCurrentMovie()
     case WriteOutcome::Done:
         break;
     }
+    if (before)
+        RecordRowChange(std::move(before), nullptr);
 
     // The movie and picture files stay where they are.
     MsgBox(DeleteFilesReminder(Text2(0).Text(), Text2(3).Text()), MsgStyleOk);
@@ -123,6 +136,17 @@ void Form_Server::DeleteCurrentMovie()
         Check(serverset::StartUp(*this));
     Check(serverset::ClearEntry(*this));
     m_state.AddMode = true;
+}
+
+bool Form_Server::BackUpBeforeChange(bool always)
+{
+    if ((m_backupSettled && !always) || !m_state.CatalogConnection.isOpen())
+        return true;
+    const Result<QString> taken = TakeBackup(m_state.CatalogConnection.filePath(), QDateTime::currentDateTime());
+    if (!taken && MsgBox(BackupFailedQuestion(taken.failure()), MsgStyleOkCancel) != MsgAnswerOk)
+        return false;
+    m_backupSettled = true;
+    return true;
 }
 
 void Form_Server::Command1_Click(int Index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 namespace selvaro {
@@ -64,6 +66,16 @@ inline QString NothingDeletedMessage(const QString& title)
 inline QString PictureNotFoundMessage()
 {
     return QStringLiteral("文件没有找到,请检查[图片网络路经]与[图片文件]");
+}
+
+// The backup taken before the run's first change of the catalog failed; the
+// change waits for the operator's choice.
+inline QString BackupFailedQuestion(const Failure& failure)
+{
+    return QStringLiteral("修改目录之前的备份没有成功，目录还没有修改。\n错误号：%1\n描述：%2\n\n"
+                          "不备份也继续修改选[OK]，放弃修改选[Cancel]")
+        .arg(failure.number)
+        .arg(failure.description);
 }
 
 } // namespace selvaro

@@ -1,6 +1,7 @@
 #include "Form_Server.h"
 #include "TransferDialogs.h"
 
+#include "CatalogHistory.h"
 #include "FailureMessage.h"
 #include "GrowingArea.h"
 #include "LocalPath.h"
@@ -8,6 +9,7 @@
 #include "MovieSearch.h"
 #include "WindowIcon.h"
 #include "WindowMemory.h"
+#include "safety/SafetyDialogs.h"
 #include "serverset.h"
 #include "toolkit/ChineseFonts.h"
 
@@ -40,7 +42,8 @@ Control& Member(const std::array<Control*, Size>& array, int Index, const char* 
 Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget* parent)
     : QWidget(parent), m_programFolder(programFolder), m_catalogBusyTimeout(DefaultBusyTimeout),
       m_mountTable(QString::fromLatin1(SystemMountTable)), m_toolkit(std::move(toolkit)),
-      m_ui(std::make_unique<Ui::Form_Server>())
+      m_ui(std::make_unique<Ui::Form_Server>()), m_history(new CatalogHistory(this)),
+      m_safetyDialogs(std::make_unique<WidgetSafetyDialogs>())
 {
     // The window's default font, 9 pt as the layout was measured in.
     setFont(SongtiFont(9));
@@ -59,6 +62,11 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
 }
 
 Form_Server::~Form_Server() = default;
+
+void Form_Server::SetSafetyDialogs(std::unique_ptr<SafetyDialogs> dialogs)
+{
+    m_safetyDialogs = std::move(dialogs);
+}
 
 void Form_Server::CollectControlArrays()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorState.h"
+#include "RowCommand.h"
 #include "toolkit/Toolkit.h"
 
 #include <QWidget>
@@ -19,12 +20,14 @@ class Form_Server;
 
 namespace selvaro {
 
+class CatalogHistory;
 class ComboBox;
 class FlexGrid;
 class GrowingArea;
 class MainMenus;
 class MovieSearch;
 class PictureJob;
+class SafetyDialogs;
 class PictureBox;
 class TextBox;
 class TextLine;
@@ -100,6 +103,11 @@ public:
     // True while "测试图片" is loading its picture off the window's thread.
     bool PictureLoading() const;
 
+    // The changes of this run, for undo and redo.
+    CatalogHistory& History() const { return *m_history; }
+    // The dialogs of backups and bulk moves; tests hand in scripted ones.
+    void SetSafetyDialogs(std::unique_ptr<SafetyDialogs> dialogs);
+
     // Tells the operator what failed; the window and every box stay as they
     // are. Returns whether `status` succeeded.
     bool Check(const Status& status);
@@ -117,6 +125,13 @@ public slots:
     void Command3_Click(int Index);
     void Command4_Click();
     void MSFlexGrid1_RowColChange();
+
+    // The safety net: 文件 → 恢复备份…, 编辑 → 撤销 / 重做.
+    void RestoreFromBackup();
+    void UndoChange();
+    void RedoChange();
+    // 工具 → 批量修改路径….
+    void MovePathsInBulk();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -140,11 +155,23 @@ private:
     // At start-up: an Access tarvio.mdb is offered for conversion. True when
     // the conversion was started (the start-up then follows it).
     bool OfferAccessConversion();
+    // 恢复备份…, 撤销, 重做 (editor/safety).
+    void AddSafetyNetItems();
     void FitToLaidOutArea();
 
     // The commands behind "确定修改" and "删除该电影".
     void SaveEntry();
     void DeleteCurrentMovie();
+    // Before the run's first change of the catalog: a backup of it. When the
+    // backup fails the operator chooses whether the change goes on without
+    // one; false when it does not.
+    bool BackUpBeforeChange(bool always = false);
+    // The row a save over or a delete of the movie titled `title` will
+    // change, read before the change; none when it cannot be told.
+    std::optional<RowCommand::Change> RowBeforeChange(const QString& title) const;
+    // Records a save (`saved` the entry), an add (no `change`) or a delete
+    // (no `saved`) that has just been made, for undo.
+    void RecordRowChange(std::optional<RowCommand::Change> change, const MovieRecord* saved);
     // Shows the open-file dialog for a file of the folder setting; true when
     // a file was chosen.
     bool PickFileIn(const QString& folderSetting);
@@ -163,6 +190,10 @@ private:
     GrowingArea* m_growth = nullptr;
     MovieSearch* m_search = nullptr;
     bool m_loaded = false;
+    // The run's backup is taken, or the operator chose to go on without one.
+    bool m_backupSettled = false;
+    CatalogHistory* m_history = nullptr;
+    std::unique_ptr<SafetyDialogs> m_safetyDialogs;
     bool m_placed = false;
     bool m_placeRemembered = false;
     PictureJob* m_pictureJob = nullptr; // made at the first preview

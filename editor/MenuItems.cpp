@@ -34,6 +34,8 @@ void Form_Server::AddMenuItems()
 
     connect(m_menus->AddLastItem(Name::Help, QStringLiteral("关于 Selvaro(&A)")), &QAction::triggered, this,
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });
+
+    AddSafetyNetItems();
 }
 
 } // namespace selvaro

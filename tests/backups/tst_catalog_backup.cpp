@@ -80,6 +80,7 @@ private slots:
     void init();
 
     void backupIsAWholeCopyNamedByTime();
+    void backupOfAWalCatalogHoldsWhatTheLogHolds();
     void backupWhileAnotherProgramHoldsTheCatalog_data();
     void backupWhileAnotherProgramHoldsTheCatalog();
     void failedBackupLeavesNothing_data();
@@ -124,6 +125,22 @@ void CatalogBackupTest::backupIsAWholeCopyNamedByTime()
              (QStringList{"tarvio-20261213-143005-2.mdb", "tarvio-20261213-143005.mdb"}));
     // The backup only reads the catalog.
     QCOMPARE(fileBytes(catalogPath()), before);
+}
+
+// In WAL mode the latest movies may sit in the log, not yet in the file.
+void CatalogBackupTest::backupOfAWalCatalogHoldsWhatTheLogHolds()
+{
+    seed(catalogPath(), QStringLiteral("电影"), 10);
+    RawCatalog writer(catalogPath());
+    QCOMPARE(writer.single(QStringLiteral("PRAGMA journal_mode = WAL")), QStringLiteral("wal"));
+    writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    writer.exec(QStringLiteral("INSERT INTO mov (name) VALUES ('只在日志里')"));
+    const QList<QStringList> committed = wholeTable(catalogPath());
+    QCOMPARE(committed.size(), 11);
+
+    const Result<QString> backup = TakeBackup(catalogPath(), Now);
+    QVERIFY2(backup, qPrintable(backup ? QString() : backup.failure().description));
+    QCOMPARE(wholeTable(backup.value()), committed);
 }
 
 void CatalogBackupTest::backupWhileAnotherProgramHoldsTheCatalog_data()

@@ -1,0 +1,92 @@
+#include "SafetyDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace selvaro {
+
+QString BackupLine(const ListedBackup& backup)
+{
+    QString line = backup.stamp.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ")
+        + backup.stamp.time.toString(QStringLiteral("HH:mm:ss"));
+    if (backup.stamp.sequence > 1)
+        line += QStringLiteral("（%1）").arg(backup.stamp.sequence);
+    line += backup.movies ? QStringLiteral("  [%1]部电影").arg(*backup.movies) : QStringLiteral("  无法读取");
+    return line;
+}
+
+std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("恢复备份"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("选择要恢复的备份（当前目录会先备份）："), &dialog));
+    auto* list = new QListWidget(&dialog);
+    for (const ListedBackup& backup : backups) {
+        auto* item = new QListWidgetItem(BackupLine(backup), list);
+        // A file that cannot be read as a catalog is shown, not offered.
+        if (!backup.movies)
+            item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("恢复"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    const auto updateOk = [&] { buttons->button(QDialogButtonBox::Ok)->setEnabled(list->currentRow() >= 0 && list->currentItem()->isSelected()); };
+    QObject::connect(list, &QListWidget::itemSelectionChanged, &dialog, updateOk);
+    updateOk();
+    dialog.resize(420, 360);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    const ListedBackup& chosen = backups[std::size_t(list->currentRow())];
+    if (!chosen.movies)
+        return std::nullopt;
+    return chosen.path;
+}
+
+std::optional<PathMoveRequest> WidgetSafetyDialogs::AskPathMove(QWidget* parent, const QString& suggested,
+                                                                bool listFiltered)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("批量修改路径"));
+    auto* form = new QFormLayout(&dialog);
+    auto* oldFolder = new QLineEdit(suggested, &dialog);
+    auto* newFolder = new QLineEdit(&dialog);
+    newFolder->setPlaceholderText(QStringLiteral("例如 \\\\newsrv\\media\\movies"));
+    auto* columns = new QComboBox(&dialog);
+    columns->addItem(QStringLiteral("电影文件与图片"));
+    columns->addItem(QStringLiteral("只改电影文件"));
+    columns->addItem(QStringLiteral("只改图片"));
+    auto* onlyListed = new QCheckBox(QStringLiteral("只改列表中显示的电影"), &dialog);
+    onlyListed->setEnabled(listFiltered);
+    form->addRow(QStringLiteral("原文件夹："), oldFolder);
+    form->addRow(QStringLiteral("新文件夹："), newFolder);
+    form->addRow(QStringLiteral("修改："), columns);
+    form->addRow(QString(), onlyListed);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("预览…"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.resize(520, dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const MovedColumns chosen[] = {MovedColumns::Both, MovedColumns::MovieFiles, MovedColumns::Pictures};
+    return PathMoveRequest{oldFolder->text(), newFolder->text(), chosen[columns->currentIndex()],
+                           onlyListed->isEnabled() && onlyListed->isChecked()};
+}
+
+} // namespace selvaro

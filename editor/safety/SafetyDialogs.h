@@ -1,0 +1,50 @@
+#pragma once
+
+#include "CatalogBackup.h"
+#include "MovePlan.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace selvaro {
+
+// What the operator asks of 工具 → 批量修改路径….
+struct PathMoveRequest
+{
+    QString oldFolder;
+    QString newFolder;
+    MovedColumns columns = MovedColumns::Both;
+    bool onlyListed = false; // only the movies the list shows
+};
+
+// The dialogs of backups and bulk moves, behind a seam that tests answer.
+class SafetyDialogs
+{
+public:
+    virtual ~SafetyDialogs() = default;
+
+    // 文件 → 恢复备份…: the backup to restore, or none when cancelled.
+    virtual std::optional<QString> ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups) = 0;
+
+    // 工具 → 批量修改路径…: the move to preview, or none when cancelled.
+    // `suggested` fills the old folder (the movie folder setting).
+    virtual std::optional<PathMoveRequest> AskPathMove(QWidget* parent, const QString& suggested,
+                                                       bool listFiltered) = 0;
+};
+
+// One line of the backup list, as the operator reads it.
+QString BackupLine(const ListedBackup& backup);
+
+// The real dialogs.
+class WidgetSafetyDialogs final : public SafetyDialogs
+{
+public:
+    std::optional<QString> ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups) override;
+    std::optional<PathMoveRequest> AskPathMove(QWidget* parent, const QString& suggested, bool listFiltered) override;
+};
+
+} // namespace selvaro

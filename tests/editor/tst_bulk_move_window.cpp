@@ -1,0 +1,112 @@
+// 工具 → 批量修改路径… on the real window: the preview before anything is
+// written, the backup, the move, the folder setting offered, and undo.
+#include "BackupName.h"
+#include "CatalogBackup.h"
+#include "CatalogFile.h"
+#include "CatalogHistory.h"
+#include "EditorFixture.h"
+#include "MainMenus.h"
+#include "SaveTexts.h"
+#include "ScriptedSafetyDialogs.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+using namespace selvaro;
+using namespace selvaro::testing;
+
+namespace {
+
+MovieRecord OnShare(const QString& name)
+{
+    return MovieRecord{QStringLiteral("剧情"), QStringLiteral("\\\\srv\\mov\\") + name + QStringLiteral(".avi"), name,
+                       QStringLiteral("某人"), QStringLiteral("\\\\srv\\pic\\") + name + QStringLiteral(".jpg"),
+                       QStringLiteral("2024-01-01"), QStringLiteral("简介")};
+}
+
+QAction* Item(const Form_Server& form, MainMenus::Name menu, const QString& startsWith)
+{
+    for (QAction* action : form.Menus().Menu(menu).actions())
+        if (action->text().startsWith(startsWith))
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class BulkMoveWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void previewMoveAndUndo();
+    void cancelledPreviewWritesNothing();
+};
+
+void BulkMoveWindowTest::previewMoveAndUndo()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({OnShare(QStringLiteral("甲")), OnShare(QStringLiteral("乙"))}));
+    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    const QList<QStringList> before = CatalogRows(folder.CatalogPath());
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    ScriptedSafetyDialogs* answers = dialogs.get();
+    answers->moves.enqueue(PathMoveRequest{QStringLiteral("\\\\SRV\\mov"), QStringLiteral("\\\\newsrv\\media\\movies"),
+                                           MovedColumns::Both, false});
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    QVERIFY(window.Open());
+    window.kit.messages->ClearHistory();
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+
+    QAction* move = Item(window.form, MainMenus::Name::Tools, QStringLiteral("批量修改路径"));
+    QVERIFY(move);
+    move->trigger();
+    QCOMPARE(answers->suggestedFolder, QStringLiteral("\\\\srv\\mov"));
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QCOMPARE(texts.size(), 3);
+    QVERIFY2(texts[0].startsWith(QStringLiteral("将修改[2]部电影的[2]个路径。")), qPrintable(texts[0]));
+    QVERIFY2(texts[0].contains(QStringLiteral("\\\\srv\\mov\\甲.avi\n→ \\\\newsrv\\media\\movies\\甲.avi")),
+             qPrintable(texts[0]));
+    QVERIFY2(texts[1].contains(QStringLiteral("\\\\newsrv\\media\\movies")), qPrintable(texts[1])); // the setting
+    QCOMPARE(texts[2], QStringLiteral("已修改[2]部电影的[2]个路径。"));
+    const QList<QStringList> after = CatalogRows(folder.CatalogPath());
+    QCOMPARE(after[0][1], QStringLiteral("\\\\newsrv\\media\\movies\\甲.avi"));
+    QCOMPARE(after[1][4], before[1][4]); // pictures are on another share
+    QCOMPARE(FileBytes(folder.SettingsPath()),
+             Gbk(QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\nmovesnetpath=\\\\newsrv\\media\\movies\r\n")));
+    // Backed up first: the newest backup holds the catalog as it was.
+    QCOMPARE(CatalogRows(ListBackups(folder.CatalogPath()).front().path), before);
+
+    QAction* undo = Item(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
+    QCOMPARE(undo->text(), QStringLiteral("撤销 批量修改路径(&U)"));
+    undo->trigger();
+    QCOMPARE(CatalogRows(folder.CatalogPath()), before);
+}
+
+void BulkMoveWindowTest::cancelledPreviewWritesNothing()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({OnShare(QStringLiteral("甲"))}));
+    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    const QList<QStringList> before = CatalogRows(folder.CatalogPath());
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    dialogs->moves.enqueue(PathMoveRequest{QStringLiteral("\\\\srv\\mov"), QStringLiteral("\\\\new"),
+                                           MovedColumns::Both, false});
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    QVERIFY(window.Open());
+    window.kit.messages->ClearHistory();
+    window.kit.messages->SetDefaultAnswer(MsgAnswerCancel);
+
+    window.form.MovePathsInBulk();
+    QCOMPARE(MessageTexts(*window.kit.messages).size(), 1);
+    QCOMPARE(CatalogRows(folder.CatalogPath()), before);
+    QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(SettingsBefore));
+    QVERIFY(ListBackups(folder.CatalogPath()).empty());
+    QVERIFY(!window.form.History().CanUndo());
+}
+
+QTEST_MAIN(BulkMoveWindowTest)
+#include "tst_bulk_move_window.moc"

@@ -1,0 +1,119 @@
+// 编辑 → 撤销 / 重做 of saves, adds and deletes on the real window: the list
+// shows the movie back in its place, and another program's change is kept.
+#include "CatalogFile.h"
+#include "CatalogHistory.h"
+#include "EditorFixture.h"
+#include "toolkit/FlexGrid.h"
+#include "toolkit/TextBox.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace selvaro;
+using namespace selvaro::testing;
+
+namespace {
+
+MovieRecord Titled(const QString& name, const QString& note)
+{
+    MovieRecord movie = Movie(QStringLiteral("剧情"), name, QStringLiteral("2024-01-01"));
+    movie.note = note;
+    return movie;
+}
+
+} // namespace
+
+class UndoWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deletedDuplicateComesBackInPlace();
+    void saveUndoneAndRedone();
+    void undoRefusedNamesTheMovie();
+};
+
+void UndoWindowTest::deletedDuplicateComesBackInPlace()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Titled(QStringLiteral("甲"), QStringLiteral("1")), Titled(QStringLiteral("同名"), QStringLiteral("第一部")),
+                              Titled(QStringLiteral("乙"), QStringLiteral("2")), Titled(QStringLiteral("同名"), QStringLiteral("第二部"))}));
+    const QList<QStringList> before = CatalogRows(folder.CatalogPath());
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    const QList<QStringList> listed = GridRows(window.form.MSFlexGrid1());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+
+    QVERIFY(ClickMovie(window.form, QStringLiteral("同名")));
+    QTest::mouseClick(&window.form.Command3(3), Qt::LeftButton);
+    QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 3);
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 3);
+
+    window.form.UndoChange();
+    QCOMPARE(CatalogRows(folder.CatalogPath()), before);
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()), listed);
+    QVERIFY(ClickMovie(window.form, QStringLiteral("同名")));
+    QCOMPARE(window.form.Text2(5).Text(), QStringLiteral("第一部"));
+
+    window.form.RedoChange();
+    QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 3);
+    QCOMPARE(CatalogRows(folder.CatalogPath())[1][6], QStringLiteral("2"));
+}
+
+void UndoWindowTest::saveUndoneAndRedone()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Titled(QStringLiteral("甲"), QStringLiteral("旧简介"))}));
+    const QList<QStringList> before = CatalogRows(folder.CatalogPath());
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+
+    QVERIFY(ClickMovie(window.form, QStringLiteral("甲")));
+    window.form.Text2(5).SetText(QStringLiteral("新简介"));
+    QTest::mouseClick(&window.form.Command3(1), Qt::LeftButton);
+    const QList<QStringList> saved = CatalogRows(folder.CatalogPath());
+    QCOMPARE(saved[0][6], QStringLiteral("新简介"));
+    // An add after it: two steps, taken back newest first.
+    QTest::mouseClick(&window.form.Command3(0), Qt::LeftButton);
+    window.form.Text2(0).SetText(QStringLiteral("x.avi"));
+    window.form.Text2(1).SetText(QStringLiteral("乙"));
+    window.form.Text2(2).SetText(QStringLiteral("某人"));
+    QTest::mouseClick(&window.form.Command3(1), Qt::LeftButton);
+    QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 2);
+
+    window.form.UndoChange();
+    QCOMPARE(CatalogRows(folder.CatalogPath()), saved);
+    window.form.UndoChange();
+    QCOMPARE(CatalogRows(folder.CatalogPath()), before);
+    window.form.RedoChange();
+    QCOMPARE(CatalogRows(folder.CatalogPath()), saved);
+}
+
+void UndoWindowTest::undoRefusedNamesTheMovie()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Titled(QStringLiteral("甲"), QStringLiteral("旧简介"))}));
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QVERIFY(ClickMovie(window.form, QStringLiteral("甲")));
+    window.form.Text2(5).SetText(QStringLiteral("我们的简介"));
+    QTest::mouseClick(&window.form.Command3(1), Qt::LeftButton);
+    // The media server changes the movie afterwards.
+    QVERIFY(RemoveBehindTheWindow(folder, QStringLiteral("甲")));
+    QVERIFY(folder.AddMovies({Titled(QStringLiteral("甲"), QStringLiteral("服务器的简介"))}));
+    const QList<QStringList> theirs = CatalogRows(folder.CatalogPath());
+    window.kit.messages->ClearHistory();
+
+    window.form.UndoChange();
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].contains(QStringLiteral("[甲]")) && texts[0].contains(QStringLiteral("不能撤销")),
+             qPrintable(texts[0]));
+    QCOMPARE(CatalogRows(folder.CatalogPath()), theirs);
+    QVERIFY(window.form.History().CanUndo());
+}
+
+QTEST_MAIN(UndoWindowTest)
+#include "tst_undo_window.moc"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QUndoCommand>
+
+namespace selvaro {
+
+// Error numbers of undo and redo.
+enum UndoError : int {
+    ChangedMeanwhile = 1101, // another program changed what the step would restore
+    NothingToUndo = 1102,
+    NothingToRedo = 1103,
+    CatalogNotOpen = 1104,
+};
+
+// One change of the catalog that can be taken back and made again. Unlike a
+// plain QUndoCommand, both directions can fail (the catalog is busy, another
+// program changed the movie meanwhile); CatalogHistory moves its stack only
+// once a direction has succeeded.
+class CatalogCommand : public QUndoCommand
+{
+public:
+    explicit CatalogCommand(const QString& text) : QUndoCommand(text) {}
+
+    // Takes the change back in the catalog, or changes nothing and says why.
+    virtual Status Revert() = 0;
+    // Makes the change again, or changes nothing and says why.
+    virtual Status Apply() = 0;
+
+    // QUndoStack calls these when it moves; CatalogHistory has already done
+    // the work by then.
+    void undo() final {}
+    void redo() final {}
+};
+
+} // namespace selvaro
