@@ -3,6 +3,7 @@
 #include "EditorState.h"
 #include "toolkit/Toolkit.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -22,6 +23,7 @@ class ComboBox;
 class FlexGrid;
 class GrowingArea;
 class MainMenus;
+class CheckWindow;
 class PictureBox;
 class TextBox;
 class TextLine;
@@ -94,6 +96,13 @@ public slots:
     void Command4_Click();
     void MSFlexGrid1_RowColChange();
 
+    // 工具 → 检查目录…: opens the catalog check's window, or brings it up.
+    void OpenCheckWindow();
+    CheckWindow* CatalogCheckWindow() const;
+    // Makes the `occurrence`-th (from 0) listed movie with this type, title
+    // and date current, as a click on it would; false when the list shows none.
+    bool SelectListedMovie(const MovieRecord& movie, int occurrence);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -124,6 +133,7 @@ private:
     bool m_loaded = false;
     bool m_placed = false;
     bool m_placeRemembered = false;
+    QPointer<CheckWindow> m_checkWindow;
 
     std::array<TextLine*, 3> m_text1{};
     std::array<TextBox*, 6> m_text2{};

@@ -5,7 +5,7 @@
 //     connect(item, &QAction::triggered, this, [this] { ... });
 //
 // AddItem keeps 退出, 查找 and 关于 Selvaro at the end of their menus. A menu
-// shows only while it has items (工具 has none yet). Messages go through
+// shows only while it has items. Messages go through
 // MsgBox, the message-box seam that tests answer.
 #include "AboutText.h"
 #include "Form_Server.h"
@@ -22,6 +22,9 @@ void Form_Server::AddMenuItems()
     // 退出 closes the window, as the "退出" button and the close box do.
     connect(m_menus->AddLastItem(Name::File, QStringLiteral("退出(&X)"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
+
+    connect(m_menus->AddItem(Name::Tools, QStringLiteral("检查目录(&C)…")), &QAction::triggered, this,
+            &Form_Server::OpenCheckWindow);
 
     connect(m_menus->AddLastItem(Name::Help, QStringLiteral("关于 Selvaro(&A)")), &QAction::triggered, this,
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });
