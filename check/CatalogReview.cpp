@@ -95,6 +95,31 @@ void reviewTitleGroup(const std::vector<MovieRecord>& movies, const std::vector<
 
 } // namespace
 
+void NamedFiles::Add(int setting, const QString& name)
+{
+    m_keys[size_t(setting)].push_back(key(name));
+}
+
+void NamedFiles::Seal()
+{
+    for (std::vector<size_t>& keys : m_keys) {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        keys.shrink_to_fit();
+    }
+}
+
+bool NamedFiles::Names(int setting, const QString& name) const
+{
+    const std::vector<size_t>& keys = m_keys[size_t(setting)];
+    return std::binary_search(keys.begin(), keys.end(), key(name));
+}
+
+size_t NamedFiles::key(const QString& name)
+{
+    return qHash(name.toCaseFolded(), size_t(0x5e1a0));
+}
+
 bool IsCatalogDate(const QString& date)
 {
     if (date.size() != 10 || date.at(4) != QLatin1Char('-') || date.at(7) != QLatin1Char('-'))
@@ -138,7 +163,7 @@ CatalogReview ReviewCatalog(const std::vector<MovieRecord>& movies, const PathLo
             ++review.pathCount;
             const LocatedPath located = locator.Locate(stored);
             if (located.setting >= 0)
-                review.named.names[size_t(located.setting)].insert(located.name.toCaseFolded());
+                review.named.Add(located.setting, located.name);
             if (picture)
                 return;
             hasMovieFile = true;
@@ -183,6 +208,7 @@ CatalogReview ReviewCatalog(const std::vector<MovieRecord>& movies, const PathLo
         }
     }
 
+    review.named.Seal();
     // Fields and duplicates in the catalog's order, whatever the hash's order.
     std::stable_sort(review.findings.begin(), review.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.movie < b.movie; });

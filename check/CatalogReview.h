@@ -13,11 +13,21 @@
 
 namespace selvaro {
 
-// The names the movies give to files in each folder setting, in case-folded
-// form: a file in the folder whose name is not here is a stray.
-struct NamedFiles
+// The names the movies give to files in each folder setting, compared
+// without regard to case: a file in the folder whose name is not here is a
+// stray. Kept as hashes, a few bytes a name; two names that share a hash can
+// only hide a stray, never report a named file.
+class NamedFiles
 {
-    std::array<QSet<QString>, 2> names; // movie folder, picture folder
+public:
+    void Add(int setting, const QString& name);
+    // Call once every name is added.
+    void Seal();
+    bool Names(int setting, const QString& name) const;
+
+private:
+    static size_t key(const QString& name);
+    std::array<std::vector<size_t>, 2> m_keys; // movie folder, picture folder
 };
 
 struct CatalogReview

@@ -59,7 +59,14 @@ struct FolderState
 {
     QString problem;
     bool listed = false;
-    QHash<QString, EntryKind> entries;
+    std::vector<FolderEntry> entries; // sorted by name: a large folder costs no more than its listing
+
+    EntryKind kindOf(const QString& name) const
+    {
+        const auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                            [](const FolderEntry& entry, const QString& n) { return entry.name < n; });
+        return found != entries.end() && found->name == name ? found->kind : EntryKind::Unknown;
+    }
 };
 
 class Scan
@@ -136,7 +143,7 @@ private:
 
         EntryKind kind = EntryKind::Unknown;
         if (folder.listed)
-            kind = folder.entries.value(located.name, EntryKind::Unknown);
+            kind = folder.kindOf(located.name);
         if (kind == EntryKind::Unknown) {
             // Not in the listing by this spelling (a share may match names
             // without regard to case), a link, or no listing: ask the file.
@@ -210,9 +217,9 @@ private:
             state.problem = QStringLiteral("文件夹 %1 无法读取（%2）").arg(folder, errorText(listing.error));
         else if (wantEntries) {
             state.listed = true;
-            state.entries.reserve(qsizetype(listing.entries.size()));
-            for (FolderEntry& entry : listing.entries)
-                state.entries.insert(std::move(entry.name), entry.kind);
+            state.entries = std::move(listing.entries);
+            std::sort(state.entries.begin(), state.entries.end(),
+                      [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
         }
         return m_folders.insert(folder, std::move(state)).value();
     }
@@ -230,11 +237,11 @@ private:
             if (i == 1 && settings[0].place.kind == setting.place.kind && !setting.place.local.isEmpty()
                 && settings[0].place.local == setting.place.local)
                 continue;
-            scanStrayFolder(setting, named->names[size_t(i)]);
+            scanStrayFolder(setting, *named, i);
         }
     }
 
-    void scanStrayFolder(const FolderSetting& setting, const QSet<QString>& named)
+    void scanStrayFolder(const FolderSetting& setting, const NamedFiles& named, int which)
     {
         const StoredPathPlace& place = setting.place;
         auto unreachable = [&](const QString& why) {
@@ -262,17 +269,16 @@ private:
 
         const QChar separator = setting.base.startsWith(QLatin1String("\\\\")) ? QLatin1Char('\\') : QLatin1Char('/');
         std::vector<QString> strays;
-        for (auto entry = folder.entries.cbegin(); entry != folder.entries.cend(); ++entry) {
-            const QString& name = entry.key();
-            if (isSystemFile(name) || named.contains(name.toCaseFolded()))
+        for (const FolderEntry& entry : folder.entries) {
+            const QString& name = entry.name;
+            if (isSystemFile(name) || named.Names(which, name))
                 continue;
-            EntryKind kind = entry.value();
+            EntryKind kind = entry.kind;
             if (kind == EntryKind::Unknown)
                 kind = call(key, where, [&] { return m_input.fileSystem->Status(place.local + QLatin1Char('/') + name); }).kind;
             if (kind == EntryKind::File)
                 strays.push_back(name);
         }
-        std::sort(strays.begin(), strays.end());
         for (const QString& name : strays)
             emitFinding(Finding{FindingKind::Stray, -1, {}, {}, setting.base + separator + name,
                                 QStringLiteral("没有影片用到这个文件")});

@@ -37,6 +37,47 @@ EntryKind kindOfDirent(unsigned char type)
     }
 }
 
+// The folder a thread last opened a file in, kept open: the check reads the
+// headers of a whole folder of pictures, and opening each by its name in an
+// open folder spares walking the full path every time.
+class HeldFolder
+{
+public:
+    ~HeldFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // The folder's descriptor, or -1 when it cannot be opened.
+    int Open(const QByteArray& folder)
+    {
+        if (m_fd >= 0 && folder == m_folder)
+            return m_fd;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_folder = folder;
+        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return m_fd;
+    }
+
+private:
+    QByteArray m_folder;
+    int m_fd = -1;
+};
+
+int openForHeader(const QByteArray& path)
+{
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    thread_local HeldFolder held;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0 && slash + 1 < path.size()) {
+        const int folder = held.Open(path.left(slash));
+        if (folder >= 0)
+            return ::openat(folder, path.constData() + slash + 1, flags);
+    }
+    return ::open(path.constData(), flags);
+}
+
 class PosixFileSystem final : public FileSystem
 {
 public:
@@ -81,7 +122,7 @@ public:
         FileHeader header;
         // Non-blocking: a pipe that slipped in after the listing must not
         // stop the check; the fstat below refuses it before any read.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = openForHeader(QFile::encodeName(path));
         if (fd < 0) {
             header.error = errno;
             return header;

@@ -4,6 +4,7 @@
 #include "RowCommand.h"
 #include "toolkit/Toolkit.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -28,6 +29,7 @@ class MainMenus;
 class MovieSearch;
 class PictureJob;
 class SafetyDialogs;
+class CheckWindow;
 class PictureBox;
 class TextBox;
 class TextLine;
@@ -132,6 +134,12 @@ public slots:
     void RedoChange();
     // 工具 → 批量修改路径….
     void MovePathsInBulk();
+    // 工具 → 检查目录…: opens the catalog check's window, or brings it up.
+    void OpenCheckWindow();
+    CheckWindow* CatalogCheckWindow() const;
+    // Makes the `occurrence`-th (from 0) listed movie with this type, title
+    // and date current, as a click on it would; false when the list shows none.
+    bool SelectListedMovie(const MovieRecord& movie, int occurrence);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -197,6 +205,7 @@ private:
     bool m_placed = false;
     bool m_placeRemembered = false;
     PictureJob* m_pictureJob = nullptr; // made at the first preview
+    QPointer<CheckWindow> m_checkWindow;
 
     std::array<TextLine*, 3> m_text1{};
     std::array<TextBox*, 6> m_text2{};

@@ -5,7 +5,7 @@
 //     connect(item, &QAction::triggered, this, [this] { ... });
 //
 // AddItem keeps 退出, 查找 and 关于 Selvaro at the end of their menus. A menu
-// shows only while it has items (工具 has none yet). Messages go through
+// shows only while it has items. Messages go through
 // MsgBox, the message-box seam that tests answer.
 #include "AboutText.h"
 #include "Form_Server.h"
@@ -31,6 +31,8 @@ void Form_Server::AddMenuItems()
 
     connect(m_menus->AddLastItem(Name::Edit, QStringLiteral("查找(&F)"), QKeySequence::Find), &QAction::triggered,
             m_search, &MovieSearch::FocusField);
+    connect(m_menus->AddItem(Name::Tools, QStringLiteral("检查目录(&C)…")), &QAction::triggered, this,
+            &Form_Server::OpenCheckWindow);
 
     connect(m_menus->AddLastItem(Name::Help, QStringLiteral("关于 Selvaro(&A)")), &QAction::triggered, this,
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });

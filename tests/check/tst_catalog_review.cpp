@@ -142,8 +142,13 @@ void CatalogReviewTest::strayNamesGathered()
     const std::atomic_bool cancel{false};
     const CatalogReview review = ReviewCatalog(catalog, Locator(), cancel);
     QCOMPARE(review.pathCount, 5);
-    QCOMPARE(review.named.names[0], (QSet<QString>{"a.avi", "c.avi"}));
-    QCOMPARE(review.named.names[1], (QSet<QString>{"a.jpg"}));
+    QVERIFY(review.named.Names(0, "a.avi"));
+    QVERIFY(review.named.Names(0, "A.AVI"));
+    QVERIFY(review.named.Names(0, "c.avi"));
+    QVERIFY(!review.named.Names(0, "b.avi")); // on another share
+    QVERIFY(review.named.Names(1, "a.jpg"));
+    QVERIFY(!review.named.Names(1, "d.jpg")); // in a folder below the setting
+    QVERIFY(!review.named.Names(1, "a.avi"));
 }
 
 void CatalogReviewTest::looseTitleKey_data()

@@ -1,0 +1,108 @@
+// The check as the operator meets it: 工具 → 检查目录… on the real window,
+// with one share of the catalog not mounted. Its movies are unreachable,
+// none missing; the editor stays usable; a double-click shows the movie.
+#include "CheckWindow.h"
+#include "EditorFixture.h"
+#include "MainMenus.h"
+#include "toolkit/FlexGrid.h"
+#include "toolkit/TextBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+using namespace selvaro;
+using namespace selvaro::testing;
+
+namespace {
+
+QAction* checkItem(const Form_Server& form)
+{
+    for (QAction* action : form.Menus().Menu(MainMenus::Name::Tools).actions()) {
+        if (action->text().startsWith(QStringLiteral("检查目录")))
+            return action;
+    }
+    return nullptr;
+}
+
+MovieRecord On(const QString& share, const QString& title, const QString& date = QStringLiteral("2024-01-01"))
+{
+    return MovieRecord{QStringLiteral("剧情"), QStringLiteral(R"(\\nas\%1\%2.avi)").arg(share, title), title,
+                       QString(), QString(), date, QString()};
+}
+
+} // namespace
+
+class CheckEditorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unmountedShareUnreachableAndDoubleClickSelects();
+};
+
+void CheckEditorTest::unmountedShareUnreachableAndDoubleClickSelects()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.IsValid());
+    QVERIFY(QDir(folder.Path()).mkpath("movies"));
+    QVERIFY(folder.WriteFile("movies/甲.avi", "movie"));
+    QVERIFY(folder.WriteFile("mounts", "//nas/movies " + QFile::encodeName(folder.Path() + "/movies") + " cifs rw 0 0\n"));
+    // Two movies titled 甲 of one date: the second's file is gone.
+    MovieRecord second = On("movies", "甲");
+    second.ul = QStringLiteral(R"(\\nas\movies\甲2.avi)");
+    QVERIFY(folder.AddMovies({On("movies", "甲"), On("offline", "乙"), On("offline", "丙"), second}));
+    QVERIFY(folder.WriteSettingsFile(QStringLiteral("[设置]\r\nmovesnetpath=\\\\nas\\movies\r\nimagenetpath=\r\n")));
+
+    EditorWindow editor(folder.Path());
+    editor.form.SetMountTable(folder.Path() + "/mounts");
+    QVERIFY(editor.Open());
+
+    QAction* item = checkItem(editor.form);
+    QVERIFY(item);
+    item->trigger();
+    CheckWindow* check = editor.form.CatalogCheckWindow();
+    QVERIFY(check);
+    QVERIFY(check->isWindow());
+    QVERIFY(!check->isModal());
+    QTRY_VERIFY_WITH_TIMEOUT(!check->IsRunning(), 30000);
+
+    QMultiMap<int, QString> byKind;
+    for (int row = 0; row < check->Findings().rowCount(); ++row)
+        byKind.insert(int(check->Findings().At(row).kind), check->Findings().At(row).path);
+    QCOMPARE(byKind.values(int(FindingKind::Unreachable)).size(), 2);
+    QCOMPARE(byKind.values(int(FindingKind::Missing)), QStringList{R"(\\nas\movies\甲2.avi)"});
+    QCOMPARE(byKind.values(int(FindingKind::SameTitleAndDate)).size(), 2);
+
+    // The editor stays usable with the check's window open.
+    QVERIFY(editor.form.isEnabled());
+    QVERIFY(ClickMovie(editor.form, QStringLiteral("乙")));
+    QCOMPARE(editor.form.Text2(1).Text(), QStringLiteral("乙"));
+
+    // A double-click on the missing file selects the second 甲 in the list.
+    check->KindFilter().setCurrentIndex(check->KindFilter().findData(int(FindingKind::Missing)));
+    QCOMPARE(check->Table().model()->rowCount(), 1);
+    const QModelIndex cell = check->Table().model()->index(0, 2);
+    const QPoint centre = check->Table().visualRect(cell).center();
+    QTest::mouseClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
+
+    const FlexGrid& grid = editor.form.MSFlexGrid1();
+    QVERIFY(grid.Row() >= 1);
+    QCOMPARE(GridRow(grid, grid.Row()), (QStringList{"剧情", "甲", "2024-01-01"}));
+    int firstJia = -1;
+    for (int row = 1; row < grid.Rows() && firstJia < 0; ++row) {
+        if (GridRow(grid, row).value(1) == QStringLiteral("甲"))
+            firstJia = row;
+    }
+    QVERIFY(grid.Row() > firstJia);
+    QCOMPARE(editor.form.Text2(1).Text(), QStringLiteral("甲"));
+    QVERIFY(editor.kit.messages->History().isEmpty());
+}
+
+QTEST_MAIN(CheckEditorTest)
+#include "tst_check_editor.moc"
