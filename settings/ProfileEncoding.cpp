@@ -3,6 +3,9 @@
 #include "CodePage936.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cerrno>
 
 namespace selvaro {
 
@@ -44,6 +47,33 @@ QString DecodeProfileText(QByteArrayView bytes, ProfileEncoding encoding)
     if (encoding == ProfileEncoding::CodePage936)
         return DecodeCodePage936(bytes);
     return QString::fromUtf8(bytes);
+}
+
+std::optional<Utf16Profile> Utf16ProfileOf(QByteArrayView file)
+{
+    if (file.startsWith("\xFF\xFE"))
+        return Utf16Profile{QStringConverter::Utf16LE};
+    if (file.startsWith("\xFE\xFF"))
+        return Utf16Profile{QStringConverter::Utf16BE};
+    return std::nullopt;
+}
+
+Result<QByteArray> Utf16ToWorkingBytes(QByteArrayView file, Utf16Profile profile)
+{
+    QStringDecoder decoder(profile.encoding, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(file.sliced(2));
+    QByteArray working = QByteArray(Utf8Mark, 3) + text.toUtf8();
+    // Only a file that comes back byte for byte may be worked on.
+    if (decoder.hasError() || WorkingBytesToUtf16(working, profile) != file)
+        return Failure{EILSEQ, QStringLiteral("设置文件的 UTF-16 内容无效")};
+    return working;
+}
+
+QByteArray WorkingBytesToUtf16(QByteArrayView working, Utf16Profile profile)
+{
+    QStringEncoder encoder(profile.encoding, QStringConverter::Flag::Stateless);
+    const QByteArray mark = profile.encoding == QStringConverter::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    return mark + QByteArray(encoder.encode(QString::fromUtf8(working.sliced(ByteOrderMarkSize(working)))));
 }
 
 qsizetype CharacterLength(QByteArrayView bytes, qsizetype at, ProfileEncoding encoding)

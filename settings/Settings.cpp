@@ -70,6 +70,25 @@ bool IsUsableName(QStringView name, QChar terminator)
     return true;
 }
 
+// The file's bytes as the reader and the editor work on them: as they are,
+// or, for a UTF-16 file, as UTF-8 behind a byte-order mark.
+struct WorkingFile
+{
+    QByteArray bytes;
+    std::optional<Utf16Profile> utf16;
+};
+
+Result<WorkingFile> Working(QByteArray raw, const QString& file)
+{
+    const std::optional<Utf16Profile> utf16 = Utf16ProfileOf(raw);
+    if (!utf16)
+        return WorkingFile{std::move(raw), std::nullopt};
+    Result<QByteArray> converted = Utf16ToWorkingBytes(raw, *utf16);
+    if (!converted)
+        return NotWritten(file, converted.failure().description, converted.failure().number);
+    return WorkingFile{std::move(converted).value(), utf16};
+}
+
 } // namespace
 
 QString ReadSetting(const QString& file, const QString& section, const QString& key)
@@ -77,7 +96,10 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
     const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
     if (!loaded || !loaded.value())
         return {};
-    const QByteArray& bytes = *loaded.value();
+    const Result<WorkingFile> working = Working(*loaded.value(), file);
+    if (!working)
+        return {};
+    const QByteArray& bytes = working.value().bytes;
     const ProfileEncoding encoding = DetectProfileEncoding(bytes);
 
     const Result<QByteArray> sectionBytes = EncodeProfileText(section, encoding);
@@ -122,7 +144,10 @@ Status WriteSetting(const QString& file, const QString& section, const QString& 
     const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
     if (!loaded)
         return loaded.failure();
-    const QByteArray before = loaded.value().value_or(QByteArray());
+    const Result<WorkingFile> working = Working(loaded.value().value_or(QByteArray()), file);
+    if (!working)
+        return working.failure();
+    const QByteArray& before = working.value().bytes;
     const ProfileEncoding encoding = DetectProfileEncoding(before);
 
     const Result<QByteArray> sectionBytes = EncodeProfileText(section, encoding);
@@ -139,6 +164,8 @@ Status WriteSetting(const QString& file, const QString& section, const QString& 
         SetProfileKey(before, sectionBytes.value(), keyBytes.value(), valueBytes.value(), encoding);
     if (loaded.value() && after == before)
         return Succeeded(); // already holds the value: leave the file alone
+    if (const std::optional<Utf16Profile>& utf16 = working.value().utf16)
+        return SaveProfileFile(file, WorkingBytesToUtf16(after, *utf16));
     return SaveProfileFile(file, after);
 }
 

@@ -36,6 +36,18 @@ QByteArray Bytes(const char (&literal)[N])
     return QByteArray(literal, N - 1);
 }
 
+// `text` as a UTF-16 file with its byte-order mark, little- or big-endian.
+inline QByteArray Utf16(const QString& text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

@@ -93,6 +93,11 @@ void ReadSettingTest::readsValue_data()
         << QByteArray(UTF8_BOM "[" UTF8_SHEZHI "]\nk=") + QByteArray(125, 'a') + UTF8_YI "\n" << Section << "k"
         << QString(125, u'a');
     QTest::newRow("byte-order mark alone") << Bytes(UTF8_BOM) << Section << "k" << "";
+    // Saved as "Unicode" by Windows' editor.
+    QTest::newRow("UTF-16LE file") << Utf16(QStringLiteral("[设置]\r\nimagenetpath=\\\\服务器\r\n"), true) << Section
+                                   << "imagenetpath" << QString::fromUtf8("\\\\服务器");
+    QTest::newRow("UTF-16BE file") << Utf16(QStringLiteral("[a]\nk=1\n[设置]\nk=2\n"), false) << Section << "k"
+                                   << "2";
 
     const QByteArray a127(127, 'a');
     QTest::newRow("127 ASCII bytes whole") << head + "k=" + a127 + "\r\n" << Section << "k" << QString::fromLatin1(a127);

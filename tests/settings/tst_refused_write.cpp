@@ -23,6 +23,7 @@ private slots:
     void refusesText();
     void reportsFileSystemFailure_data();
     void reportsFileSystemFailure();
+    void refusesBrokenUtf16();
 };
 
 namespace {
@@ -228,6 +229,20 @@ void RefusedWriteTest::reportsFileSystemFailure()
     // No temporary file left behind either.
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(),
              fileExpected || obstacle == Obstacle::FileIsAFolder ? 1 : 0);
+}
+
+// A UTF-16 file that is not valid UTF-16 could not be written back as it
+// was: it stays untouched.
+void RefusedWriteTest::refusesBrokenUtf16()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(SettingsFileName);
+    for (const QByteArray& broken : {Bytes("\xFF\xFE[\0a\0]\0\n"), Bytes("\xFF\xFE[\0a\0]\0\n\0\x00\xD8")}) {
+        QVERIFY(WriteBytes(path, broken));
+        VerifyFailure(WriteSetting(path, Section, PictureFolderKey, "new"), EILSEQ, path);
+        QCOMPARE(ReadBytes(path), broken);
+        QCOMPARE(ReadSetting(path, "a", "k"), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(RefusedWriteTest)

@@ -134,6 +134,12 @@ void WriteSettingTest::changesOnlyWhatItMust_data()
     QTest::newRow("UTF-8 file: new section in UTF-8")
         << Bytes(UTF8_BOM "[net]\nport=80\n") << Section << "imagenetpath" << QString::fromUtf8("服务器")
         << Bytes(UTF8_BOM "[net]\nport=80\n[" UTF8_SHEZHI "]\nimagenetpath=" UTF8_FUWUQI "\n");
+    QTest::newRow("UTF-16LE file stays UTF-16LE")
+        << Utf16(QStringLiteral("[设置]\r\nimagenetpath=old\r\n[net]\r\nport=80\r\n"), true) << Section << "imagenetpath"
+        << imagePath << Utf16(QStringLiteral("[设置]\r\nimagenetpath=\\\\服务器\\图片\r\n[net]\r\nport=80\r\n"), true);
+    QTest::newRow("UTF-16BE file: key added")
+        << Utf16(QStringLiteral("[设置]\nimagenetpath=a\n"), false) << Section << "movesnetpath" << "b"
+        << Utf16(QStringLiteral("[设置]\nimagenetpath=a\nmovesnetpath=b\n"), false);
     QTest::newRow("byte-order mark alone") << Bytes(UTF8_BOM) << Section << "k" << "a"
                                            << Bytes(UTF8_BOM "[" UTF8_SHEZHI "]\r\nk=a\r\n");
     QTest::newRow("empty value") << Bytes("[" GBK_SHEZHI "]\r\nk=1\r\n") << Section << "k" << ""
