@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n fonts-noto-cjk
   libsqlite3-dev
+  unicode-data libbz2-dev
   mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev
 )
 if [ "${1:-}" = "--with-display" ]; then

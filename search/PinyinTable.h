@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <string_view>
+#include <vector>
+
+namespace selvaro::pinyin {
+
+// Every toneless pinyin reading of the Chinese characters, as the build
+// generated them from the Unihan data: 长 reads "chang" and "zhang". A
+// character's readings form a reading set, shared by every character that
+// reads the same; set 0 has no reading.
+class PinyinTable
+{
+public:
+    static const PinyinTable& Instance();
+
+    quint16 ReadingSet(char32_t codePoint) const
+    {
+        return codePoint < 0x10000 ? m_basicPlane[codePoint] : OutsideBasicPlane(codePoint);
+    }
+    const std::vector<std::string_view>& Readings(quint16 set) const { return m_readings[set]; }
+    // Bit i set: a reading of the set contains the letter 'a' + i.
+    quint32 Letters(quint16 set) const { return m_letters[set]; }
+    // Bit i set: a reading of the set starts with the letter 'a' + i.
+    quint32 FirstLetters(quint16 set) const { return m_firstLetters[set]; }
+
+private:
+    PinyinTable();
+    quint16 OutsideBasicPlane(char32_t codePoint) const;
+
+    std::vector<quint16> m_basicPlane;
+    std::vector<std::vector<std::string_view>> m_readings;
+    std::vector<quint32> m_letters;
+    std::vector<quint32> m_firstLetters;
+};
+
+} // namespace selvaro::pinyin

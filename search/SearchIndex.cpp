@@ -1,0 +1,131 @@
+#include "SearchIndex.h"
+
+#include "PinyinTable.h"
+#include "TextFolding.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+
+namespace selvaro::search {
+
+namespace {
+
+// Ends each text, so no match runs from one text into the next.
+constexpr char32_t FieldEnd = 0xFFFFFFFF;
+// A word longer than this is matched as a substring only: pinyin of more
+// than this many letters finds nothing a title would hold anyway.
+constexpr std::size_t LongestPinyinWord = 63;
+
+quint32 LetterBit(char32_t c)
+{
+    return c >= U'a' && c <= U'z' ? 1u << (c - U'a') : 0;
+}
+
+// Whether `text` (one movie's texts) holds the word, reading every character
+// either as itself or as the start of one of its readings. `reach` bit j:
+// the first j characters of the word are matched up to here.
+bool MatchesByPinyin(const char32_t* text, const char32_t* end, const std::vector<char32_t>& word)
+{
+    const pinyin::PinyinTable& table = pinyin::PinyinTable::Instance();
+    const std::size_t length = word.size();
+    const quint64 done = quint64(1) << length;
+    const char32_t first = word.front();
+    const quint32 firstBit = LetterBit(first);
+    for (const char32_t* start = text; start != end; ++start) {
+        const char32_t c = *start;
+        if (c != first && (firstBit == 0 || (table.FirstLetters(table.ReadingSet(c)) & firstBit) == 0))
+            continue;
+        quint64 reach = 1;
+        for (const char32_t* at = start; at != end && reach != 0 && *at != FieldEnd; ++at) {
+            const char32_t here = *at;
+            const quint16 set = table.ReadingSet(here);
+            quint64 next = 0;
+            for (quint64 left = reach; left != 0; left &= left - 1) {
+                const std::size_t j = std::size_t(std::countr_zero(left));
+                if (word[j] == here)
+                    next |= quint64(2) << j;
+                if (set == 0)
+                    continue;
+                for (const std::string_view reading : table.Readings(set)) {
+                    std::size_t k = 0;
+                    while (k < reading.size() && j + k < length && word[j + k] == char32_t(reading[k]))
+                        ++k;
+                    // Any start of the reading: a whole syllable, an initial,
+                    // or the part typed so far.
+                    if (k > 0)
+                        next |= ((quint64(1) << k) - 1) << (j + 1);
+                }
+            }
+            if (next & done)
+                return true;
+            reach = next;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void SearchIndex::Reserve(std::size_t movies, std::size_t characters)
+{
+    m_starts.reserve(movies + 1);
+    m_letters.reserve(movies);
+    m_texts.reserve(characters);
+}
+
+void SearchIndex::Add(QStringView type, QStringView title, QStringView actors, QStringView date)
+{
+    const std::size_t begin = m_texts.size();
+    for (const QStringView text : {title, actors, type, date}) {
+        AppendFolded(text, m_texts);
+        m_texts.push_back(FieldEnd);
+    }
+    const pinyin::PinyinTable& table = pinyin::PinyinTable::Instance();
+    quint32 letters = 0;
+    for (std::size_t i = begin; i < m_texts.size(); ++i) {
+        const char32_t c = m_texts[i];
+        letters |= LetterBit(c);
+        if (c >= 0x80 && c != FieldEnd)
+            letters |= table.Letters(table.ReadingSet(c));
+    }
+    m_letters.push_back(letters);
+    m_starts.push_back(quint32(m_texts.size()));
+}
+
+bool SearchIndex::MatchesWord(int movie, const SearchQuery::Word& word) const
+{
+    if ((word.letters & ~m_letters[std::size_t(movie)]) != 0)
+        return false;
+    const char32_t* text = m_texts.data() + m_starts[std::size_t(movie)];
+    const char32_t* end = m_texts.data() + m_starts[std::size_t(movie) + 1];
+    // Without letters, or too long for pinyin, only the word itself can match.
+    if (word.letters == 0 || word.text.size() > LongestPinyinWord)
+        return std::search(text, end, word.text.begin(), word.text.end()) != end;
+    return MatchesByPinyin(text, end, word.text);
+}
+
+bool SearchIndex::Matches(int movie, const SearchQuery& query) const
+{
+    for (const SearchQuery::Word& word : query.Words())
+        if (!MatchesWord(movie, word))
+            return false;
+    return true;
+}
+
+std::vector<int> SearchIndex::Matching(const SearchQuery& query, const std::vector<int>* within) const
+{
+    std::vector<int> found;
+    if (within != nullptr) {
+        for (const int movie : *within)
+            if (movie >= 0 && movie < Size() && Matches(movie, query))
+                found.push_back(movie);
+        return found;
+    }
+    for (int movie = 0; movie < Size(); ++movie)
+        if (Matches(movie, query))
+            found.push_back(movie);
+    return found;
+}
+
+} // namespace selvaro::search

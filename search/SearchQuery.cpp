@@ -1,0 +1,30 @@
+#include "SearchQuery.h"
+
+#include "TextFolding.h"
+
+namespace selvaro::search {
+
+SearchQuery::SearchQuery(const QString& typed)
+{
+    std::vector<char32_t> folded;
+    folded.reserve(std::size_t(typed.size()));
+    AppendFolded(typed, folded);
+    Word word;
+    const auto finish = [&] {
+        if (!word.text.empty())
+            m_words.push_back(std::move(word));
+        word = Word();
+    };
+    for (const char32_t c : folded) {
+        if (c == U' ') {
+            finish();
+            continue;
+        }
+        word.text.push_back(c);
+        if (c >= U'a' && c <= U'z')
+            word.letters |= 1u << (c - U'a');
+    }
+    finish();
+}
+
+} // namespace selvaro::search

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace selvaro::search {
+
+// What the operator typed, split into words at spaces (full-width ones too),
+// each folded as the index is. Every character is taken literally: quotes,
+// backslashes and the characters of regular expressions mean only themselves.
+class SearchQuery
+{
+public:
+    struct Word
+    {
+        std::vector<char32_t> text;
+        quint32 letters = 0; // bit i: the word holds the letter 'a' + i
+    };
+
+    explicit SearchQuery(const QString& typed);
+
+    bool IsEmpty() const { return m_words.empty(); }
+    const std::vector<Word>& Words() const { return m_words; }
+
+private:
+    std::vector<Word> m_words;
+};
+
+} // namespace selvaro::search

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringView>
+
+#include <vector>
+
+namespace selvaro::search {
+
+// What a search compares: full-width forms read as their ASCII forms, the
+// ideographic space as a space, ASCII letters in lower case. Nothing else
+// changes; a Chinese text compares as it is.
+constexpr char32_t Fold(char32_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        c -= 0xFEE0;
+    else if (c == 0x3000)
+        c = U' ';
+    if (c >= U'A' && c <= U'Z')
+        c += 32;
+    return c;
+}
+
+// The text's code points, folded; characters outside the Basic Multilingual
+// Plane stay one code point each, a lone surrogate stays as it is.
+void AppendFolded(QStringView text, std::vector<char32_t>& out);
+
+} // namespace selvaro::search
