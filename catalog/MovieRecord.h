@@ -18,12 +18,14 @@ struct MovieRecord
     bool operator==(const MovieRecord&) const = default;
 };
 
-// One row of the catalog listing.
+// One row of the catalog listing. The actors are listed for the search; the
+// list itself shows type, title and date.
 struct MovieSummary
 {
     QString type;
     QString name;
     QString date;
+    QString man;
 
     bool operator==(const MovieSummary&) const = default;
 };

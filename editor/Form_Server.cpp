@@ -5,6 +5,7 @@
 #include "GrowingArea.h"
 #include "LocalPath.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "WindowIcon.h"
 #include "WindowMemory.h"
 #include "serverset.h"
@@ -94,6 +95,8 @@ void Form_Server::BuildFrame()
     frame->setSpacing(0);
     frame->setMenuBar(&m_menus->Bar());
     frame->addWidget(m_ui->ClientArea);
+    m_search = new MovieSearch(*m_ui->MSFlexGrid1, *m_ui->Label3, this);
+    m_menus->Bar().setCornerWidget(&m_search->Field(), Qt::TopRightCorner);
 
     QWidget& area = *m_ui->ClientArea;
     m_growth = new GrowingArea(&area, area.size());

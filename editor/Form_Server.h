@@ -23,6 +23,7 @@ class ComboBox;
 class FlexGrid;
 class GrowingArea;
 class MainMenus;
+class MovieSearch;
 class PictureBox;
 class TextBox;
 class TextLine;
@@ -59,6 +60,8 @@ public:
     // The frame around the layout's controls: the menu bar on top, and below
     // it the area the controls are placed in, which may grow.
     MainMenus& Menus() const { return *m_menus; }
+    // The search field at the end of the menu bar, and the list's order.
+    MovieSearch& Search() const { return *m_search; }
     QWidget& ClientArea() const;
 
     // The controls.
@@ -141,6 +144,7 @@ private:
     MainMenus* m_menus = nullptr;
     std::unique_ptr<TransferDialogs> m_transferDialogs;
     GrowingArea* m_growth = nullptr;
+    MovieSearch* m_search = nullptr;
     bool m_loaded = false;
     bool m_placed = false;
     bool m_placeRemembered = false;

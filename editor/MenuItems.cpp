@@ -10,6 +10,7 @@
 #include "AboutText.h"
 #include "Form_Server.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 
 #include <QAction>
 
@@ -24,6 +25,9 @@ void Form_Server::AddMenuItems()
     // 退出 closes the window, as the "退出" button and the close box do.
     connect(m_menus->AddLastItem(Name::File, QStringLiteral("退出(&X)"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
+
+    connect(m_menus->AddLastItem(Name::Edit, QStringLiteral("查找(&F)"), QKeySequence::Find), &QAction::triggered,
+            m_search, &MovieSearch::FocusField);
 
     connect(m_menus->AddLastItem(Name::Help, QStringLiteral("关于 Selvaro(&A)")), &QAction::triggered, this,
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });

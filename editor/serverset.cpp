@@ -2,6 +2,7 @@
 
 #include "EntryTexts.h"
 #include "Form_Server.h"
+#include "MovieSearch.h"
 #include "Settings.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
@@ -89,6 +90,11 @@ Status RefreshCatalog(Form_Server& form)
     grid.Clear();
     grid.SetFormatString(QString::fromUtf8(CatalogHeader));
     const std::size_t movieCount = movies.value().size();
+    // The search reads type, title, actors and date, folded once here.
+    search::SearchIndex index;
+    index.Reserve(movieCount, movieCount * 32);
+    for (const MovieSummary& movie : movies.value())
+        index.Add(movie.type, movie.name, movie.man, movie.date);
     std::vector<QString> cells;
     cells.reserve(movieCount * 3);
     for (MovieSummary& movie : movies.value()) {
@@ -99,6 +105,8 @@ Status RefreshCatalog(Form_Server& form)
     movies.value().clear();
     grid.AddRows(std::move(cells));
     form.Label3().setText(QStringLiteral("一共有[%1]部电影；").arg(movieCount));
+    // The search text stays and applies to the new list.
+    form.Search().SetIndex(std::move(index));
 
     state.SettingsPath = QDir(form.ProgramFolder()).filePath(QString::fromUtf8(SettingsFileName));
     const QString section = QString::fromUtf8(SettingsSection);
@@ -112,6 +120,7 @@ Status RefreshCatalog(Form_Server& form)
     typeBox.clear();
     typeBox.AddItems(types.value());
     form.Label3().setText(form.Label3().text() + QStringLiteral("共[%1]类").arg(types.value().size()));
+    form.Search().StatusRefreshed();
     if (Status selected = SelectFirstType(typeBox); !selected)
         return selected;
 

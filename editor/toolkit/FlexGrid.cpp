@@ -114,6 +114,12 @@ Status FlexGrid::RemoveItem(int row)
     return Succeeded();
 }
 
+void FlexGrid::ShowRows(std::optional<std::vector<int>> rows)
+{
+    const QScopedValueRollback guard(m_restructuring, true);
+    m_model->ShowRows(std::move(rows));
+}
+
 void FlexGrid::Clear()
 {
     m_model->ClearTexts();

@@ -4,6 +4,7 @@
 
 #include <QTableView>
 
+#include <optional>
 #include <vector>
 
 namespace selvaro {
@@ -39,6 +40,10 @@ public:
     Status RemoveItem(int row);
     // Empties every cell, the header's included; rows and columns stay.
     void Clear();
+    // Shows only these rows (counted from 0 in the order appended), in this
+    // order; nullopt shows them all. Rows, Row and TextMatrix count the rows
+    // shown. No cell is current afterwards.
+    void ShowRows(std::optional<std::vector<int>> rows);
 
     // The current cell; -1 when there is none (no cell chosen since the grid
     // was last filled).

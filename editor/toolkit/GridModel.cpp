@@ -12,7 +12,7 @@ GridModel::GridModel(int columns, QObject* parent) : QAbstractTableModel(parent)
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_dataRows;
+    return parent.isValid() ? 0 : DataRows();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -32,6 +32,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= m_columns)
         return {};
     return m_header[section];
+}
+
+void GridModel::ShowRows(std::optional<std::vector<int>> sourceRows)
+{
+    beginResetModel();
+    m_shown = std::move(sourceRows);
+    if (m_shown)
+        std::erase_if(*m_shown, [this](int row) { return row < 0 || row >= m_dataRows; });
+    endResetModel();
 }
 
 void GridModel::SetHeader(const QStringList& texts)
@@ -58,6 +67,8 @@ void GridModel::AppendRows(std::vector<QString> cells)
 {
     if (cells.empty() || m_columns == 0)
         return;
+    if (m_shown)
+        ShowRows(std::nullopt);
     const std::size_t width = static_cast<std::size_t>(m_columns);
     cells.resize((cells.size() + width - 1) / width * width);
     const int added = static_cast<int>(cells.size() / width);
@@ -82,8 +93,24 @@ void GridModel::AppendRows(std::vector<QString> cells)
 
 void GridModel::RemoveRows(int firstDataRow, int count)
 {
-    if (count <= 0 || firstDataRow < 0 || firstDataRow + count > m_dataRows)
+    if (count <= 0 || firstDataRow < 0 || firstDataRow + count > DataRows())
         return;
+    if (m_shown) {
+        // Shown rows go from the grid; the others stay hidden as they were.
+        std::vector<int> gone(m_shown->begin() + firstDataRow, m_shown->begin() + firstDataRow + count);
+        std::sort(gone.begin(), gone.end());
+        beginResetModel();
+        for (auto row = gone.rbegin(); row != gone.rend(); ++row) {
+            const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(Offset(*row, 0));
+            m_cells.erase(first, first + m_columns);
+        }
+        m_dataRows -= count;
+        m_shown->erase(m_shown->begin() + firstDataRow, m_shown->begin() + firstDataRow + count);
+        for (int& row : *m_shown)
+            row -= int(std::lower_bound(gone.begin(), gone.end(), row) - gone.begin());
+        endResetModel();
+        return;
+    }
     beginRemoveRows({}, firstDataRow, firstDataRow + count - 1);
     const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(Offset(firstDataRow, 0));
     m_cells.erase(first, first + static_cast<std::ptrdiff_t>(count) * m_columns);
@@ -94,9 +121,10 @@ void GridModel::RemoveRows(int firstDataRow, int count)
 void GridModel::SetDataRows(int count)
 {
     count = std::max(count, 0);
-    if (count == m_dataRows)
+    if (count == m_dataRows && !m_shown)
         return;
     beginResetModel();
+    m_shown.reset();
     m_cells.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_columns));
     m_dataRows = count;
     endResetModel();
@@ -110,8 +138,8 @@ void GridModel::ClearTexts()
         text.clear();
     if (m_columns > 0)
         emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
-    if (m_dataRows > 0 && m_columns > 0)
-        emit dataChanged(index(0, 0), index(m_dataRows - 1, m_columns - 1), {Qt::DisplayRole});
+    if (DataRows() > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(DataRows() - 1, m_columns - 1), {Qt::DisplayRole});
 }
 
 } // namespace selvaro

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace selvaro {
@@ -21,10 +22,21 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    int DataRows() const { return m_dataRows; }
+    // The data rows shown, and the texts of a shown row.
+    int DataRows() const { return m_shown ? int(m_shown->size()) : m_dataRows; }
     int Columns() const { return m_columns; }
     const QString& HeaderText(int column) const { return m_header[column]; }
-    const QString& Cell(int dataRow, int column) const { return m_cells[Offset(dataRow, column)]; }
+    const QString& Cell(int dataRow, int column) const { return m_cells[Offset(SourceRow(dataRow), column)]; }
+
+    // Every data row the grid holds, shown or not, in the order appended.
+    int SourceRows() const { return m_dataRows; }
+    const QString& SourceCell(int sourceRow, int column) const { return m_cells[Offset(sourceRow, column)]; }
+    int SourceRow(int dataRow) const { return m_shown ? (*m_shown)[std::size_t(dataRow)] : dataRow; }
+    // Shows only these source rows, in this order (a search, a sort); nullopt
+    // shows every row as appended. Any change of the rows themselves shows
+    // every row again.
+    void ShowRows(std::optional<std::vector<int>> sourceRows);
+    bool ShowsAllRows() const { return !m_shown; }
 
     // Sets the header texts; their number becomes the number of columns, and
     // every data row is cut or padded to it.
@@ -48,6 +60,7 @@ private:
     int m_dataRows = 0;
     QStringList m_header;
     std::vector<QString> m_cells;
+    std::optional<std::vector<int>> m_shown;
 };
 
 } // namespace selvaro

@@ -126,7 +126,7 @@ void WindowFrameTest::menus()
     EditorWindow window(folder.Path());
     const MainMenus& menus = window.form.Menus();
     QVERIFY(!menus.Bar().isNativeMenuBar());
-    for (const MainMenus::Name name : {MainMenus::Name::File, MainMenus::Name::Help}) {
+    for (const MainMenus::Name name : {MainMenus::Name::File, MainMenus::Name::Edit, MainMenus::Name::Help}) {
         const QMenu& menu = menus.Menu(name);
         QVERIFY(menu.menuAction()->isVisible());
         for (const QAction* action : menu.actions())

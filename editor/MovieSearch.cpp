@@ -1,0 +1,188 @@
+#include "MovieSearch.h"
+
+#include "toolkit/FlexGrid.h"
+#include "toolkit/GridModel.h"
+
+#include <QCollator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <numeric>
+
+namespace selvaro {
+
+namespace {
+
+constexpr int TypeColumn = 0;
+constexpr int TitleColumn = 1;
+
+} // namespace
+
+MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
+    : QObject(parent), m_grid(grid), m_status(status), m_field(new QLineEdit(parent))
+{
+    m_field->setObjectName(QStringLiteral("searchField"));
+    m_field->setPlaceholderText(QStringLiteral("查找（Ctrl+F）"));
+    m_field->setClearButtonEnabled(true);
+    m_field->setMinimumWidth(180);
+    // Reached by Ctrl+F or a click; the laid-out Tab order stays as it was.
+    m_field->setFocusPolicy(Qt::ClickFocus);
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, &MovieSearch::Apply);
+
+    QHeaderView* header = m_grid.horizontalHeader();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, &MovieSearch::SortBy);
+}
+
+void MovieSearch::FocusField()
+{
+    m_field->setFocus(Qt::ShortcutFocusReason);
+    m_field->selectAll();
+}
+
+void MovieSearch::SetIndex(search::SearchIndex index)
+{
+    m_index = std::move(index);
+    m_appliedText.clear();
+    m_matched.reset();
+    ComputeOrder();
+    // The refresh writes the status line afterwards (StatusRefreshed).
+    Filter();
+}
+
+void MovieSearch::StatusRefreshed()
+{
+    m_baseStatus = m_status.text();
+    UpdateStatus();
+}
+
+void MovieSearch::Apply()
+{
+    Filter();
+    UpdateStatus();
+}
+
+void MovieSearch::Filter()
+{
+    const QString text = m_field->text();
+    const search::SearchQuery query(text);
+    if (query.IsEmpty()) {
+        m_matched.reset();
+    } else {
+        // Typing on only narrows what the text before it found.
+        const bool narrowing = m_matched && !m_appliedText.isEmpty() && text.startsWith(m_appliedText);
+        m_matched = m_index.Matching(query, narrowing ? &*m_matched : nullptr);
+    }
+    m_appliedText = text;
+    Show();
+}
+
+void MovieSearch::Show()
+{
+    if (!m_matched) {
+        m_grid.ShowRows(m_order.empty() ? std::nullopt : std::optional<std::vector<int>>(m_order));
+        return;
+    }
+    if (m_order.empty()) {
+        m_grid.ShowRows(*m_matched);
+        return;
+    }
+    std::vector<bool> matched(std::size_t(m_grid.Model().SourceRows()), false);
+    for (const int row : *m_matched)
+        matched[std::size_t(row)] = true;
+    std::vector<int> shown;
+    shown.reserve(m_matched->size());
+    for (const int row : m_order)
+        if (matched[std::size_t(row)])
+            shown.push_back(row);
+    m_grid.ShowRows(std::move(shown));
+}
+
+void MovieSearch::SortBy(int column)
+{
+    if (column == TypeColumn && m_sortColumn != -1 && m_sortColumn != TypeColumn) {
+        m_sortColumn = -1; // back to the list's own order
+        m_descending = false;
+    } else if (column == m_sortColumn || (column == TypeColumn && m_sortColumn == -1)) {
+        m_sortColumn = column;
+        m_descending = !m_descending;
+    } else {
+        m_sortColumn = column;
+        m_descending = false;
+    }
+    ComputeOrder();
+    Show();
+}
+
+void MovieSearch::ComputeOrder()
+{
+    const GridModel& model = m_grid.Model();
+    const int rows = model.SourceRows();
+    QHeaderView* header = m_grid.horizontalHeader();
+    m_order.clear();
+    if (m_sortColumn == -1 || (m_sortColumn == TypeColumn && !m_descending)) {
+        header->setSortIndicatorShown(m_sortColumn == TypeColumn);
+        header->setSortIndicator(TypeColumn, Qt::AscendingOrder);
+        return;
+    }
+    m_order.resize(std::size_t(rows));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (m_sortColumn == TitleColumn) {
+        // Sort keys once per title: a collator call per comparison would cost
+        // many times more on a long list.
+        QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(std::size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            keys.push_back(collator.sortKey(model.SourceCell(row, TitleColumn)));
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](int left, int right) { return keys[std::size_t(left)].compare(keys[std::size_t(right)]) < 0; });
+    } else if (m_sortColumn != TypeColumn) {
+        const int column = m_sortColumn;
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int left, int right) {
+            return model.SourceCell(left, column) < model.SourceCell(right, column);
+        });
+    }
+    if (m_descending)
+        std::reverse(m_order.begin(), m_order.end());
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void MovieSearch::UpdateStatus()
+{
+    if (m_matched)
+        m_status.setText(m_baseStatus + QStringLiteral("，显示[%1]部").arg(m_matched->size()));
+    else
+        m_status.setText(m_baseStatus);
+}
+
+bool MovieSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            m_field->clear();
+            m_grid.setFocus(Qt::OtherFocusReason);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+            if (m_grid.Rows() > 1) {
+                m_grid.setFocus(Qt::OtherFocusReason);
+                (void)m_grid.SetCurrentCell(1, TitleColumn);
+            }
+            return true;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace selvaro

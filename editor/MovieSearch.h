@@ -1,0 +1,70 @@
+#pragma once
+
+#include "SearchIndex.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace selvaro {
+
+class FlexGrid;
+
+// Find-as-you-type over the list and the list's sort order. The field sits at
+// the end of the menu bar; as the operator types, the list shows only the
+// movies that match (see search::SearchIndex) and the status line adds how
+// many it shows. Esc empties the field and returns to the list; Enter or Down
+// makes the first movie shown current, which loads it as a click would.
+// A click on a column header sorts by it (type and title in pinyin order,
+// date), a second click reverses; the type header brings back the list's own
+// order (by type, then as the catalog holds them).
+class MovieSearch final : public QObject
+{
+    Q_OBJECT
+public:
+    MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent);
+
+    QLineEdit& Field() const { return *m_field; }
+    void FocusField();
+
+    // The refresh listed the movies of `index`, in its order, into the grid:
+    // the present search and sort are applied to them.
+    void SetIndex(search::SearchIndex index);
+    // The refresh wrote its status line; the count shown is added to it.
+    void StatusRefreshed();
+
+    // Movies shown; -1 while the whole list is shown.
+    int ShownCount() const { return m_matched ? int(m_matched->size()) : -1; }
+
+    // A click on the header of `column`.
+    void SortBy(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Apply();
+    void Filter();
+    void Show();
+    void ComputeOrder();
+    void UpdateStatus();
+
+    FlexGrid& m_grid;
+    QLabel& m_status;
+    QLineEdit* m_field;
+    search::SearchIndex m_index;
+    QString m_baseStatus;
+    QString m_appliedText;
+    std::optional<std::vector<int>> m_matched; // ascending; nullopt: no search
+    int m_sortColumn = -1;                     // -1: the list's own order
+    bool m_descending = false;
+    std::vector<int> m_order;                  // empty: the list's own order
+};
+
+} // namespace selvaro

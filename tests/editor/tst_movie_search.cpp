@@ -1,0 +1,229 @@
+// Find-as-you-type on the real window: the list, the status line, the keys
+// of the search field, selection and refresh with a search applied, and the
+// sort order of the column headers.
+#include "EditorFixture.h"
+#include "MainMenus.h"
+#include "MovieSearch.h"
+#include "toolkit/FlexGrid.h"
+#include "toolkit/TextBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace selvaro;
+using namespace selvaro::testing;
+
+namespace {
+
+std::vector<MovieRecord> Catalog()
+{
+    return {
+        Movie(QStringLiteral("动作"), QStringLiteral("英雄"), QStringLiteral("2003-01-05")),
+        Movie(QStringLiteral("剧情"), QStringLiteral("大江大河"), QStringLiteral("2018-12-03")),
+        Movie(QStringLiteral("动作"), QStringLiteral("长城"), QStringLiteral("2016-12-16")),
+        Movie(QStringLiteral("剧情"), QStringLiteral("阿甘正传"), QStringLiteral("1994-07-06")),
+        Movie(QStringLiteral("动作"), QStringLiteral("英雄本色"), QStringLiteral("1986-08-02")),
+    };
+}
+
+QStringList ShownTitles(const Form_Server& form)
+{
+    QStringList titles;
+    for (const QStringList& row : GridRows(form.MSFlexGrid1()))
+        titles.append(row.value(1));
+    return titles;
+}
+
+void Type(Form_Server& form, const QString& text)
+{
+    QLineEdit& field = form.Search().Field();
+    field.setFocus();
+    for (const QChar c : text)
+        TypeText(&field, QString(c));
+}
+
+void ClickHeader(FlexGrid& grid, int column)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
+
+class OpenWindow
+{
+public:
+    OpenWindow() : window(folder.Path())
+    {
+        QVERIFY(folder.AddMovies(Catalog()));
+        QVERIFY(window.Open());
+    }
+    ProgramFolder folder;
+    EditorWindow window;
+};
+
+} // namespace
+
+class MovieSearchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typing_data();
+    void typing();
+    void escapeReturnsToTheWholeList();
+    void enterLoadsTheFirstMatch_data();
+    void enterLoadsTheFirstMatch();
+    void clickingAFoundRow();
+    void searchStaysAfterSave();
+    void findMenuItem();
+    void sorting();
+};
+
+void MovieSearchTest::typing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("initials") << QStringLiteral("yx") << QStringList{"英雄", "英雄本色"};
+    QTest::newRow("syllables") << QStringLiteral("yingxiong") << QStringList{"英雄", "英雄本色"};
+    QTest::newRow("character") << QStringLiteral("英") << QStringList{"英雄", "英雄本色"};
+    QTest::newRow("两 words") << QStringLiteral("yx 1986") << QStringList{"英雄本色"};
+    QTest::newRow("polyphonic 长 as chang") << QStringLiteral("changcheng") << QStringList{"长城"};
+    QTest::newRow("polyphonic 长 as zhang") << QStringLiteral("zhangcheng") << QStringList{"长城"};
+    QTest::newRow("actors") << QStringLiteral("大江大河的演员") << QStringList{"大江大河"};
+    QTest::newRow("nothing") << QStringLiteral("没有这部") << QStringList{};
+    QTest::newRow("regular expression") << QStringLiteral(".*") << QStringList{};
+}
+
+// The list keeps its order and shows only what matches; the status line
+// adds the number shown.
+void MovieSearchTest::typing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, titles);
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    QCOMPARE(form.Search().Field().placeholderText(), QStringLiteral("查找（Ctrl+F）"));
+    QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类"));
+    Type(form, typed);
+    QCOMPARE(ShownTitles(form), titles);
+    QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类，显示[%1]部").arg(titles.size()));
+    QVERIFY(open.window.kit.messages->History().isEmpty());
+    QVERIFY(form.State().AddMode);
+}
+
+void MovieSearchTest::escapeReturnsToTheWholeList()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    const QStringList all = ShownTitles(form);
+    Type(form, QStringLiteral("djdh"));
+    QCOMPARE(ShownTitles(form), QStringList{QStringLiteral("大江大河")});
+    QTest::keyClick(&form.Search().Field(), Qt::Key_Escape);
+    QVERIFY(form.Search().Field().text().isEmpty());
+    QCOMPARE(ShownTitles(form), all);
+    QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类"));
+    QCOMPARE(QApplication::focusWidget(), &form.MSFlexGrid1());
+}
+
+void MovieSearchTest::enterLoadsTheFirstMatch_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Down") << int(Qt::Key_Down);
+}
+
+void MovieSearchTest::enterLoadsTheFirstMatch()
+{
+    QFETCH(int, key);
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    Type(form, QStringLiteral("ying雄"));
+    QTest::keyClick(&form.Search().Field(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), &form.MSFlexGrid1());
+    QCOMPARE(form.MSFlexGrid1().Row(), 1);
+    QCOMPARE(form.State().CurrentName, QStringLiteral("英雄"));
+    QVERIFY(!form.State().AddMode);
+    QCOMPARE(form.Text2(2).Text(), QStringLiteral("英雄的演员"));
+}
+
+// A row of the found movies loads that movie, as the whole list does.
+void MovieSearchTest::clickingAFoundRow()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    Type(form, QStringLiteral("yxbs"));
+    QCOMPARE(ShownTitles(form), QStringList{QStringLiteral("英雄本色")});
+    QVERIFY(ClickCell(form.MSFlexGrid1(), 1, 2));
+    QCOMPARE(form.State().CurrentName, QStringLiteral("英雄本色"));
+    QVERIFY(!form.State().AddMode);
+    QCOMPARE(EntryRecordTexts(form).value(2), QStringLiteral("英雄本色"));
+    QCOMPARE(form.Text2(4).Text(), QStringLiteral("1986-08-02"));
+}
+
+// Save offers a refresh; the new list is searched with the same text.
+void MovieSearchTest::searchStaysAfterSave()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    Type(form, QStringLiteral("yx"));
+    QVERIFY(ClickMovie(form, QStringLiteral("英雄")));
+    form.Text2(1).SetText(QStringLiteral("英雄新版"));
+    open.window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
+    QCOMPARE(form.Search().Field().text(), QStringLiteral("yx"));
+    QCOMPARE(ShownTitles(form), (QStringList{QStringLiteral("英雄新版"), QStringLiteral("英雄本色")}));
+    QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类，显示[2]部"));
+}
+
+void MovieSearchTest::findMenuItem()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QMenu& edit = form.Menus().Menu(MainMenus::Name::Edit);
+    QVERIFY(edit.menuAction()->isVisible());
+    QAction* find = edit.actions().constLast();
+    QCOMPARE(find->text(), QStringLiteral("查找(&F)"));
+    QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
+    form.Search().Field().setText(QStringLiteral("旧的"));
+    form.MSFlexGrid1().setFocus();
+    find->trigger();
+    QCOMPARE(QApplication::focusWidget(), &form.Search().Field());
+    QCOMPARE(form.Search().Field().selectedText(), QStringLiteral("旧的"));
+}
+
+// Title in pinyin order, a second click reverses; the type header brings
+// back the list's own order; a search keeps the order chosen.
+void MovieSearchTest::sorting()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    FlexGrid& grid = form.MSFlexGrid1();
+    const QStringList listed = ShownTitles(form);
+    QCOMPARE(listed, (QStringList{"英雄", "长城", "英雄本色", "大江大河", "阿甘正传"}));
+
+    ClickHeader(grid, 1);
+    // The collation reads 长 as zhang here.
+    QCOMPARE(ShownTitles(form), (QStringList{"阿甘正传", "大江大河", "英雄", "英雄本色", "长城"}));
+    ClickHeader(grid, 1);
+    QCOMPARE(ShownTitles(form), (QStringList{"长城", "英雄本色", "英雄", "大江大河", "阿甘正传"}));
+    ClickHeader(grid, 2);
+    QCOMPARE(ShownTitles(form), (QStringList{"英雄本色", "阿甘正传", "英雄", "长城", "大江大河"}));
+    Type(form, QStringLiteral("yx"));
+    QCOMPARE(ShownTitles(form), (QStringList{"英雄本色", "英雄"}));
+    form.Search().Field().clear();
+    ClickHeader(grid, 0);
+    QCOMPARE(ShownTitles(form), listed);
+    ClickHeader(grid, 0);
+    QCOMPARE(ShownTitles(form), (QStringList{"阿甘正传", "大江大河", "英雄本色", "长城", "英雄"}));
+    QVERIFY(open.window.kit.messages->History().isEmpty());
+}
+
+QTEST_MAIN(MovieSearchTest)
+#include "tst_movie_search.moc"
