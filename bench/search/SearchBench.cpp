@@ -15,7 +15,7 @@
 #include "serverset.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
-#include "toolkit/ScriptedToolkit.h"
+#include "ScriptedToolkit.h"
 
 #include <QApplication>
 #include <QDir>
