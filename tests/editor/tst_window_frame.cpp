@@ -120,22 +120,26 @@ private slots:
 };
 
 // Only menus that hold items are shown; each ends with its own last item.
+// Undo and redo stay off until there is a step to take back or again.
 void WindowFrameTest::menus()
 {
     ProgramFolder folder;
     EditorWindow window(folder.Path());
     const MainMenus& menus = window.form.Menus();
     QVERIFY(!menus.Bar().isNativeMenuBar());
-    for (const MainMenus::Name name : {MainMenus::Name::File, MainMenus::Name::Edit, MainMenus::Name::Help}) {
+    const QStringList waitingForHistory{QStringLiteral("撤销(&U)"), QStringLiteral("重做(&R)")};
+    for (const MainMenus::Name name :
+         {MainMenus::Name::File, MainMenus::Name::Edit, MainMenus::Name::Tools, MainMenus::Name::Help}) {
         const QMenu& menu = menus.Menu(name);
         QVERIFY(menu.menuAction()->isVisible());
-        for (const QAction* action : menu.actions())
-            QVERIFY2(action->isVisible() && action->isEnabled(), qPrintable(action->text()));
+        for (const QAction* action : menu.actions()) {
+            QVERIFY2(action->isVisible(), qPrintable(action->text()));
+            QVERIFY2(action->isEnabled() != waitingForHistory.contains(action->text()), qPrintable(action->text()));
+        }
     }
-    QVERIFY(!menus.Menu(MainMenus::Name::Tools).menuAction()->isVisible());
     QVERIFY(VisibleMenuTitles(menus).contains(QStringLiteral("文件(&F)")));
+    QVERIFY(VisibleMenuTitles(menus).contains(QStringLiteral("工具(&T)")));
     QVERIFY(VisibleMenuTitles(menus).contains(QStringLiteral("帮助(&H)")));
-    QVERIFY(!VisibleMenuTitles(menus).contains(QStringLiteral("工具(&T)")));
     QAction* quit = Item(menus.Menu(MainMenus::Name::File), QStringLiteral("退出(&X)"));
     QVERIFY(quit != nullptr);
     QCOMPARE(quit->shortcut(), QKeySequence(QKeySequence::Quit));
@@ -157,10 +161,14 @@ void WindowFrameTest::itemsAddedAboveTheLastOne()
              (QStringList{QStringLiteral("打开目录…"), QStringLiteral("导出 CSV…"), QStringLiteral("--"),
                           QStringLiteral("退出(&X)")}));
 
-    QVERIFY(!menus.Menu(MainMenus::Name::Tools).menuAction()->isVisible());
-    menus.AddItem(MainMenus::Name::Tools, QStringLiteral("检查目录…"));
-    QVERIFY(menus.Menu(MainMenus::Name::Tools).menuAction()->isVisible());
-    QCOMPARE(ItemTexts(menus.Menu(MainMenus::Name::Tools)), QStringList{QStringLiteral("检查目录…")});
+
+    // A menu without items stays hidden until its first item comes.
+    QWidget bare;
+    MainMenus fresh(&bare);
+    QVERIFY(!fresh.Menu(MainMenus::Name::Tools).menuAction()->isVisible());
+    fresh.AddItem(MainMenus::Name::Tools, QStringLiteral("检查目录…"));
+    QVERIFY(fresh.Menu(MainMenus::Name::Tools).menuAction()->isVisible());
+    QCOMPARE(ItemTexts(fresh.Menu(MainMenus::Name::Tools)), QStringList{QStringLiteral("检查目录…")});
 }
 
 // 关于 Selvaro names the version, the catalog folder and the licences.
