@@ -21,15 +21,15 @@ echo "$fields" | grep -qx "Version: $version" || fail "version"
 echo "$fields" | grep -qx "Architecture: amd64" || fail "architecture"
 # The package names of a relation field, one a line, versions dropped.
 names() { dpkg-deb --field "$deb" "$1" | tr ',' '\n' | sed 's/^ *//; s/ .*//'; }
-for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libstdc++6 qt6-qpa-plugins; do
+for library in libc6 libmdb3 libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libstdc++6 qt6-qpa-plugins; do
   names Depends | grep -qxF "$library" || fail "Depends lacks $library"
 done
-for package in fonts-noto-cjk qt6-translations-l10n; do
+for package in fonts-noto-cjk qt6-translations-l10n mdbtools; do
   names Recommends | grep -qxF "$package" || fail "Recommends lacks $package"
 done
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for path in ./usr/bin/selvaro ./usr/bin/selvaro-catalog ./usr/share/applications/org.selvaro.Selvaro.desktop \
+for path in ./usr/bin/selvaro ./usr/bin/selvaro-catalog ./usr/libexec/selvaro/selvaro-access-reader ./usr/share/applications/org.selvaro.Selvaro.desktop \
             ./usr/share/metainfo/org.selvaro.Selvaro.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/selvaro.svg \
             ./usr/share/icons/hicolor/256x256/apps/selvaro.png ./usr/share/man/man1/selvaro.1.gz \
             ./usr/share/man/man1/selvaro-catalog.1.gz; do

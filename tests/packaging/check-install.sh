@@ -3,7 +3,7 @@
 # desktop entry and metainfo, icons of the stated sizes, readable manual
 # pages, and programs that run from there.
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 access_file=$3
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 scratch=$(mktemp -d)
@@ -14,6 +14,7 @@ root=$scratch/root/usr
 
 expected="bin/selvaro
 bin/selvaro-catalog
+libexec/selvaro/selvaro-access-reader
 share/applications/org.selvaro.Selvaro.desktop
 share/icons/hicolor/128x128/apps/selvaro.png
 share/icons/hicolor/16x16/apps/selvaro.png
@@ -30,9 +31,9 @@ actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sor
 [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] || fail "installed tree differs:
 $(diff <(echo "$expected" | LC_ALL=C sort) <(echo "$actual") || true)"
 [ -z "$(find "$root" -maxdepth 0 -perm -o+w)" ] || fail "world-writable prefix"
-for program in selvaro selvaro-catalog; do
-  [ -x "$root/bin/$program" ] || fail "$program is not executable"
-  ! readelf -d "$root/bin/$program" | grep -q "$build" || fail "$program still looks for libraries in the build folder"
+for program in bin/selvaro bin/selvaro-catalog libexec/selvaro/selvaro-access-reader; do
+  [ -x "$root/$program" ] || fail "$program is not executable"
+  ! readelf -d "$root/$program" | grep -q "$build" || fail "$program still looks for libraries in the build folder"
 done
 
 desktop-file-validate "$root/share/applications/org.selvaro.Selvaro.desktop" || fail "desktop-file-validate"
@@ -57,4 +58,10 @@ for page in selvaro selvaro-catalog; do
 done
 
 check_versions "$root/bin" "$version"
+
+# The installed reader, where the programs look for it, reads an Access file.
+cp "$access_file" "$scratch/catalog.mdb" && chmod 644 "$scratch/catalog.mdb"
+tables=$(as_user "$root/libexec/selvaro/selvaro-access-reader" --list "$scratch/catalog.mdb" | tr -c '[:print:]' '\n') \
+  || fail "the installed Access reader exited with $?"
+echo "$tables" | grep -q "^mov" || fail "the installed Access reader listed no table mov: $tables"
 echo "install tree OK"
