@@ -2,6 +2,7 @@
 
 #include "BackupRotation.h"
 #include "SqliteFile.h"
+#include "FileFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return ErrnoText(error);
 }
 
 Failure backupFailure(int error, const QString& path)
@@ -116,7 +117,10 @@ QString BackupFolderOf(const QString& catalogPath)
     return QFileInfo(catalogPath).absoluteDir().filePath(QString::fromLatin1(BackupFolderName));
 }
 
-Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout)
+namespace {
+
+Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout,
+                           const QString& spared)
 {
     const QString folderPath = BackupFolderOf(catalogPath);
     const QDir folder(folderPath);
@@ -142,12 +146,20 @@ Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std
     }
     // The new name reaches the disk too; rotation is housekeeping only.
     (void)syncPath(folderPath, true);
-    (void)RotateBackups(folderPath, now.date());
+    (void)RotateBackups(folderPath, now.date(), spared);
     return finalPath;
 }
 
-Status RotateBackups(const QString& backupFolder, const QDate& today)
+} // namespace
+
+Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout)
 {
+    return takeBackup(catalogPath, now, busyTimeout, QString());
+}
+
+Status RotateBackups(const QString& backupFolder, const QDate& today, const QString& spared)
+{
+    const QString sparedPath = spared.isEmpty() ? QString() : QFileInfo(spared).absoluteFilePath();
     const QDir folder(backupFolder);
     const RotationPlan plan = PlanRotation(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), today);
     Status outcome = Succeeded();
@@ -155,7 +167,7 @@ Status RotateBackups(const QString& backupFolder, const QDate& today)
         const QString path = folder.filePath(name);
         // A link or anything but a plain file of that name was not made here.
         const QFileInfo info(path);
-        if (info.isSymLink() || !info.isFile())
+        if (info.isSymLink() || !info.isFile() || info.absoluteFilePath() == sparedPath)
             continue;
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
             outcome = backupFailure(errno, path);
@@ -214,7 +226,9 @@ Result<QString> RestoreBackup(const QString& catalogPath, const QString& backupP
 {
     if (const Result<qint64> checked = CheckedMovieCount(backupPath, busyTimeout); !checked)
         return checked.failure();
-    const Result<QString> before = TakeBackup(catalogPath, now, busyTimeout);
+    // The backup taken first may push the chosen one out of rotation's keep;
+    // it stays until a later backup, so the restore (and its redo) can read it.
+    const Result<QString> before = takeBackup(catalogPath, now, busyTimeout, backupPath);
     if (!before)
         return before.failure();
 
@@ -229,6 +243,16 @@ Result<QString> RestoreBackup(const QString& catalogPath, const QString& backupP
         !copied)
         return copied.failure();
     return before.value();
+}
+
+QString BackupLine(const ListedBackup& backup)
+{
+    QString line = backup.stamp.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ")
+        + backup.stamp.time.toString(QStringLiteral("HH:mm:ss"));
+    if (backup.stamp.sequence > 1)
+        line += QStringLiteral("（%1）").arg(backup.stamp.sequence);
+    line += backup.movies ? QStringLiteral("  [%1]部电影").arg(*backup.movies) : QStringLiteral("  无法读取");
+    return line;
 }
 
 } // namespace selvaro

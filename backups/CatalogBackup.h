@@ -29,8 +29,9 @@ Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now,
                            std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 
 // Removes the backups of `backupFolder` that rotation lets go (as of `today`):
-// only regular files named as TakeBackup names them.
-Status RotateBackups(const QString& backupFolder, const QDate& today);
+// only regular files named as TakeBackup names them, never the file at
+// `spared` (the backup a restore is about to read).
+Status RotateBackups(const QString& backupFolder, const QDate& today, const QString& spared = {});
 
 struct ListedBackup
 {
@@ -42,6 +43,10 @@ struct ListedBackup
 
 // The backups of a catalog, newest first.
 std::vector<ListedBackup> ListBackups(const QString& catalogPath);
+
+// One line of the backup list, as the operator reads it: date, time and the
+// number of movies.
+QString BackupLine(const ListedBackup& backup);
 
 // Puts the copy in `backupPath` in place of the catalog: first a backup of the
 // catalog as it is (returned), then the copy's pages written into the catalog

@@ -1,5 +1,7 @@
 #include "SqliteFile.h"
 
+#include "FileFailure.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -164,7 +166,7 @@ Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::mi
                 continue;
             if (done <= 0) {
                 const int error = done < 0 ? errno : ENOSPC;
-                return Failure{error, QStringLiteral("%1：%2").arg(what, QString::fromLocal8Bit(std::strerror(error)))};
+                return Failure{error, QStringLiteral("%1：%2").arg(what, ErrnoText(error))};
             }
             written += int(done);
         }

@@ -180,6 +180,16 @@ bool CheckSummary::FoundProblems() const
     return false;
 }
 
+QString CheckSummaryText(const CheckSummary& summary, qint64 findings)
+{
+    const QString paths = QStringLiteral("%1 个路径中 %2 个存在").arg(summary.checked).arg(summary.present);
+    if (summary.cancelled)
+        return QStringLiteral("检查已取消：已检查%1，发现 %2 项。").arg(paths).arg(findings);
+    if (findings == 0)
+        return QStringLiteral("检查完成：%1，没有发现问题。").arg(paths);
+    return QStringLiteral("检查完成：%1，发现 %2 项。").arg(paths).arg(findings);
+}
+
 CheckSummary RunCheck(std::shared_ptr<const CheckInput> input, const CheckOptions& options, CheckListener& listener,
                       const std::atomic_bool& cancel)
 {

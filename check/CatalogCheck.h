@@ -61,6 +61,10 @@ struct CheckSummary
 CheckSummary RunCheck(std::shared_ptr<const CheckInput> input, const CheckOptions& options, CheckListener& listener,
                       const std::atomic_bool& cancel);
 
+// The line that ends a check's report: paths checked and present, and how
+// many of the `findings` were listed.
+QString CheckSummaryText(const CheckSummary& summary, qint64 findings);
+
 // Threads of earlier checks still running, such as calls that never came back.
 int RunningCheckThreads();
 

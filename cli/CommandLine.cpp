@@ -122,6 +122,10 @@ int RunCommandLine(const QStringList& arguments)
         Print(stderr, QStringLiteral("%1 %2：多余的参数：%3\n\n").arg(ProgramName, first, extra.join(QLatin1Char(' '))) + helpText);
         return ExitUsage;
     }
+    if (const QString problem = command->usageProblem ? command->usageProblem(parser) : QString(); !problem.isEmpty()) {
+        Print(stderr, QStringLiteral("%1 %2：%3\n\n").arg(ProgramName, first, problem) + helpText);
+        return ExitUsage;
+    }
     if (parser.isSet(folder) && parser.value(folder).isEmpty()) {
         Print(stderr, QStringLiteral("%1 %2：--folder 后面需要一个目录\n\n").arg(ProgramName, first) + helpText);
         return ExitUsage;

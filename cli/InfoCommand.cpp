@@ -61,7 +61,7 @@ int RunInfo(const CommandRun& run)
 
 Subcommand InfoCommand()
 {
-    return Subcommand{"info", "显示目录文件的位置和格式、电影和类型的数量，以及两个网络路径设置", 0, 0, nullptr, &RunInfo};
+    return Subcommand{"info", "显示目录文件的位置和格式、电影和类型的数量，以及两个网络路径设置", 0, 0, nullptr, &RunInfo, nullptr};
 }
 
 } // namespace selvaro::cli

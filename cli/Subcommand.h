@@ -35,6 +35,10 @@ struct Subcommand
     int maxArguments;
     void (*addOptions)(QCommandLineParser& parser);
     int (*run)(const CommandRun& run); // returns the exit status (ExitCodes.h)
+    // What is wrong with the parsed command line beyond the count of
+    // arguments (options that exclude each other...), empty when nothing;
+    // refused (64) before the folder is looked at. May be null.
+    QString (*usageProblem)(const QCommandLineParser& parser);
 };
 
 } // namespace selvaro::cli

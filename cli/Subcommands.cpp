@@ -8,6 +8,9 @@ const std::vector<Subcommand>& Subcommands()
     // Subcommands.h, one line here, and the file in CMakeLists.txt.
     static const std::vector<Subcommand> all{
         InfoCommand(),
+        BackupCommand(),
+        RestoreCommand(),
+        MovePathsCommand(),
     };
     return all;
 }

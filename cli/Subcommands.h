@@ -8,6 +8,9 @@ namespace selvaro::cli {
 
 // Each subcommand, defined in its own file (InfoCommand.cpp: InfoCommand()).
 Subcommand InfoCommand();
+Subcommand BackupCommand();
+Subcommand RestoreCommand();
+Subcommand MovePathsCommand();
 
 // Every subcommand, in the order the overview lists them.
 const std::vector<Subcommand>& Subcommands();

@@ -1,5 +1,6 @@
 // selvaro-catalog: the catalog folder's tool for servers without a display.
 #include "CommandLine.h"
+#include "DurableFile.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -8,6 +9,9 @@
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit fails the write (EFBIG, reported) rather than ending
+    // the program halfway through a backup or an import.
+    selvaro::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("selvaro-catalog"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SELVARO_VERSION));

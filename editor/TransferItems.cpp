@@ -16,18 +16,6 @@
 
 namespace selvaro {
 
-namespace {
-
-QString reportText(const ImportReport& report)
-{
-    QString text = QStringLiteral("读取 %1 行，添加 %2 行，跳过 %3 行。").arg(report.read).arg(report.added).arg(report.refused.size());
-    for (std::size_t i = 0; i < report.refused.size() && i < 10; ++i)
-        text += QStringLiteral("\n第 %1 行：%2").arg(report.refused[i].line).arg(report.refused[i].why);
-    return text;
-}
-
-} // namespace
-
 void Form_Server::SetTransferDialogs(std::unique_ptr<TransferDialogs> dialogs)
 {
     m_transferDialogs = std::move(dialogs);
@@ -91,7 +79,7 @@ void Form_Server::ImportAccessCatalog()
             const auto report = ImportAccess(catalog.value(), file, options, control);
             if (!report)
                 return report.failure();
-            return reportText(report.value());
+            return ImportReportText(report.value(), 10);
         },
         [this](const Result<QString>& result) { FinishImport(result); });
 }
@@ -127,7 +115,7 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
             const auto report = ImportCsv(catalog.value(), file, options, control);
             if (!report)
                 return report.failure();
-            return reportText(report.value());
+            return ImportReportText(report.value(), 10);
         },
         [this, file, encoding, skipBadRows](const Result<QString>& result) {
             // Rows with the wrong number of fields: nothing was imported; the

@@ -65,4 +65,9 @@ QString PreviewText(const MovePreview& preview)
     return text;
 }
 
+QString MovedText(const MovePreview& preview)
+{
+    return QStringLiteral("已修改[%1]部电影的[%2]个路径。").arg(preview.movies).arg(preview.paths);
+}
+
 } // namespace selvaro

@@ -63,4 +63,7 @@ MovePreview PreviewMove(const std::vector<MovedRow>& moved, const FolderMove& mo
 // The preview as the operator reads it, in Chinese.
 QString PreviewText(const MovePreview& preview);
 
+// What was changed once the move is written.
+QString MovedText(const MovePreview& preview);
+
 } // namespace selvaro

@@ -41,6 +41,10 @@ struct ImportReport
     std::vector<RefusedRow> refused;
 };
 
+// The report as the operator reads it: the counts, then each refused row
+// and why, up to `listed` of them.
+QString ImportReportText(const ImportReport& report, std::size_t listed);
+
 inline Failure cancelledFailure()
 {
     return Failure{ECANCELED, QStringLiteral("已取消，目录没有任何改变")};

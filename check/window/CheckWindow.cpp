@@ -26,16 +26,6 @@ QString askWithDialog(QWidget* parent, const QString& suggested)
                                         QStringLiteral("CSV 文件 (*.csv)"));
 }
 
-QString summaryText(const CheckSummary& summary, qint64 findings)
-{
-    const QString paths = QStringLiteral("%1 个路径中 %2 个存在").arg(summary.checked).arg(summary.present);
-    if (summary.cancelled)
-        return QStringLiteral("检查已取消：已检查%1，发现 %2 项。").arg(paths).arg(findings);
-    if (findings == 0)
-        return QStringLiteral("检查完成：%1，没有发现问题。").arg(paths);
-    return QStringLiteral("检查完成：%1，发现 %2 项。").arg(paths).arg(findings);
-}
-
 } // namespace
 
 CheckWindow::CheckWindow(CheckRun::InputSource source, CheckOptions options, FailureReport report,
@@ -178,7 +168,7 @@ void CheckWindow::onFailed(const Failure& failure)
 void CheckWindow::onFinished(const CheckSummary& summary)
 {
     endRun();
-    m_status->setText(summaryText(summary, m_model->rowCount()));
+    m_status->setText(CheckSummaryText(summary, m_model->rowCount()));
     emit CheckFinished(summary);
 }
 

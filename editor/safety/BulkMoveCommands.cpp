@@ -63,7 +63,7 @@ void Form_Server::MovePathsInBulk()
     if (request->columns != MovedColumns::Pictures)
         offer(MovieFolderKey, 2);
 
-    MsgBox(MovedMessage(plan.value().preview), MsgStyleOk);
+    MsgBox(MovedText(plan.value().preview), MsgStyleOk);
     Check(serverset::StartUp(*this));
 }
 

@@ -13,16 +13,6 @@
 
 namespace selvaro {
 
-QString BackupLine(const ListedBackup& backup)
-{
-    QString line = backup.stamp.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ")
-        + backup.stamp.time.toString(QStringLiteral("HH:mm:ss"));
-    if (backup.stamp.sequence > 1)
-        line += QStringLiteral("（%1）").arg(backup.stamp.sequence);
-    line += backup.movies ? QStringLiteral("  [%1]部电影").arg(*backup.movies) : QStringLiteral("  无法读取");
-    return line;
-}
-
 std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups)
 {
     QDialog dialog(parent);

@@ -36,9 +36,6 @@ public:
                                                        bool listFiltered) = 0;
 };
 
-// One line of the backup list, as the operator reads it.
-QString BackupLine(const ListedBackup& backup);
-
 // The real dialogs.
 class WidgetSafetyDialogs final : public SafetyDialogs
 {

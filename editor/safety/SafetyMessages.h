@@ -32,11 +32,6 @@ inline QString MoveQuestion(const MovePreview& preview)
     return PreviewText(preview) + QStringLiteral("\n\n修改之前会先备份目录，修改之后也可以撤销。确定修改选[OK]");
 }
 
-inline QString MovedMessage(const MovePreview& preview)
-{
-    return QStringLiteral("已修改[%1]部电影的[%2]个路径。").arg(preview.movies).arg(preview.paths);
-}
-
 // A folder setting of the settings file lies in the moved folder too.
 inline QString SettingMoveQuestion(const QString& caption, const QString& before, const QString& after)
 {

@@ -1,108 +1,15 @@
 // selvaro-catalog as a server runs it: its command line, its exit codes, and
 // info on the folders an operator has.
-#include "CatalogFolder.h"
-#include "CatalogStore.h"
-#include "FolderMemory.h"
-#include "Settings.h"
+#include "CatalogToolFixture.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStringEncoder>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 
 using namespace selvaro;
+using namespace selvaro::test;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray Hash(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                          : QByteArray();
-}
-
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-// A home of its own with the program copied into program/, so the program's
-// own folder and the remembered folder are the test's to decide.
-class Installation
-{
-public:
-    Installation()
-    {
-        m_valid = m_root.isValid() && QDir(m_root.path()).mkdir(QStringLiteral("program"))
-                  && QFile::copy(QStringLiteral(SELVARO_CATALOG_PROGRAM), Program());
-        QFile::setPermissions(Program(), QFile::permissions(Program()) | QFile::ExeOwner);
-    }
-
-    bool IsValid() const { return m_valid; }
-    QString Path(const QString& name) const { return QDir(m_root.path()).filePath(name); }
-    QString ProgramFolder() const { return Path(QStringLiteral("program")); }
-    QString Program() const { return Path(QStringLiteral("program/selvaro-catalog")); }
-    FolderMemory Memory() const { return FolderMemory(Path(QStringLiteral("config/Selvaro/selvaro.ini"))); }
-
-    Outcome Run(const QStringList& arguments) const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(variable));
-        environment.insert(QStringLiteral("HOME"), m_root.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(Program(), arguments);
-        Outcome outcome;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return outcome;
-        outcome.exitCode = process.exitCode();
-        outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-        outcome.err = QString::fromUtf8(process.readAllStandardError());
-        return outcome;
-    }
-
-private:
-    QTemporaryDir m_root;
-    bool m_valid = false;
-};
-
-// A media server's folder: three movies of two types and both folder settings.
-bool MakeMediaFolder(const QString& folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    Result<CatalogConnection> catalog = OpenCatalog(folder);
-    if (!catalog)
-        return false;
-    for (const auto& [type, name] : {std::pair{"科幻", "第七颗月亮"}, std::pair{"动作", "长街追风"}, std::pair{"科幻", "时间借贷所"}}) {
-        const MovieRecord movie{QString::fromUtf8(type), {}, QString::fromUtf8(name), {}, {}, QStringLiteral("2024-01-08"), {}};
-        if (!AppendMovie(catalog.value(), movie))
-            return false;
-    }
-    QStringEncoder gbk("GBK");
-    return WriteFile(SettingsFileIn(folder),
-                     gbk(QStringLiteral("[其他]\r\nport=8080\r\n[设置]\r\nimagenetpath=\\\\srv\\图片\r\nmovesnetpath=\\\\srv\\电影\r\n")));
-}
 
 QStringList InfoLines(const QString& folder)
 {
@@ -130,6 +37,7 @@ private slots:
     void folderByRule();
     void infoFailures_data();
     void infoFailures();
+    void fileSizeLimit();
 };
 
 // Help and version on standard output with 0; a wrong command line names the
@@ -159,6 +67,15 @@ void CatalogToolTest::commandLine_data()
     QTest::newRow("usage shown with the problem") << QStringList{"info", "--bogus"} << 64 << QString()
                                                   << QStringLiteral("用法：selvaro-catalog info");
     QTest::newRow("overview shown with the problem") << QStringList{"frobnicate"} << 64 << QString() << usage;
+    QTest::newRow("help of a subcommand with arguments") << QStringList{"move-paths", "--help"} << 0
+                                                         << QStringLiteral("用法：selvaro-catalog move-paths [选项] OLD NEW")
+                                                         << QString();
+    QTest::newRow("restore without its file") << QStringList{"restore"} << 64 << QString() << QStringLiteral("缺少参数");
+    QTest::newRow("move-paths with one folder") << QStringList{"move-paths", "\\\\srv\\a"} << 64 << QString()
+                                                << QStringLiteral("缺少参数");
+    QTest::newRow("move-paths of pictures and movies only") << QStringList{"move-paths", "--pictures", "--movies", "a", "b"}
+                                                            << 64 << QString()
+                                                            << QStringLiteral("--pictures 和 --movies 只能选一个");
 }
 
 void CatalogToolTest::commandLine()
@@ -292,6 +209,29 @@ void CatalogToolTest::infoFailures()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), garbage);
     }
+}
+
+// Under a file-size limit the program reports the write that failed and
+// leaves the catalog as it was, rather than being ended by SIGXFSZ halfway.
+void CatalogToolTest::fileSizeLimit()
+{
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    const QByteArray catalogBefore = ReadFile(CatalogFileIn(folder));
+    QVERIFY(catalogBefore.size() > 8192);
+
+    ChildSetting limited;
+    limited.fileSizeLimit = 4096;
+    const Outcome outcome = installation.Run({QStringLiteral("backup"), QStringLiteral("--folder"), folder}, limited);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(QStringLiteral("selvaro-catalog backup：错误号：%1，描述：").arg(EFBIG)),
+             qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(QStringLiteral("文件超过允许的大小")), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(ReadFile(CatalogFileIn(folder)), catalogBefore);
+    QCOMPARE(Entries(QDir(folder).filePath(QStringLiteral("tarvio-backups"))), QStringList());
 }
 
 QTEST_MAIN(CatalogToolTest)

@@ -1,0 +1,65 @@
+#include "CommandCatalog.h"
+
+#include "CatalogBackup.h"
+#include "CatalogFileFormat.h"
+#include "CatalogFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <cerrno>
+
+namespace selvaro::cli {
+
+namespace {
+
+const QString NoBackupOption = QStringLiteral("no-backup");
+
+} // namespace
+
+QString CommandCatalogPath(const CommandRun& run)
+{
+    return CatalogFileIn(run.folder);
+}
+
+Status RequireSqliteCatalog(const CommandRun& run)
+{
+    const QString catalogPath = CommandCatalogPath(run);
+    if (!run.folderState.hasCatalog)
+        return Failure{ENOENT, QStringLiteral("目录中没有目录文件 tarvio.mdb：%1").arg(run.folder)};
+    const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
+    if (!format)
+        return format.failure();
+    if (format.value().kind == CatalogFileFormat::Access)
+        return Failure{26, QStringLiteral("这是 Access 格式的目录文件，请先用 selvaro-catalog import-access %1 把它转换为 SQLite 格式")
+                               .arg(catalogPath)};
+    return Succeeded();
+}
+
+Status RequireWritableFolder(const CommandRun& run)
+{
+    if (!run.folderState.writable)
+        return Failure{EACCES, QStringLiteral("目录不能写入（只读），目录文件没有任何改变：%1").arg(run.folder)};
+    return Succeeded();
+}
+
+void AddNoBackupOption(QCommandLineParser& parser)
+{
+    parser.addOption(QCommandLineOption(NoBackupOption, QStringLiteral("修改之前不备份目录（备份失败时也照样修改）")));
+}
+
+Status BackUpBeforeChange(const CommandRun& run)
+{
+    if (run.options.isSet(NoBackupOption))
+        return Succeeded();
+    const Result<QString> taken = TakeBackup(CommandCatalogPath(run), QDateTime::currentDateTime());
+    if (!taken) {
+        Failure failure = taken.failure();
+        failure.description += QStringLiteral("；目录没有任何改变（不备份也要修改时请加 --no-backup）");
+        return failure;
+    }
+    run.console.Line(QStringLiteral("已备份目录：%1").arg(QDir::toNativeSeparators(taken.value())));
+    return Succeeded();
+}
+
+} // namespace selvaro::cli

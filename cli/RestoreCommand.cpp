@@ -1,0 +1,72 @@
+// restore FILE: a backup put in place of the catalog, after a backup of the
+// catalog as it is, as 文件 → 恢复备份… does.
+#include "Subcommands.h"
+
+#include "CatalogBackup.h"
+#include "CommandCatalog.h"
+#include "ExitCodes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace selvaro::cli {
+
+namespace {
+
+void AddRestoreOptions(QCommandLineParser& parser)
+{
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("要恢复的备份：文件的路径，或 tarvio-backups 中备份的文件名"));
+}
+
+// FILE as given, else, when it is a bare name, that backup of the folder.
+QString BackupFileFor(const QString& argument, const QString& catalogPath)
+{
+    const QFileInfo given(argument);
+    if (given.exists() || argument.contains(QLatin1Char('/')))
+        return given.absoluteFilePath();
+    const QString inBackups = QDir(BackupFolderOf(catalogPath)).filePath(argument);
+    return QFileInfo::exists(inBackups) ? inBackups : given.absoluteFilePath();
+}
+
+bool SameFile(const QString& left, const QString& right)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(left).constData(), &a) == 0 && ::stat(QFile::encodeName(right).constData(), &b) == 0
+           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int RunRestore(const CommandRun& run)
+{
+    if (Status ready = RequireSqliteCatalog(run); !ready)
+        return run.console.Fail(ready.failure());
+    if (Status writable = RequireWritableFolder(run); !writable)
+        return run.console.Fail(writable.failure());
+    const QString catalogPath = CommandCatalogPath(run);
+    const QString backupPath = BackupFileFor(run.options.positionalArguments().first(), catalogPath);
+    if (SameFile(backupPath, catalogPath))
+        return run.console.Fail(Failure{EINVAL, QStringLiteral("“%1”就是目录文件本身，不能用它恢复").arg(backupPath)});
+
+    const Result<QString> before = RestoreBackup(catalogPath, backupPath, QDateTime::currentDateTime());
+    if (!before)
+        return run.console.Fail(before.failure());
+    run.console.Line(QStringLiteral("已恢复备份：%1").arg(QDir::toNativeSeparators(backupPath)));
+    run.console.Line(QStringLiteral("恢复之前的目录已备份为：%1").arg(QDir::toNativeSeparators(before.value())));
+    return ExitDone;
+}
+
+} // namespace
+
+Subcommand RestoreCommand()
+{
+    return Subcommand{"restore", "用备份替换目录文件（替换之前先备份当前的目录）", 1, 1, &AddRestoreOptions, &RunRestore, nullptr};
+}
+
+} // namespace selvaro::cli

@@ -1,0 +1,318 @@
+// selvaro-catalog backup, restore and move-paths: the same backups and bulk
+// moves as the window, and every refusal leaving the folder as it was.
+#include "CatalogBackup.h"
+#include "CatalogToolFixture.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace selvaro;
+using namespace selvaro::test;
+
+namespace {
+
+const QString BackupsFolder = QStringLiteral("tarvio-backups");
+
+// The path a successful backup printed.
+QString PrintedBackup(const QString& out)
+{
+    const QString prefix = QStringLiteral("已备份目录：");
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    }
+    return {};
+}
+
+// An Access 2000 file as far as its header goes.
+QByteArray AccessHeader()
+{
+    QByteArray bytes(4096, '\0');
+    bytes.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
+    bytes.replace(4, 15, "Standard Jet DB");
+    bytes[0x14] = 1;
+    return bytes;
+}
+
+} // namespace
+
+class CatalogToolSafetyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupAndList();
+    void restore_data();
+    void restore();
+    void restoreKeepsTheChosenBackup();
+    void movePaths_data();
+    void movePaths();
+    void refusals_data();
+    void refusals();
+};
+
+// A backup is the catalog as it stood, under tarvio-backups, and the list
+// shows it with its number of movies; the catalog is not touched.
+void CatalogToolSafetyTest::backupAndList()
+{
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("媒体 服务器"));
+    QVERIFY(MakeMediaFolder(folder));
+    const QByteArray catalog = ReadFile(CatalogFileIn(folder));
+
+    const Outcome empty = installation.Run({QStringLiteral("backup"), QStringLiteral("--list"), QStringLiteral("--folder"), folder});
+    QCOMPARE(empty.exitCode, 0);
+    QVERIFY2(empty.out.startsWith(QStringLiteral("没有备份：")), qPrintable(empty.out));
+
+    const Outcome taken = installation.Run({QStringLiteral("backup"), QStringLiteral("--folder"), folder});
+    QCOMPARE(taken.err, QString());
+    QCOMPARE(taken.exitCode, 0);
+    const QString backup = PrintedBackup(taken.out);
+    QCOMPARE(QFileInfo(backup).absolutePath(), QDir(folder).filePath(BackupsFolder));
+    QVERIFY2(QFileInfo(backup).fileName().startsWith(
+                 QStringLiteral("tarvio-%1-").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))),
+             qPrintable(backup));
+    QCOMPARE(ReadFile(backup), catalog);
+    QCOMPARE(ReadFile(CatalogFileIn(folder)), catalog);
+
+    const Outcome listed = installation.Run({QStringLiteral("backup"), QStringLiteral("--list"), QStringLiteral("--folder"), folder});
+    QCOMPARE(listed.exitCode, 0);
+    QStringList lines = listed.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("[3]部电影")) && lines[0].endsWith(backup), qPrintable(lines[0]));
+}
+
+// The backup comes back, the catalog as it was before is kept as a backup
+// of its own; FILE may be a path or the name the list shows.
+void CatalogToolSafetyTest::restore_data()
+{
+    QTest::addColumn<QString>("naming");
+    QTest::newRow("absolute path") << "absolute";
+    QTest::newRow("name of a backup in the folder") << "bare";
+    QTest::newRow("relative to the working folder") << "relative";
+}
+
+void CatalogToolSafetyTest::restore()
+{
+    QFETCH(QString, naming);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    const QByteArray original = ReadFile(CatalogFileIn(folder));
+    const Outcome taken = installation.Run({QStringLiteral("backup"), QStringLiteral("--folder"), folder});
+    QCOMPARE(taken.exitCode, 0);
+    const QString backup = PrintedBackup(taken.out);
+    {
+        Result<CatalogConnection> catalog = OpenCatalog(folder);
+        QVERIFY(catalog);
+        QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("动作"), {}, QStringLiteral("后来加的"), {}, {}, {}, {}}));
+    }
+    const QByteArray changed = ReadFile(CatalogFileIn(folder));
+
+    ChildSetting setting;
+    QString file = backup;
+    if (naming == QLatin1String("bare"))
+        file = QFileInfo(backup).fileName();
+    if (naming == QLatin1String("relative")) {
+        setting.workingDirectory = folder;
+        file = BackupsFolder + QLatin1Char('/') + QFileInfo(backup).fileName();
+    }
+    const Outcome restored = installation.Run({QStringLiteral("restore"), file, QStringLiteral("--folder"), folder}, setting);
+    QCOMPARE(restored.err, QString());
+    QCOMPARE(restored.exitCode, 0);
+    QCOMPARE(ColumnTexts(folder, QStringLiteral("name")),
+             QStringList({QStringLiteral("第七颗月亮"), QStringLiteral("长街追风"), QStringLiteral("时间借贷所")}));
+    QStringList lines = restored.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("已恢复备份：%1").arg(backup));
+    const QString before = lines[1].section(QStringLiteral("恢复之前的目录已备份为："), 1);
+    QVERIFY2(!before.isEmpty() && before != backup, qPrintable(lines[1]));
+    QCOMPARE(ReadFile(before), changed);
+    QCOMPARE(ReadFile(backup).size(), original.size());
+}
+
+// Restoring an old backup takes a backup first; rotation then lets the
+// chosen one go, but not before the restore has read it.
+void CatalogToolSafetyTest::restoreKeepsTheChosenBackup()
+{
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    const QString older = installation.Path(QStringLiteral("older"));
+    QVERIFY(MakeMediaFolder(folder));
+    QVERIFY(MakeMediaFolder(older));
+    {
+        Result<CatalogConnection> catalog = OpenCatalog(older);
+        QVERIFY(catalog);
+        QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("动作"), {}, QStringLiteral("昨天的"), {}, {}, {}, {}}));
+    }
+    // Twenty backups of yesterday, the rotation's whole "newest" share; the
+    // oldest holds the catalog to go back to.
+    const QDir backups(QDir(folder).filePath(BackupsFolder));
+    QVERIFY(QDir().mkpath(backups.path()));
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    for (int second = 0; second < 20; ++second) {
+        const QString name = BackupFileName(BackupStamp{yesterday, QTime(10, 0, second), 1});
+        QVERIFY(QFile::copy(CatalogFileIn(second == 0 ? older : folder), backups.filePath(name)));
+    }
+    const QString chosen = backups.filePath(BackupFileName(BackupStamp{yesterday, QTime(10, 0, 0), 1}));
+    const QByteArray chosenBytes = ReadFile(chosen);
+
+    const Outcome restored = installation.Run({QStringLiteral("restore"), chosen, QStringLiteral("--folder"), folder});
+    QCOMPARE(restored.err, QString());
+    QCOMPARE(restored.exitCode, 0);
+    QVERIFY(ColumnTexts(folder, QStringLiteral("name")).contains(QStringLiteral("昨天的")));
+    QCOMPARE(ReadFile(chosen), chosenBytes);
+}
+
+// The folder moves in the movie files, the pictures or both, on its
+// boundary and in any ASCII case; a backup first; --dry-run only counts.
+void CatalogToolSafetyTest::movePaths_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("backedUp");
+    QTest::addColumn<QStringList>("uls");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("counted"); // the count line
+
+    const QStringList oldUls{QStringLiteral("\\\\srv\\电影\\月亮.avi"),
+                             QStringLiteral("\\\\srv\\电影\\追风1.avi;\\\\SRV\\电影\\追风2.avi"),
+                             QStringLiteral("\\\\srv\\电影2\\借贷.avi")};
+    const QStringList oldPages{QStringLiteral("\\\\srv\\图片\\月亮.jpg"), QStringLiteral("\\\\srv\\图片\\追风.jpg"),
+                               QStringLiteral("\\\\srv\\电影\\借贷.jpg")};
+    const QStringList newUls{QStringLiteral("\\\\new\\media\\月亮.avi"),
+                             QStringLiteral("\\\\new\\media\\追风1.avi;\\\\new\\media\\追风2.avi"),
+                             QStringLiteral("\\\\srv\\电影2\\借贷.avi")};
+    const QStringList newPages{oldPages[0], oldPages[1], QStringLiteral("\\\\new\\media\\借贷.jpg")};
+
+    QTest::newRow("both") << QStringList{} << true << true << newUls << newPages
+                          << QStringLiteral("已修改[3]部电影的[4]个路径。");
+    QTest::newRow("movie files only") << QStringList{"--movies"} << true << true << newUls << oldPages
+                                      << QStringLiteral("已修改[2]部电影的[3]个路径。");
+    QTest::newRow("pictures only") << QStringList{"--pictures"} << true << true << oldUls << newPages
+                                   << QStringLiteral("已修改[1]部电影的[1]个路径。");
+    QTest::newRow("without a backup") << QStringList{"--no-backup"} << true << false << newUls << newPages
+                                      << QStringLiteral("已修改[3]部电影的[4]个路径。");
+    QTest::newRow("dry run") << QStringList{"--dry-run"} << false << false << oldUls << oldPages
+                             << QStringLiteral("将修改[3]部电影的[4]个路径。");
+}
+
+void CatalogToolSafetyTest::movePaths()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, written);
+    QFETCH(bool, backedUp);
+    QFETCH(QStringList, uls);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, counted);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    const QByteArray before = ReadFile(CatalogFileIn(folder));
+    const QByteArray settingsBefore = ReadFile(SettingsFileIn(folder));
+
+    const Outcome outcome = installation.Run(
+        QStringList{QStringLiteral("move-paths"), QStringLiteral("\\\\SRV\\电影\\"), QStringLiteral("\\\\new\\media"),
+                    QStringLiteral("--folder"), folder}
+        + options);
+    QCOMPARE(outcome.err, QString());
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.out.contains(counted), qPrintable(outcome.out));
+    QCOMPARE(ReadFile(CatalogFileIn(folder)) == before, !written);
+    QCOMPARE(ReadFile(SettingsFileIn(folder)), settingsBefore);
+    const QString backup = PrintedBackup(outcome.out);
+    QCOMPARE(!backup.isEmpty(), backedUp);
+    QCOMPARE(QFileInfo::exists(QDir(folder).filePath(BackupsFolder)), backedUp);
+    if (backedUp)
+        QCOMPARE(ReadFile(backup), before);
+    QCOMPARE(ColumnTexts(folder, QStringLiteral("ul")), uls);
+    QCOMPARE(ColumnTexts(folder, QStringLiteral("page")), pages);
+}
+
+// A command that cannot do its job says why in one line, exits 1, and
+// leaves the catalog byte for byte and the folder without a new file.
+void CatalogToolSafetyTest::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FOLDER, CATALOG and ROOT stand for those paths
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+
+    const QString readOnly = QStringLiteral("目录不能写入（只读）");
+    QTest::newRow("restore of a file that is no catalog") << QStringList{"restore", "ROOT/garbage.mdb"} << "media" << 26
+                                                          << QStringLiteral("不是完整的目录文件");
+    QTest::newRow("restore of a file that is not there") << QStringList{"restore", "ROOT/nothing.mdb"} << "media" << 14
+                                                         << QStringLiteral("找不到备份文件");
+    QTest::newRow("restore of the catalog onto itself") << QStringList{"restore", "CATALOG"} << "media" << EINVAL
+                                                        << QStringLiteral("就是目录文件本身");
+    QTest::newRow("backup in a read-only folder") << QStringList{"backup"} << "read-only" << EACCES << readOnly;
+    QTest::newRow("restore in a read-only folder") << QStringList{"restore", "ROOT/copy.mdb"} << "read-only" << EACCES
+                                                   << readOnly;
+    QTest::newRow("move-paths in a read-only folder") << QStringList{"move-paths", "\\\\srv\\电影", "\\\\new"} << "read-only"
+                                                      << EACCES << readOnly;
+    QTest::newRow("move-paths from an empty folder") << QStringList{"move-paths", "", "\\\\new"} << "media" << 1001
+                                                     << QString();
+    QTest::newRow("backup of an Access catalog") << QStringList{"backup"} << "access" << 26
+                                                 << QStringLiteral("selvaro-catalog import-access");
+    QTest::newRow("backup without a catalog") << QStringList{"backup"} << "empty" << ENOENT
+                                              << QStringLiteral("目录中没有目录文件 tarvio.mdb");
+    QTest::newRow("move-paths in an Access catalog") << QStringList{"move-paths", "\\\\srv\\电影", "\\\\new", "--dry-run"}
+                                                     << "access" << 26 << QStringLiteral("Access");
+}
+
+void CatalogToolSafetyTest::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, layout);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    if (layout == QLatin1String("empty"))
+        QVERIFY(QDir().mkpath(folder));
+    else
+        QVERIFY(MakeMediaFolder(folder));
+    if (layout == QLatin1String("access"))
+        QVERIFY(WriteFile(CatalogFileIn(folder), AccessHeader()));
+    QVERIFY(WriteFile(installation.Path(QStringLiteral("garbage.mdb")), QByteArray(8192, 'x')));
+    QVERIFY(QFile::copy(CatalogFileIn(folder), installation.Path(QStringLiteral("copy.mdb"))) || layout == QLatin1String("empty"));
+    ChildSetting setting;
+    if (layout == QLatin1String("read-only")) {
+        QVERIFY(MakeReadOnly(folder));
+        setting.ordinaryUser = true;
+    }
+    const QByteArray catalogBefore = ReadFile(CatalogFileIn(folder));
+    const QStringList folderBefore = Entries(folder);
+    const QStringList rootBefore = Entries(installation.Path(QString()));
+
+    for (QString& argument : arguments) {
+        argument.replace(QStringLiteral("ROOT"), installation.Path(QString()));
+        argument.replace(QStringLiteral("CATALOG"), CatalogFileIn(folder));
+    }
+    const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder}, setting);
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOwner);
+    QFile::setPermissions(CatalogFileIn(folder), QFile::permissions(CatalogFileIn(folder)) | QFile::WriteOwner);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(QStringLiteral("selvaro-catalog %1：错误号：%2，描述：").arg(arguments[0]).arg(number)),
+             qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(description), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(outcome.out, QString());
+    QCOMPARE(ReadFile(CatalogFileIn(folder)), catalogBefore);
+    QCOMPARE(Entries(folder), folderBefore);
+    QCOMPARE(Entries(installation.Path(QString())), rootBefore);
+}
+
+QTEST_MAIN(CatalogToolSafetyTest)
+#include "tst_catalog_tool_safety.moc"
