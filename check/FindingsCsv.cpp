@@ -21,13 +21,14 @@ Result<QByteArray> FindingsCsv(const Findings& findings)
     return writer.take();
 }
 
-Status WriteFindingsCsv(const QString& path, const Findings& findings)
+Status WriteFindingsCsv(const QString& path, const Findings& findings, bool replaceExisting)
 {
     const Result<QByteArray> csv = FindingsCsv(findings);
     if (!csv)
         return csv.failure();
     DurableWriteOptions options;
     options.fileKind = QStringLiteral("CSV 文件");
+    options.mustNotExist = !replaceExisting;
     return WriteFileDurably(path, csv.value(), options);
 }
 

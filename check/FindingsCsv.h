@@ -13,7 +13,8 @@ namespace selvaro {
 Result<QByteArray> FindingsCsv(const Findings& findings);
 
 // Writes FindingsCsv to `path` with the durable writer: the file is whole or,
-// when the write fails, as it was.
-Status WriteFindingsCsv(const QString& path, const Findings& findings);
+// when the write fails, as it was. A file already there is replaced only
+// when `replaceExisting` says the operator confirmed it (else EEXIST).
+Status WriteFindingsCsv(const QString& path, const Findings& findings, bool replaceExisting);
 
 } // namespace selvaro

@@ -6,8 +6,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace selvaro::cli {
 
@@ -41,6 +44,14 @@ Status RequireWritableFolder(const CommandRun& run)
     if (!run.folderState.writable)
         return Failure{EACCES, QStringLiteral("目录不能写入（只读），目录文件没有任何改变：%1").arg(run.folder)};
     return Succeeded();
+}
+
+bool SameFile(const QString& left, const QString& right)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(left).constData(), &a) == 0 && ::stat(QFile::encodeName(right).constData(), &b) == 0
+           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void AddNoBackupOption(QCommandLineParser& parser)

@@ -20,6 +20,9 @@ Status RequireSqliteCatalog(const CommandRun& run);
 // before anything is tried.
 Status RequireWritableFolder(const CommandRun& run);
 
+// Whether both paths lead to one file (links and other spellings included).
+bool SameFile(const QString& left, const QString& right);
+
 // --no-backup for the subcommands that change the catalog.
 void AddNoBackupOption(QCommandLineParser& parser);
 

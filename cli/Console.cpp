@@ -32,7 +32,11 @@ void Console::Line(const QString& text) const
 int Console::Fail(const Failure& failure) const
 {
     EndProgress();
-    Write(stderr, m_prefix + QStringLiteral("错误号：%1，描述：%2\n").arg(failure.number).arg(failure.description));
+    // One line, so a script's log keeps one failure per line: a description
+    // that lists (the rows of a CSV file) goes on after its colon.
+    QString description = failure.description;
+    description.replace(QStringLiteral("：\n"), QStringLiteral("：")).replace(QLatin1Char('\n'), QStringLiteral("；"));
+    Write(stderr, m_prefix + QStringLiteral("错误号：%1，描述：%2\n").arg(failure.number).arg(description));
     return ExitFailed;
 }
 

@@ -8,12 +8,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-
-#include <sys/stat.h>
 
 namespace selvaro::cli {
 
@@ -33,14 +30,6 @@ QString BackupFileFor(const QString& argument, const QString& catalogPath)
         return given.absoluteFilePath();
     const QString inBackups = QDir(BackupFolderOf(catalogPath)).filePath(argument);
     return QFileInfo::exists(inBackups) ? inBackups : given.absoluteFilePath();
-}
-
-bool SameFile(const QString& left, const QString& right)
-{
-    struct stat a {};
-    struct stat b {};
-    return ::stat(QFile::encodeName(left).constData(), &a) == 0 && ::stat(QFile::encodeName(right).constData(), &b) == 0
-           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int RunRestore(const CommandRun& run)

@@ -11,6 +11,10 @@ const std::vector<Subcommand>& Subcommands()
         BackupCommand(),
         RestoreCommand(),
         MovePathsCommand(),
+        CheckCommand(),
+        ImportAccessCommand(),
+        ImportCsvCommand(),
+        ExportCsvCommand(),
     };
     return all;
 }

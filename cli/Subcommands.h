@@ -11,6 +11,10 @@ Subcommand InfoCommand();
 Subcommand BackupCommand();
 Subcommand RestoreCommand();
 Subcommand MovePathsCommand();
+Subcommand CheckCommand();
+Subcommand ImportAccessCommand();
+Subcommand ImportCsvCommand();
+Subcommand ExportCsvCommand();
 
 // Every subcommand, in the order the overview lists them.
 const std::vector<Subcommand>& Subcommands();

@@ -229,7 +229,8 @@ bool CheckWindow::ExportCsv(const QString& path)
     selvaro::Findings shown;
     for (int row = 0; row < m_filtered->rowCount(); ++row)
         shown.push_back(m_model->At(m_filtered->mapToSource(m_filtered->index(row, 0)).row()));
-    const Status written = WriteFindingsCsv(path, shown);
+    // The save dialog asked before it named a file that exists.
+    const Status written = WriteFindingsCsv(path, shown, true);
     if (!written)
         m_report(written.failure());
     return bool(written);

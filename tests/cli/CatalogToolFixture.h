@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -62,6 +63,17 @@ inline QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
+// The path of the backup a command printed it had taken; empty when none.
+inline QString PrintedBackup(const QString& out)
+{
+    const QString prefix = QStringLiteral("已备份目录：");
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    }
+    return {};
+}
+
 // The texts of one column of mov in table order; "<failed>" when unreadable.
 inline QStringList ColumnTexts(const QString& folder, const QString& column)
 {
@@ -94,6 +106,13 @@ public:
     }
 
     bool IsValid() const { return m_valid; }
+    // Another of the project's programs beside the tool, as installed (the
+    // Access reader, which the tool looks for beside itself).
+    bool AddBeside(const QString& program) const
+    {
+        const QString copy = QDir(ProgramFolder()).filePath(QFileInfo(program).fileName());
+        return QFile::copy(program, copy) && QFile::setPermissions(copy, QFile::permissions(program));
+    }
     QString Path(const QString& name) const { return QDir(m_root.path()).filePath(name); }
     QString ProgramFolder() const { return Path(QStringLiteral("program")); }
     QString Program() const { return Path(QStringLiteral("program/selvaro-catalog")); }

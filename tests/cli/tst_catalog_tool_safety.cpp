@@ -15,17 +15,6 @@ namespace {
 
 const QString BackupsFolder = QStringLiteral("tarvio-backups");
 
-// The path a successful backup printed.
-QString PrintedBackup(const QString& out)
-{
-    const QString prefix = QStringLiteral("已备份目录：");
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size());
-    }
-    return {};
-}
-
 // An Access 2000 file as far as its header goes.
 QByteArray AccessHeader()
 {

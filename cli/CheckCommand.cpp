@@ -1,0 +1,119 @@
+// check: the catalog against the shares, as 工具 → 检查目录… checks it; only
+// reads. Exit 0 when nothing was found, 2 when something was.
+#include "Subcommands.h"
+
+#include "CatalogCheck.h"
+#include "CheckSource.h"
+#include "CommandCatalog.h"
+#include "ExitCodes.h"
+#include "FindingsCsv.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+
+namespace selvaro::cli {
+
+namespace {
+
+const QString CsvOption = QStringLiteral("csv");
+const QString OverwriteOption = QStringLiteral("overwrite");
+
+void AddCheckOptions(QCommandLineParser& parser)
+{
+    parser.addOption(QCommandLineOption(CsvOption, QStringLiteral("把检查结果另外写到 CSV 文件（UTF-8）"),
+                                        QStringLiteral("文件")));
+    parser.addOption(QCommandLineOption(OverwriteOption, QStringLiteral("CSV 文件已存在时替换它（默认不替换）")));
+}
+
+QString CheckUsageProblem(const QCommandLineParser& parser)
+{
+    if (parser.isSet(CsvOption) && parser.value(CsvOption).isEmpty())
+        return QStringLiteral("--csv 后面需要一个文件");
+    if (parser.isSet(OverwriteOption) && !parser.isSet(CsvOption))
+        return QStringLiteral("--overwrite 只和 --csv 一起用");
+    return {};
+}
+
+// One field of a report line: a line break or tab inside it would split the
+// line, so each shows as a space (the CSV keeps the exact text).
+QString Field(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// Prints each finding as it comes, one tab-separated line under the window's
+// column captions, and keeps them for the CSV.
+class ReportListener final : public CheckListener
+{
+public:
+    explicit ReportListener(const Console& console) : m_console(console) {}
+
+    void Found(Findings findings) override
+    {
+        for (Finding& finding : findings) {
+            if (m_findings.empty())
+                m_console.Line(QStringLiteral("类别\t类型\t标题\t路径\t说明"));
+            m_console.Line(QStringList{FindingKindName(finding.kind), Field(finding.type), Field(finding.title),
+                                       Field(finding.path), Field(finding.detail)}
+                               .join(QLatin1Char('\t')));
+            m_findings.push_back(std::move(finding));
+        }
+    }
+
+    void Progress(qint64 done, qint64 total) override
+    {
+        m_console.Progress(QStringLiteral("正在检查路径"), done, total);
+    }
+
+    const Findings& findings() const { return m_findings; }
+
+private:
+    const Console& m_console;
+    Findings m_findings;
+};
+
+int RunCheckCommand(const CommandRun& run)
+{
+    const Console& console = run.console;
+    if (Status ready = RequireSqliteCatalog(run); !ready)
+        return console.Fail(ready.failure());
+    const QString csv = run.options.isSet(CsvOption) ? QFileInfo(run.options.value(CsvOption)).absoluteFilePath()
+                                                     : QString();
+    const bool overwrite = run.options.isSet(OverwriteOption);
+    // Refused before a long check rather than after it; the write refuses
+    // again should the file appear meanwhile.
+    if (!csv.isEmpty() && !overwrite && QFileInfo::exists(csv))
+        return console.Fail(Failure{EEXIST, QStringLiteral("CSV 文件已存在，没有替换：%1（要替换请加 --overwrite）").arg(csv)});
+
+    const Result<std::shared_ptr<const CheckInput>> input = LoadCheckInput(run.folder);
+    if (!input)
+        return console.Fail(input.failure());
+    ReportListener listener(console);
+    const std::atomic_bool cancel = false;
+    const CheckSummary summary = RunCheck(input.value(), CheckOptions{}, listener, cancel);
+    console.EndProgress();
+    console.Line(CheckSummaryText(summary, static_cast<qint64>(listener.findings().size())));
+
+    if (!csv.isEmpty()) {
+        if (Status written = WriteFindingsCsv(csv, listener.findings(), overwrite); !written)
+            return console.Fail(written.failure());
+        console.Line(QStringLiteral("检查结果已写到：%1").arg(csv));
+    }
+    return summary.FoundProblems() ? ExitProblemsFound : ExitDone;
+}
+
+} // namespace
+
+Subcommand CheckCommand()
+{
+    return Subcommand{"check", "检查目录：缺失或无法访问的文件、重复的电影、多余的文件和格式不对的字段（只读）", 0, 0,
+                      &AddCheckOptions, &RunCheckCommand, &CheckUsageProblem};
+}
+
+} // namespace selvaro::cli
