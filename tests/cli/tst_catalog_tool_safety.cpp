@@ -254,6 +254,15 @@ void CatalogToolSafetyTest::refusals_data()
                                                  << QStringLiteral("selvaro-catalog import-access");
     QTest::newRow("backup without a catalog") << QStringList{"backup"} << "empty" << ENOENT
                                               << QStringLiteral("目录中没有目录文件 tarvio.mdb");
+    // The reports and transfers refuse the same folders before reading anything.
+    QTest::newRow("check without a catalog") << QStringList{"check"} << "empty" << ENOENT
+                                             << QStringLiteral("目录中没有目录文件 tarvio.mdb");
+    QTest::newRow("check of an Access catalog") << QStringList{"check"} << "access" << 26
+                                                << QStringLiteral("selvaro-catalog import-access");
+    QTest::newRow("export-csv without a catalog") << QStringList{"export-csv", "ROOT/out.csv"} << "empty" << ENOENT
+                                                  << QStringLiteral("目录中没有目录文件 tarvio.mdb");
+    QTest::newRow("import-csv into an Access catalog") << QStringList{"import-csv", "ROOT/copy.mdb"} << "access" << 26
+                                                       << QStringLiteral("selvaro-catalog import-access");
     QTest::newRow("move-paths in an Access catalog") << QStringList{"move-paths", "\\\\srv\\电影", "\\\\new", "--dry-run"}
                                                      << "access" << 26 << QStringLiteral("Access");
 }

@@ -413,21 +413,27 @@ void CatalogToolTransferTest::convertOwnAccessCatalog()
 void CatalogToolTransferTest::refusals_data()
 {
     QTest::addColumn<QStringList>("arguments"); // FIXTURES, ROOT and CATALOG stand for those paths
-    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("number");            // 0: whatever the reader says
     QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("readOnly");
 
     QTest::newRow("Access file without mov") << QStringList{"import-access", "FIXTURES/tarvio-no-mov.mdb"} << 0
-                                             << QStringLiteral("movies");
+                                             << QStringLiteral("movies") << false;
     QTest::newRow("import-access of an SQLite file") << QStringList{"import-access", "CATALOG"} << 26
-                                                     << QStringLiteral("不是 Access 数据库文件");
+                                                     << QStringLiteral("不是 Access 数据库文件") << false;
     QTest::newRow("import-csv of an empty file") << QStringList{"import-csv", "ROOT/empty.csv"} << EINVAL
-                                                 << QStringLiteral("是空文件");
+                                                 << QStringLiteral("是空文件") << false;
     QTest::newRow("import-csv of a file that is not there") << QStringList{"import-csv", "ROOT/nothing.csv"} << 0
-                                                            << QStringLiteral("nothing.csv");
+                                                            << QStringLiteral("nothing.csv") << false;
     QTest::newRow("export-csv over an existing file") << QStringList{"export-csv", "ROOT/empty.csv"} << EEXIST
-                                                      << QStringLiteral("--overwrite");
+                                                      << QStringLiteral("--overwrite") << false;
     QTest::newRow("export-csv in GBK of a character GBK lacks")
-        << QStringList{"export-csv", "ROOT/out.csv", "--encoding", "gbk"} << EILSEQ << QStringLiteral("请改用 UTF-8 导出");
+        << QStringList{"export-csv", "ROOT/out.csv", "--encoding", "gbk"} << EILSEQ << QStringLiteral("请改用 UTF-8 导出") << false;
+    const QString readOnly = QStringLiteral("目录不能写入（只读）");
+    QTest::newRow("import-csv in a read-only folder") << QStringList{"import-csv", "ROOT/empty.csv"} << EACCES << readOnly
+                                                      << true;
+    QTest::newRow("import-access in a read-only folder")
+        << QStringList{"import-access", "FIXTURES/tarvio-jet4.mdb"} << EACCES << readOnly << true;
 }
 
 void CatalogToolTransferTest::refusals()
@@ -435,6 +441,7 @@ void CatalogToolTransferTest::refusals()
     QFETCH(QStringList, arguments);
     QFETCH(int, number);
     QFETCH(QString, description);
+    QFETCH(bool, readOnly);
 
     const Installation installation;
     QVERIFY(installation.IsValid());
@@ -447,15 +454,23 @@ void CatalogToolTransferTest::refusals()
         QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("科幻"), {}, QStringLiteral("星际🎬之旅"), {}, {}, {}, {}}));
     }
     QVERIFY(WriteFile(installation.Path(QStringLiteral("empty.csv")), QByteArray()));
+    ChildSetting setting;
+    if (readOnly) {
+        QVERIFY(MakeReadOnly(folder));
+        setting.ordinaryUser = true;
+    }
     const QByteArray catalogBefore = ReadFile(CatalogFileIn(folder));
     const QStringList rootBefore = Entries(installation.Path(QString()));
+    const QStringList folderBefore = Entries(folder);
 
     for (QString& argument : arguments) {
         argument.replace(QStringLiteral("FIXTURES"), Fixtures);
         argument.replace(QStringLiteral("ROOT"), installation.Path(QString()));
         argument.replace(QStringLiteral("CATALOG"), CatalogFileIn(folder));
     }
-    const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder});
+    const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder}, setting);
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOwner);
+    QFile::setPermissions(CatalogFileIn(folder), QFile::permissions(CatalogFileIn(folder)) | QFile::WriteOwner);
     QCOMPARE(outcome.exitCode, 1);
     const QString prefix = QStringLiteral("selvaro-catalog %1：错误号：").arg(arguments[0]);
     QVERIFY2(outcome.err.startsWith(number ? prefix + QStringLiteral("%1，描述：").arg(number) : prefix), qPrintable(outcome.err));
@@ -463,6 +478,8 @@ void CatalogToolTransferTest::refusals()
     QCOMPARE(outcome.err.count(QLatin1Char('\n')), 1);
     QCOMPARE(ReadFile(CatalogFileIn(folder)), catalogBefore);
     QCOMPARE(Entries(installation.Path(QString())), rootBefore);
+    if (readOnly)
+        QCOMPARE(Entries(folder), folderBefore);
     QCOMPARE(ReadFile(installation.Path(QStringLiteral("empty.csv"))), QByteArray());
 }
 
