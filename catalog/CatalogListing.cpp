@@ -33,7 +33,7 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
         return state.failure();
     // Every row in table order (row id order).
     const std::string sql =
-        sqlText(QStringLiteral("SELECT type, name, date, man FROM mov ORDER BY %1").arg(state.value()->rowid));
+        sqlText(QStringLiteral("SELECT type, name, date, man, %1 FROM mov ORDER BY %1").arg(state.value()->rowid));
 
     // Rows in table order, each with its group: one group per distinct type
     // (by its stored bytes). The rows of a group share the group's type string.
@@ -49,7 +49,8 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
             types.append(columnText(row, 0));
         }
         const quint32 group = found->second;
-        rows.push_back(MovieSummary{types[group], columnText(row, 1), columnText(row, 2), columnText(row, 3)});
+        rows.push_back(MovieSummary{types[group], columnText(row, 1), columnText(row, 2), columnText(row, 3),
+                                    sqlite3_column_int64(row, 4)});
         groupOfRow.push_back(group);
         return true;
     });

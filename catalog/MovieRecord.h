@@ -19,13 +19,15 @@ struct MovieRecord
 };
 
 // One row of the catalog listing. The actors are listed for the search; the
-// list itself shows type, title and date.
+// list itself shows type, title and date. The row id names the row for work
+// on the movies the list shows (a bulk move, an export).
 struct MovieSummary
 {
     QString type;
     QString name;
     QString date;
     QString man;
+    qint64 rowid = 0;
 
     bool operator==(const MovieSummary&) const = default;
 };

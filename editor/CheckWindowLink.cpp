@@ -1,9 +1,12 @@
 // The editor's side of the catalog check: the window it opens from 工具 →
-// 检查目录…, and the movie it shows when the operator double-clicks a result.
+// 检查目录…, and the movie it shows when the operator double-clicks a result
+// (clearing the search when it hides that movie).
 #include "CheckSource.h"
 #include "CheckWindow.h"
 #include "Form_Server.h"
+#include "MovieSearch.h"
 #include "toolkit/FlexGrid.h"
+#include "toolkit/GridModel.h"
 
 namespace selvaro {
 
@@ -38,22 +41,27 @@ CheckWindow* Form_Server::CatalogCheckWindow() const
 bool Form_Server::SelectListedMovie(const MovieRecord& movie, int occurrence)
 {
     FlexGrid& grid = MSFlexGrid1();
-    for (int row = 1; row < grid.Rows(); ++row) {
-        const Result<QString> type = grid.TextMatrix(row, 0);
-        const Result<QString> title = grid.TextMatrix(row, 1);
-        const Result<QString> date = grid.TextMatrix(row, 2);
-        if (!type || !title || !date || type.value() != movie.type || title.value() != movie.name
-            || date.value() != movie.date)
-            continue;
-        if (occurrence-- > 0)
-            continue;
-        // SetCurrentCell scrolls to the row; the change loads the movie.
-        Check(grid.SetCurrentCell(row, 1));
-        activateWindow();
-        raise();
-        return true;
+    const GridModel& list = grid.Model();
+    // Counted in the list's own order, which keeps table order among movies
+    // of one type, whatever the search shows and however the list is sorted.
+    int source = -1;
+    for (int row = 0; row < list.SourceRows() && source < 0; ++row) {
+        if (list.SourceCell(row, 0) == movie.type && list.SourceCell(row, 1) == movie.name
+            && list.SourceCell(row, 2) == movie.date && occurrence-- == 0)
+            source = row;
     }
-    return false;
+    if (source < 0)
+        return false;
+    if (list.DataRowOf(source) < 0)
+        m_search->Clear(); // the search hides it
+    const int shown = list.DataRowOf(source);
+    if (shown < 0)
+        return false;
+    // SetCurrentCell scrolls to the row; the change loads the movie.
+    Check(grid.SetCurrentCell(shown + 1, 1));
+    activateWindow();
+    raise();
+    return true;
 }
 
 } // namespace selvaro

@@ -137,8 +137,9 @@ public slots:
     // 工具 → 检查目录…: opens the catalog check's window, or brings it up.
     void OpenCheckWindow();
     CheckWindow* CatalogCheckWindow() const;
-    // Makes the `occurrence`-th (from 0) listed movie with this type, title
-    // and date current, as a click on it would; false when the list shows none.
+    // Makes the `occurrence`-th (from 0, in catalog order) listed movie with
+    // this type, title and date current, as a click on it would; a search
+    // that hides it is cleared first. False when the list holds none.
     bool SelectListedMovie(const MovieRecord& movie, int occurrence);
 
 protected:

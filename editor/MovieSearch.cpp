@@ -44,14 +44,33 @@ void MovieSearch::FocusField()
     m_field->selectAll();
 }
 
-void MovieSearch::SetIndex(search::SearchIndex index)
+void MovieSearch::SetIndex(search::SearchIndex index, std::vector<qint64> rowIds)
 {
     m_index = std::move(index);
+    m_rowIds = std::move(rowIds);
     m_appliedText.clear();
     m_matched.reset();
     ComputeOrder();
     // The refresh writes the status line afterwards (StatusRefreshed).
     Filter();
+}
+
+std::optional<std::vector<qint64>> MovieSearch::ShownRowIds() const
+{
+    if (!m_matched)
+        return std::nullopt;
+    std::vector<qint64> shown;
+    shown.reserve(m_matched->size());
+    for (const int movie : *m_matched)
+        if (movie >= 0 && std::size_t(movie) < m_rowIds.size())
+            shown.push_back(m_rowIds[std::size_t(movie)]);
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+void MovieSearch::Clear()
+{
+    m_field->clear();
 }
 
 void MovieSearch::StatusRefreshed()

@@ -33,14 +33,20 @@ public:
     QLineEdit& Field() const { return *m_field; }
     void FocusField();
 
-    // The refresh listed the movies of `index`, in its order, into the grid:
-    // the present search and sort are applied to them.
-    void SetIndex(search::SearchIndex index);
+    // The refresh listed the movies of `index`, in its order, into the grid,
+    // with these catalog row ids: the present search and sort are applied to
+    // them.
+    void SetIndex(search::SearchIndex index, std::vector<qint64> rowIds);
     // The refresh wrote its status line; the count shown is added to it.
     void StatusRefreshed();
 
     // Movies shown; -1 while the whole list is shown.
     int ShownCount() const { return m_matched ? int(m_matched->size()) : -1; }
+    // The row ids of the movies the search shows, ascending; nullopt while
+    // the whole list is shown.
+    std::optional<std::vector<qint64>> ShownRowIds() const;
+    // Empties the field: the whole list shows again.
+    void Clear();
 
     // A click on the header of `column`.
     void SortBy(int column);
@@ -59,6 +65,7 @@ private:
     QLabel& m_status;
     QLineEdit* m_field;
     search::SearchIndex m_index;
+    std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;
     QString m_appliedText;
     std::optional<std::vector<int>> m_matched; // ascending; nullopt: no search

@@ -6,6 +6,7 @@
 #include "CsvImport.h"
 #include "Form_Server.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "TransferDialogs.h"
 #include "TransferJob.h"
 #include "serverset.h"
@@ -144,12 +145,16 @@ void Form_Server::ExportCsvFile()
 {
     if (TransferBusy())
         return;
-    const std::optional<ExportChoice> choice = Transfers().ChooseExportFile(this, m_programFolder);
+    // While a search filters the list, the movies it shows.
+    const int shown = m_search->ShownCount();
+    const std::optional<ExportChoice> choice =
+        Transfers().ChooseExportFile(this, m_programFolder, shown >= 0 ? std::optional<int>(shown) : std::nullopt);
     if (!choice)
         return;
     CsvExportOptions options;
     options.encoding = choice->encoding;
     options.replaceExisting = choice->replaceConfirmed;
+    options.onlyRows = m_search->ShownRowIds();
     const QString folder = m_programFolder;
     const auto timeout = m_catalogBusyTimeout;
     const QString path = choice->path;
@@ -162,9 +167,10 @@ void Form_Server::ExportCsvFile()
             const auto written = ExportCsv(catalog.value(), path, options, control);
             if (!written)
                 return written.failure();
-            return QStringLiteral("已导出 %1 部电影到 “%2”（%3）。")
+            return QStringLiteral("已导出 %1 部电影%4到 “%2”（%3）。")
                 .arg(written.value())
-                .arg(path, csvEncodingName(options.encoding));
+                .arg(path, csvEncodingName(options.encoding),
+                     options.onlyRows ? QStringLiteral("（查找显示的）") : QString());
         },
         [this](const Result<QString>& result) {
             if (!result)

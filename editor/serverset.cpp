@@ -113,7 +113,10 @@ Status RefreshCatalog(Form_Server& form)
         index.Add(movie.type, movie.name, movie.man, movie.date);
     std::vector<QString> cells;
     cells.reserve(movieCount * 3);
+    std::vector<qint64> rowIds;
+    rowIds.reserve(movieCount);
     for (MovieSummary& movie : movies.value()) {
+        rowIds.push_back(movie.rowid);
         cells.push_back(std::move(movie.type));
         cells.push_back(std::move(movie.name));
         cells.push_back(std::move(movie.date));
@@ -122,7 +125,7 @@ Status RefreshCatalog(Form_Server& form)
     grid.AddRows(std::move(cells));
     form.Label3().setText(QStringLiteral("一共有[%1]部电影；").arg(movieCount));
     // The search text stays and applies to the new list.
-    form.Search().SetIndex(std::move(index));
+    form.Search().SetIndex(std::move(index), std::move(rowIds));
 
     state.SettingsPath = QDir(form.ProgramFolder()).filePath(QString::fromUtf8(SettingsFileName));
     const QString section = QString::fromUtf8(SettingsSection);

@@ -4,6 +4,8 @@
 #include "CsvWriter.h"
 #include "DurableFile.h"
 
+#include <algorithm>
+
 namespace selvaro {
 
 namespace {
@@ -61,6 +63,9 @@ Result<qint64> ExportCsv(const CatalogConnection& catalog, const QString& csvFil
         Failure failed;
         CsvRecord record(order.size());
         const Status read = ForEachRow(catalog, [&](const QStringList&, const StoredRow& row) {
+            if (options.onlyRows
+                && !std::binary_search(options.onlyRows->begin(), options.onlyRows->end(), row.rowid))
+                return true;
             for (std::size_t i = 0; i < order.size(); ++i)
                 record[i] = fieldOf(row.values.at(std::size_t(order[i])));
             ++movies;

@@ -4,6 +4,9 @@
 #include "CsvEncoding.h"
 #include "TransferControl.h"
 
+#include <optional>
+#include <vector>
+
 namespace selvaro {
 
 struct CsvExportOptions
@@ -12,9 +15,12 @@ struct CsvExportOptions
     // An existing file at the destination is replaced only when the operator
     // confirmed it; otherwise the export fails and leaves it alone.
     bool replaceExisting = false;
+    // Only the rows of these row ids (ascending), as a search shows them;
+    // nullopt: every row.
+    std::optional<std::vector<qint64>> onlyRows;
 };
 
-// Writes every movie in table order to a CSV file: header type,ul,name,man,
+// Writes every movie (or those of options.onlyRows) in table order to a CSV file: header type,ul,name,man,
 // page,date,note and any further columns of mov. Written to a scratch file
 // moved into place at the end, so a failed or cancelled export leaves no half
 // file. The value is the number of movies written.

@@ -4,6 +4,7 @@
 #include "BulkMoveCommand.h"
 #include "CatalogHistory.h"
 #include "Form_Server.h"
+#include "MovieSearch.h"
 #include "SafetyMessages.h"
 #include "Settings.h"
 #include "serverset.h"
@@ -19,7 +20,9 @@ void Form_Server::MovePathsInBulk()
         ReportFailure(Failure{CatalogNotOpen, QStringLiteral("目录未打开")});
         return;
     }
-    const std::optional<PathMoveRequest> request = m_safetyDialogs->AskPathMove(this, Text1(2).Text(), false);
+    const int shown = m_search->ShownCount();
+    const std::optional<PathMoveRequest> request = m_safetyDialogs->AskPathMove(
+        this, Text1(2).Text(), shown >= 0 ? std::optional<int>(shown) : std::nullopt);
     if (!request)
         return;
     const Result<FolderMove> move = FolderMove::Make(request->oldFolder, request->newFolder);
@@ -27,7 +30,13 @@ void Form_Server::MovePathsInBulk()
         ReportFailure(move.failure());
         return;
     }
-    const Result<BulkMovePlan> plan = PlanBulkMove(m_state.CatalogConnection, move.value(), request->columns);
+    // The movies the search shows (all of them when nothing is searched).
+    std::optional<QSet<qint64>> onlyRows;
+    if (request->onlyListed)
+        if (const std::optional<std::vector<qint64>> rowIds = m_search->ShownRowIds())
+            onlyRows = QSet<qint64>(rowIds->begin(), rowIds->end());
+    const Result<BulkMovePlan> plan =
+        PlanBulkMove(m_state.CatalogConnection, move.value(), request->columns, onlyRows);
     if (!plan) {
         ReportFailure(plan.failure());
         return;
@@ -36,7 +45,7 @@ void Form_Server::MovePathsInBulk()
         MsgBox(PreviewText(plan.value().preview), MsgStyleOk);
         return;
     }
-    if (MsgBox(MoveQuestion(plan.value().preview), MsgStyleOkCancel) != MsgAnswerOk)
+    if (MsgBox(MoveQuestion(plan.value().preview, onlyRows.has_value()), MsgStyleOkCancel) != MsgAnswerOk)
         return;
     if (!BackUpBeforeChange(true))
         return;

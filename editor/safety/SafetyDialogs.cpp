@@ -47,7 +47,7 @@ std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const 
 }
 
 std::optional<PathMoveRequest> WidgetSafetyDialogs::AskPathMove(QWidget* parent, const QString& suggested,
-                                                                bool listFiltered)
+                                                                std::optional<int> shownBySearch)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("批量修改路径"));
@@ -59,8 +59,11 @@ std::optional<PathMoveRequest> WidgetSafetyDialogs::AskPathMove(QWidget* parent,
     columns->addItem(QStringLiteral("电影文件与图片"));
     columns->addItem(QStringLiteral("只改电影文件"));
     columns->addItem(QStringLiteral("只改图片"));
-    auto* onlyListed = new QCheckBox(QStringLiteral("只改列表中显示的电影"), &dialog);
-    onlyListed->setEnabled(listFiltered);
+    auto* onlyListed = new QCheckBox(shownBySearch ? QStringLiteral("只改查找显示的[%1]部电影").arg(*shownBySearch)
+                                                   : QStringLiteral("只改查找显示的电影（没有查找）"),
+                                     &dialog);
+    onlyListed->setEnabled(shownBySearch.has_value());
+    onlyListed->setChecked(shownBySearch.has_value());
     form->addRow(QStringLiteral("原文件夹："), oldFolder);
     form->addRow(QStringLiteral("新文件夹："), newFolder);
     form->addRow(QStringLiteral("修改："), columns);

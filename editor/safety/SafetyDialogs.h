@@ -18,7 +18,7 @@ struct PathMoveRequest
     QString oldFolder;
     QString newFolder;
     MovedColumns columns = MovedColumns::Both;
-    bool onlyListed = false; // only the movies the list shows
+    bool onlyListed = false; // only the movies the search shows
 };
 
 // The dialogs of backups and bulk moves, behind a seam that tests answer.
@@ -31,9 +31,11 @@ public:
     virtual std::optional<QString> ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups) = 0;
 
     // 工具 → 批量修改路径…: the move to preview, or none when cancelled.
-    // `suggested` fills the old folder (the movie folder setting).
+    // `suggested` fills the old folder (the movie folder setting). While a
+    // search filters the list, `shownBySearch` is the number of movies it
+    // shows, and the operator may limit the move to them.
     virtual std::optional<PathMoveRequest> AskPathMove(QWidget* parent, const QString& suggested,
-                                                       bool listFiltered) = 0;
+                                                       std::optional<int> shownBySearch) = 0;
 };
 
 // The real dialogs.
@@ -41,7 +43,8 @@ class WidgetSafetyDialogs final : public SafetyDialogs
 {
 public:
     std::optional<QString> ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups) override;
-    std::optional<PathMoveRequest> AskPathMove(QWidget* parent, const QString& suggested, bool listFiltered) override;
+    std::optional<PathMoveRequest> AskPathMove(QWidget* parent, const QString& suggested,
+                                               std::optional<int> shownBySearch) override;
 };
 
 } // namespace selvaro

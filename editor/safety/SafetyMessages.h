@@ -27,9 +27,10 @@ inline QString RestoredMessage(const QString& backupBefore)
         + QStringLiteral("]");
 }
 
-inline QString MoveQuestion(const MovePreview& preview)
+inline QString MoveQuestion(const MovePreview& preview, bool onlyShown)
 {
-    return PreviewText(preview) + QStringLiteral("\n\n修改之前会先备份目录，修改之后也可以撤销。确定修改选[OK]");
+    return (onlyShown ? QStringLiteral("只改查找显示的电影。") : QString()) + PreviewText(preview)
+        + QStringLiteral("\n\n修改之前会先备份目录，修改之后也可以撤销。确定修改选[OK]");
 }
 
 // A folder setting of the settings file lies in the moved folder too.

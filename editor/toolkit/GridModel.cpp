@@ -34,6 +34,16 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return m_header[section];
 }
 
+int GridModel::DataRowOf(int sourceRow) const
+{
+    if (sourceRow < 0 || sourceRow >= m_dataRows)
+        return -1;
+    if (!m_shown)
+        return sourceRow;
+    const auto found = std::find(m_shown->begin(), m_shown->end(), sourceRow);
+    return found == m_shown->end() ? -1 : int(found - m_shown->begin());
+}
+
 void GridModel::ShowRows(std::optional<std::vector<int>> sourceRows)
 {
     beginResetModel();

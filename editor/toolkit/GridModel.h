@@ -32,6 +32,8 @@ public:
     int SourceRows() const { return m_dataRows; }
     const QString& SourceCell(int sourceRow, int column) const { return m_cells[Offset(sourceRow, column)]; }
     int SourceRow(int dataRow) const { return m_shown ? (*m_shown)[std::size_t(dataRow)] : dataRow; }
+    // The data row that shows a source row; -1 when it is not shown.
+    int DataRowOf(int sourceRow) const;
     // Shows only these source rows, in this order (a search, a sort); nullopt
     // shows every row as appended. Any change of the rows themselves shows
     // every row again.

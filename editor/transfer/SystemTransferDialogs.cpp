@@ -20,11 +20,15 @@ public:
         return QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
 
-    std::optional<ExportChoice> ChooseExportFile(QWidget* parent, const QString& folder) override
+    std::optional<ExportChoice> ChooseExportFile(QWidget* parent, const QString& folder,
+                                                 std::optional<int> shownBySearch) override
     {
         const QString utf8 = QStringLiteral("CSV 文件，UTF-8 (*.csv)");
         const QString gbk = QStringLiteral("CSV 文件，GBK (*.csv)");
-        QFileDialog dialog(parent, QStringLiteral("导出 CSV"), folder);
+        const QString title = shownBySearch
+            ? QStringLiteral("导出 CSV：只导出查找显示的 %1 部电影（清空查找可导出全部）").arg(*shownBySearch)
+            : QStringLiteral("导出 CSV：全部电影");
+        QFileDialog dialog(parent, title, folder);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters({utf8, gbk});
         dialog.setDefaultSuffix(QStringLiteral("csv"));

@@ -43,8 +43,11 @@ public:
     // The file to import, or an empty text when cancelled.
     virtual QString ChooseImportFile(QWidget* parent, const QString& caption, const QString& filter,
                                      const QString& folder) = 0;
-    // Where and how to export, or nothing when cancelled.
-    virtual std::optional<ExportChoice> ChooseExportFile(QWidget* parent, const QString& folder) = 0;
+    // Where and how to export, or nothing when cancelled. While a search
+    // filters the list, `shownBySearch` is the number of movies it shows:
+    // only those are exported, and the dialog says so.
+    virtual std::optional<ExportChoice> ChooseExportFile(QWidget* parent, const QString& folder,
+                                                         std::optional<int> shownBySearch) = 0;
     // Shows the first rows; for Access 97 files the code page can be changed.
     // The chosen code page, or nothing when cancelled.
     virtual std::optional<Jet3CodePage> PreviewAccess(QWidget* parent, const QString& file, bool codePageMatters,

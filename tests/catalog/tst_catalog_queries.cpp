@@ -175,7 +175,7 @@ void CatalogQueriesTest::nullsReadAsEmptyText()
 
     const auto listed = ListMovies(catalog);
     QVERIFY(listed.ok());
-    QCOMPARE(listed.value(), (std::vector<MovieSummary>{{"", "只有名字", "", ""}, {"动作", "", "", ""}}));
+    QCOMPARE(listed.value(), (std::vector<MovieSummary>{{"", "只有名字", "", "", 1}, {"动作", "", "", "", 2}}));
     for (const MovieSummary& summary : listed.value())
         QVERIFY(!summary.type.isNull() && !summary.name.isNull() && !summary.date.isNull());
     QCOMPARE(ListTypes(catalog).value(), (QStringList{"", "动作"}));

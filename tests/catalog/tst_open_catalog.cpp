@@ -144,7 +144,7 @@ void OpenCatalogTest::existingCatalogIsAccepted()
     QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.failure().description));
     const auto listed = ListMovies(opened.value());
     QVERIFY(listed.ok());
-    QCOMPARE(listed.value(), (std::vector<MovieSummary>{{"动作", "英雄", "2003-01-05", ""}}));
+    QCOMPARE(listed.value(), (std::vector<MovieSummary>{{"动作", "英雄", "2003-01-05", "", 1}}));
 }
 
 void OpenCatalogTest::nameIndexAddedOnlyWhereMissing_data()

@@ -4,13 +4,16 @@
 #include "CheckWindow.h"
 #include "EditorFixture.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "toolkit/FlexGrid.h"
+#include "toolkit/GridModel.h"
 #include "toolkit/TextBox.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -43,6 +46,8 @@ class CheckEditorTest : public QObject
 
 private slots:
     void unmountedShareUnreachableAndDoubleClickSelects();
+    void doubleClickReachesTheMovieWhateverTheListShows_data();
+    void doubleClickReachesTheMovieWhateverTheListShows();
 };
 
 void CheckEditorTest::unmountedShareUnreachableAndDoubleClickSelects()
@@ -101,6 +106,63 @@ void CheckEditorTest::unmountedShareUnreachableAndDoubleClickSelects()
     }
     QVERIFY(grid.Row() > firstJia);
     QCOMPARE(editor.form.Text2(1).Text(), QStringLiteral("甲"));
+    QVERIFY(editor.kit.messages->History().isEmpty());
+}
+
+void CheckEditorTest::doubleClickReachesTheMovieWhateverTheListShows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("titleHeaderClicks");
+    QTest::addColumn<QString>("searchAfter");
+
+    // The second 甲 (its file is missing) is what the finding names.
+    QTest::newRow("search hides it: cleared") << QStringLiteral("yi") << 0 << QString();
+    QTest::newRow("search of another word hides it: cleared") << QStringLiteral("乙 2024") << 0 << QString();
+    QTest::newRow("search shows it: kept") << QStringLiteral("jia") << 0 << QStringLiteral("jia");
+    QTest::newRow("list sorted by title, descending") << QString() << 2 << QString();
+    QTest::newRow("sorted and hidden") << QStringLiteral("丙") << 2 << QString();
+}
+
+void CheckEditorTest::doubleClickReachesTheMovieWhateverTheListShows()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, titleHeaderClicks);
+    QFETCH(QString, searchAfter);
+
+    ProgramFolder folder;
+    QVERIFY(QDir(folder.Path()).mkpath("movies"));
+    QVERIFY(folder.WriteFile("movies/甲.avi", "movie"));
+    QVERIFY(folder.WriteFile("movies/乙.avi", "movie"));
+    QVERIFY(folder.WriteFile("movies/丙.avi", "movie"));
+    QVERIFY(folder.WriteFile("mounts", "//nas/movies " + QFile::encodeName(folder.Path() + "/movies") + " cifs rw 0 0\n"));
+    MovieRecord second = On("movies", "甲");
+    second.ul = QStringLiteral(R"(\\nas\movies\甲2.avi)");
+    QVERIFY(folder.AddMovies({On("movies", "甲"), On("movies", "乙"), On("movies", "丙"), second}));
+
+    EditorWindow editor(folder.Path());
+    editor.form.SetMountTable(folder.Path() + "/mounts");
+    QVERIFY(editor.Open());
+    FlexGrid& grid = editor.form.MSFlexGrid1();
+    for (int click = 0; click < titleHeaderClicks; ++click)
+        editor.form.Search().SortBy(1);
+    editor.form.Search().Field().setText(typed);
+
+    editor.form.OpenCheckWindow();
+    CheckWindow* check = editor.form.CatalogCheckWindow();
+    QVERIFY(check);
+    QTRY_VERIFY_WITH_TIMEOUT(!check->IsRunning(), 30000);
+    check->KindFilter().setCurrentIndex(check->KindFilter().findData(int(FindingKind::Missing)));
+    QCOMPARE(check->Table().model()->rowCount(), 1);
+    const QPoint centre = check->Table().visualRect(check->Table().model()->index(0, 2)).center();
+    QTest::mouseClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
+
+    QCOMPARE(editor.form.Search().Field().text(), searchAfter);
+    QVERIFY(grid.Row() >= 1);
+    // The fourth movie of the catalog, wherever the list shows it.
+    QCOMPARE(grid.Model().SourceRow(grid.Row() - 1), 3);
+    QCOMPARE(editor.form.Text2(1).Text(), QStringLiteral("甲"));
+    QVERIFY(!editor.form.State().AddMode);
     QVERIFY(editor.kit.messages->History().isEmpty());
 }
 

@@ -15,15 +15,17 @@ public:
     QQueue<std::optional<PathMoveRequest>> moves;
     std::vector<ListedBackup> offered;
     QString suggestedFolder;
+    std::optional<int> shownBySearch; // as the last form was told
 
     std::optional<QString> ChooseBackup(QWidget*, const std::vector<ListedBackup>& listed) override
     {
         offered = listed;
         return backups.isEmpty() ? std::nullopt : backups.dequeue();
     }
-    std::optional<PathMoveRequest> AskPathMove(QWidget*, const QString& suggested, bool) override
+    std::optional<PathMoveRequest> AskPathMove(QWidget*, const QString& suggested, std::optional<int> shown) override
     {
         suggestedFolder = suggested;
+        shownBySearch = shown;
         return moves.isEmpty() ? std::nullopt : moves.dequeue();
     }
 };

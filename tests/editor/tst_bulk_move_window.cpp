@@ -6,10 +6,12 @@
 #include "CatalogHistory.h"
 #include "EditorFixture.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "SaveTexts.h"
 #include "ScriptedSafetyDialogs.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -42,6 +44,8 @@ class BulkMoveWindowTest : public QObject
 private slots:
     void previewMoveAndUndo();
     void cancelledPreviewWritesNothing();
+    void movesOnlyWhatTheSearchShows_data();
+    void movesOnlyWhatTheSearchShows();
 };
 
 void BulkMoveWindowTest::previewMoveAndUndo()
@@ -106,6 +110,77 @@ void BulkMoveWindowTest::cancelledPreviewWritesNothing()
     QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(SettingsBefore));
     QVERIFY(ListBackups(folder.CatalogPath()).empty());
     QVERIFY(!window.form.History().CanUndo());
+}
+
+void BulkMoveWindowTest::movesOnlyWhatTheSearchShows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("onlyShown");
+    QTest::addColumn<int>("offered");     // -1: the form offered no limit
+    QTest::addColumn<QStringList>("moved"); // titles, in table order
+    QTest::addColumn<QString>("question");  // how the preview starts
+
+    const QString all = QStringLiteral("将修改[3]部电影的[3]个路径。");
+    QTest::newRow("only the movies shown") << QStringLiteral("dongzuo") << true << 2
+                                           << QStringList{"甲", "丙"}
+                                           << QStringLiteral("只改查找显示的电影。将修改[2]部电影的[2]个路径。");
+    QTest::newRow("search on, every movie asked") << QStringLiteral("dongzuo") << false << 2
+                                                  << QStringList{"甲", "乙", "丙"} << all;
+    QTest::newRow("no search") << QString() << false << -1 << QStringList{"甲", "乙", "丙"} << all;
+    QTest::newRow("no search, limit asked anyway") << QString() << true << -1 << QStringList{"甲", "乙", "丙"} << all;
+}
+
+void BulkMoveWindowTest::movesOnlyWhatTheSearchShows()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, onlyShown);
+    QFETCH(int, offered);
+    QFETCH(QStringList, moved);
+    QFETCH(QString, question);
+
+    ProgramFolder folder;
+    // Listed by type, 乙 (剧情) comes after 丙 (动作): the list's order is
+    // not the table's.
+    MovieRecord second = OnShare(QStringLiteral("乙"));
+    second.type = QStringLiteral("剧情");
+    MovieRecord first = OnShare(QStringLiteral("甲"));
+    MovieRecord third = OnShare(QStringLiteral("丙"));
+    first.type = third.type = QStringLiteral("动作");
+    QVERIFY(folder.AddMovies({first, second, third}));
+    QVERIFY(folder.WriteSettingsFile(SettingsBefore));
+    const QList<QStringList> before = CatalogRows(folder.CatalogPath());
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    ScriptedSafetyDialogs* answers = dialogs.get();
+    answers->moves.enqueue(
+        PathMoveRequest{QStringLiteral("\\\\srv\\mov"), QStringLiteral("\\\\new"), MovedColumns::Both, onlyShown});
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    QVERIFY(window.Open());
+    window.form.Search().Field().setText(typed);
+    window.kit.messages->ClearHistory();
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+
+    window.form.MovePathsInBulk();
+    QCOMPARE(answers->shownBySearch.value_or(-1), offered);
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QVERIFY(!texts.isEmpty());
+    QVERIFY2(texts[0].startsWith(question), qPrintable(texts[0]));
+    QStringList movedTitles;
+    const QList<QStringList> after = CatalogRows(folder.CatalogPath());
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype row = 0; row < after.size(); ++row) {
+        QCOMPARE(after[row][4], before[row][4]); // pictures lie elsewhere
+        if (after[row][1] != before[row][1]) {
+            QCOMPARE(after[row][1], QStringLiteral("\\\\new\\") + after[row][2] + QStringLiteral(".avi"));
+            movedTitles.append(after[row][2]);
+        }
+    }
+    QCOMPARE(movedTitles, moved);
+    // The search stays on the refreshed list; one undo takes it all back.
+    QCOMPARE(window.form.Search().Field().text(), typed);
+    QVERIFY(window.form.History().CanUndo());
+    window.form.UndoChange();
+    QCOMPARE(CatalogRows(folder.CatalogPath()), before);
 }
 
 QTEST_MAIN(BulkMoveWindowTest)

@@ -19,13 +19,15 @@ public:
     std::vector<Result<PreviewTable>> previews;
     std::vector<bool> codePageOffered;
     std::vector<CsvEncoding> detected;
+    std::vector<std::optional<int>> exportShownBySearch; // as each export dialog was told
 
     QString ChooseImportFile(QWidget*, const QString&, const QString&, const QString&) override
     {
         return importFiles.isEmpty() ? QString() : importFiles.dequeue();
     }
-    std::optional<ExportChoice> ChooseExportFile(QWidget*, const QString&) override
+    std::optional<ExportChoice> ChooseExportFile(QWidget*, const QString&, std::optional<int> shownBySearch) override
     {
+        exportShownBySearch.push_back(shownBySearch);
         return exportChoices.isEmpty() ? std::nullopt : exportChoices.dequeue();
     }
     std::optional<Jet3CodePage> PreviewAccess(QWidget*, const QString&, bool codePageMatters,

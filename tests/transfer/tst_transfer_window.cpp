@@ -5,11 +5,14 @@
 #include "EditorFixture.h"
 #include "toolkit/FlexGrid.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "ScriptedTransferDialogs.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTest>
 
@@ -116,6 +119,63 @@ private slots:
         const QByteArray bytes = bytesOf(csv);
         QVERIFY(bytes.startsWith("\"type\",\"ul\",\"name\""));
         QVERIFY(bytes.contains("\"\xD3\xA2\xD0\xDB\"")); // 英雄 in GBK
+    }
+
+    void exportsWhatTheSearchShows_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("offered");          // -1: the dialog was told of no search
+        QTest::addColumn<QStringList>("exported"); // titles, in the file's order
+        QTest::addColumn<QString>("message");
+
+        // Listed by type, 霸王别姬 (剧情) comes after 英雄 (动作); the file
+        // keeps table order.
+        QTest::newRow("search shows two") << QStringLiteral("dongzuo") << 2 << QStringList{"卧虎藏龙", "英雄"}
+                                          << QStringLiteral("已导出 2 部电影（查找显示的）");
+        QTest::newRow("pinyin initials") << QStringLiteral("bwbj") << 1 << QStringList{"霸王别姬"}
+                                         << QStringLiteral("已导出 1 部电影（查找显示的）");
+        QTest::newRow("search shows none") << QStringLiteral("没有这部") << 0 << QStringList{}
+                                           << QStringLiteral("已导出 0 部电影（查找显示的）");
+        QTest::newRow("no search: every movie") << QString() << -1 << QStringList{"卧虎藏龙", "霸王别姬", "英雄"}
+                                                << QStringLiteral("已导出 3 部电影到");
+    }
+
+    void exportsWhatTheSearchShows()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, offered);
+        QFETCH(QStringList, exported);
+        QFETCH(QString, message);
+
+        ProgramFolder folder;
+        QVERIFY(folder.AddMovies({Movie(QStringLiteral("动作"), QStringLiteral("卧虎藏龙"), QStringLiteral("2000-07-07")),
+                                  Movie(QStringLiteral("剧情"), QStringLiteral("霸王别姬"), QStringLiteral("1993-01-01")),
+                                  Movie(QStringLiteral("动作"), QStringLiteral("英雄"), QStringLiteral("2002-12-14"))})
+                    .ok());
+        EditorWindow window(folder.Path());
+        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
+        ScriptedTransferDialogs* script = dialogs.get();
+        window.form.SetTransferDialogs(std::move(dialogs));
+        QVERIFY(window.Open());
+        window.form.Search().Field().setText(typed);
+        const QString csv = QDir(folder.Path()).filePath(QStringLiteral("out.csv"));
+        script->exportChoices.enqueue(ExportChoice{csv, CsvEncoding::Utf8, false});
+        fileItem(window.form, QStringLiteral("导出 CSV…"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, message), 20000);
+        QCOMPARE(script->exportShownBySearch.size(), 1u);
+        QCOMPARE(script->exportShownBySearch.front().value_or(-1), offered);
+
+        const QByteArray bytes = bytesOf(csv);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"type\",\"ul\",\"name\""));
+        const QString text = QString::fromUtf8(bytes);
+        // Each title as the name field, by where the file holds it.
+        QMap<qsizetype, QString> byPlace;
+        for (const QString& title : {QStringLiteral("卧虎藏龙"), QStringLiteral("霸王别姬"), QStringLiteral("英雄")})
+            if (const qsizetype at = text.indexOf(QStringLiteral("\",\"%1\",\"").arg(title)); at >= 0)
+                byPlace.insert(at, title);
+        const QStringList titles = byPlace.values();
+        QCOMPARE(titles, exported);
+        QCOMPARE(window.form.Search().Field().text(), typed);
     }
 
     void convertsAnAccessCatalogAtStartUp()
