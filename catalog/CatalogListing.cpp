@@ -74,10 +74,19 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     std::size_t place = 0;
     for (const quint32 group : order)
         place += std::exchange(next[group], place);
-    std::vector<MovieSummary> movies(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        movies[next[groupOfRow[i]]++] = std::move(rows[i]);
-    return movies;
+    // Moved in place, cycle by cycle: a second vector of every row would
+    // double the listing's peak memory.
+    std::vector<quint32>& target = groupOfRow;
+    for (quint32& group : target)
+        group = quint32(next[group]++);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        while (target[i] != i) {
+            const std::size_t to = target[i];
+            std::swap(rows[i], rows[to]);
+            std::swap(target[i], target[to]);
+        }
+    }
+    return rows;
 }
 
 Result<QStringList> ListTypes(const CatalogConnection& catalog)

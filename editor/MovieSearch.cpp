@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <numeric>
@@ -24,6 +25,7 @@ constexpr int TitleColumn = 1;
 MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
     : QObject(parent), m_grid(grid), m_status(status), m_field(new QLineEdit(parent))
 {
+    m_indexThread.setMaxThreadCount(1);
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setPlaceholderText(QStringLiteral("查找（Ctrl+F）"));
     m_field->setClearButtonEnabled(true);
@@ -44,15 +46,31 @@ void MovieSearch::FocusField()
     m_field->selectAll();
 }
 
-void MovieSearch::SetIndex(search::SearchIndex index, std::vector<qint64> rowIds)
+void MovieSearch::SetListing(std::function<search::SearchIndex()> buildIndex, std::vector<qint64> rowIds)
 {
-    m_index = std::move(index);
+    // The old index goes first: two of them need not be held at once.
+    m_index = search::SearchIndex();
+    m_building = QtConcurrent::run(&m_indexThread, std::move(buildIndex));
     m_rowIds = std::move(rowIds);
     m_appliedText.clear();
     m_matched.reset();
     ComputeOrder();
     // The refresh writes the status line afterwards (StatusRefreshed).
     Filter();
+}
+
+void MovieSearch::WaitForIndex()
+{
+    (void)Index();
+}
+
+const search::SearchIndex& MovieSearch::Index()
+{
+    if (m_building.isValid()) {
+        m_index = m_building.takeResult();
+        m_building = QFuture<search::SearchIndex>();
+    }
+    return m_index;
 }
 
 std::optional<std::vector<qint64>> MovieSearch::ShownRowIds() const
@@ -94,7 +112,7 @@ void MovieSearch::Filter()
     } else {
         // Typing on only narrows what the text before it found.
         const bool narrowing = m_matched && !m_appliedText.isEmpty() && text.startsWith(m_appliedText);
-        m_matched = m_index.Matching(query, narrowing ? &*m_matched : nullptr);
+        m_matched = Index().Matching(query, narrowing ? &*m_matched : nullptr);
     }
     m_appliedText = text;
     Show();

@@ -2,9 +2,12 @@
 
 #include "SearchIndex.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,10 +36,14 @@ public:
     QLineEdit& Field() const { return *m_field; }
     void FocusField();
 
-    // The refresh listed the movies of `index`, in its order, into the grid,
-    // with these catalog row ids: the present search and sort are applied to
-    // them.
-    void SetIndex(search::SearchIndex index, std::vector<qint64> rowIds);
+    // The refresh listed movies into the grid, with these catalog row ids:
+    // the present search and sort are applied to them. `buildIndex` makes
+    // the search's index of the same movies in the same order; it runs off
+    // the window's thread, so the window is ready before the index is, and
+    // a search waits for it only when typed before it is done.
+    void SetListing(std::function<search::SearchIndex()> buildIndex, std::vector<qint64> rowIds);
+    // Waits until the index of the present list is built.
+    void WaitForIndex();
     // The refresh wrote its status line; the count shown is added to it.
     void StatusRefreshed();
 
@@ -57,6 +64,7 @@ protected:
 private:
     void Apply();
     void Filter();
+    const search::SearchIndex& Index();
     void Show();
     void ComputeOrder();
     void UpdateStatus();
@@ -64,6 +72,8 @@ private:
     FlexGrid& m_grid;
     QLabel& m_status;
     QLineEdit* m_field;
+    QThreadPool m_indexThread; // its own: a busy shared pool never holds up the search
+    QFuture<search::SearchIndex> m_building;
     search::SearchIndex m_index;
     std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -106,26 +107,34 @@ Status RefreshCatalog(Form_Server& form)
     grid.Clear();
     grid.SetFormatString(QString::fromUtf8(CatalogHeader));
     const std::size_t movieCount = movies.value().size();
-    // The search reads type, title, actors and date, folded once here.
-    search::SearchIndex index;
-    index.Reserve(movieCount, movieCount * 32);
-    for (const MovieSummary& movie : movies.value())
-        index.Add(movie.type, movie.name, movie.man, movie.date);
     std::vector<QString> cells;
     cells.reserve(movieCount * 3);
     std::vector<qint64> rowIds;
     rowIds.reserve(movieCount);
-    for (MovieSummary& movie : movies.value()) {
+    for (const MovieSummary& movie : movies.value()) {
+        // Shared with the listing, which the search's index reads next.
+        cells.push_back(movie.type);
+        cells.push_back(movie.name);
+        cells.push_back(movie.date);
         rowIds.push_back(movie.rowid);
-        cells.push_back(std::move(movie.type));
-        cells.push_back(std::move(movie.name));
-        cells.push_back(std::move(movie.date));
     }
-    movies.value().clear();
     grid.AddRows(std::move(cells));
     form.Label3().setText(QStringLiteral("一共有[%1]部电影；").arg(movieCount));
-    // The search text stays and applies to the new list.
-    form.Search().SetIndex(std::move(index), std::move(rowIds));
+    // The search reads type, title, actors and date, folded once, off the
+    // window's thread. The search text stays and applies to the new list.
+    auto listing = std::make_shared<const std::vector<MovieSummary>>(std::move(movies).value());
+    form.Search().SetListing(
+        [listing = std::move(listing)] {
+            std::size_t characters = 0;
+            for (const MovieSummary& movie : *listing)
+                characters += std::size_t(movie.type.size() + movie.name.size() + movie.man.size() + movie.date.size());
+            search::SearchIndex index;
+            index.Reserve(listing->size(), characters);
+            for (const MovieSummary& movie : *listing)
+                index.Add(movie.type, movie.name, movie.man, movie.date);
+            return index;
+        },
+        std::move(rowIds));
 
     state.SettingsPath = QDir(form.ProgramFolder()).filePath(QString::fromUtf8(SettingsFileName));
     const QString section = QString::fromUtf8(SettingsSection);

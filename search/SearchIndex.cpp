@@ -69,27 +69,36 @@ bool MatchesByPinyin(const char32_t* text, const char32_t* end, const std::vecto
 
 void SearchIndex::Reserve(std::size_t movies, std::size_t characters)
 {
-    m_starts.reserve(movies + 1);
-    m_letters.reserve(movies);
-    m_texts.reserve(characters);
+    m_starts.reserve(m_starts.size() + movies);
+    m_letters.reserve(m_letters.size() + movies);
+    m_initials.reserve(m_initials.size() + movies);
+    // Each text ends with FieldEnd; a surrogate pair takes one place.
+    m_texts.reserve(m_texts.size() + characters + 4 * movies);
 }
 
 void SearchIndex::Add(QStringView type, QStringView title, QStringView actors, QStringView date)
 {
-    const std::size_t begin = m_texts.size();
-    for (const QStringView text : {title, actors, type, date}) {
-        AppendFolded(text, m_texts);
-        m_texts.push_back(FieldEnd);
-    }
     const pinyin::PinyinTable& table = pinyin::PinyinTable::Instance();
     quint32 letters = 0;
-    for (std::size_t i = begin; i < m_texts.size(); ++i) {
-        const char32_t c = m_texts[i];
-        letters |= LetterBit(c);
-        if (c >= 0x80 && c != FieldEnd)
-            letters |= table.Letters(table.ReadingSet(c));
+    quint32 initials = 0;
+    for (const QStringView text : {title, actors, type, date}) {
+        const std::size_t begin = m_texts.size();
+        AppendFolded(text, m_texts);
+        for (std::size_t i = begin; i < m_texts.size(); ++i) {
+            const char32_t c = m_texts[i];
+            if (c < 0x80) {
+                letters |= LetterBit(c);
+                initials |= LetterBit(c);
+            } else {
+                const quint16 set = table.ReadingSet(c);
+                letters |= table.Letters(set);
+                initials |= table.FirstLetters(set);
+            }
+        }
+        m_texts.push_back(FieldEnd);
     }
     m_letters.push_back(letters);
+    m_initials.push_back(initials);
     m_starts.push_back(quint32(m_texts.size()));
 }
 
@@ -97,6 +106,9 @@ bool SearchIndex::MatchesWord(int movie, const SearchQuery::Word& word) const
 {
     if ((word.letters & ~m_letters[std::size_t(movie)]) != 0)
         return false;
+    // One letter: any text holding it or a reading starting with it.
+    if (word.text.size() == 1 && word.letters != 0)
+        return (m_initials[std::size_t(movie)] & word.letters) != 0;
     const char32_t* text = m_texts.data() + m_starts[std::size_t(movie)];
     const char32_t* end = m_texts.data() + m_starts[std::size_t(movie) + 1];
     // Without letters, or too long for pinyin, only the word itself can match.

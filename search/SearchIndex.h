@@ -17,6 +17,8 @@ namespace selvaro::search {
 class SearchIndex
 {
 public:
+    // Room for this many movies and UTF-16 units of their texts, so that
+    // adding them never moves what was added before.
     void Reserve(std::size_t movies, std::size_t characters);
     void Add(QStringView type, QStringView title, QStringView actors, QStringView date);
 
@@ -34,6 +36,7 @@ private:
     std::vector<char32_t> m_texts;   // every movie's texts, each followed by FieldEnd
     std::vector<quint32> m_starts{0}; // movie i's texts: m_texts[m_starts[i] .. m_starts[i + 1])
     std::vector<quint32> m_letters;   // letters that a movie's texts hold or read as
+    std::vector<quint32> m_initials;  // letters a movie's texts hold or start a reading with
 };
 
 } // namespace selvaro::search

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,6 +28,29 @@ double Milliseconds(const std::function<void()>& work)
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+Timing Timed(const std::function<void()>& work)
+{
+    timespec cpuBefore{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const double wall = double(timer.nsecsElapsed()) / 1e6;
+    timespec cpuAfter{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+    const double cpu = double(cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+    return Timing{wall, cpu};
+}
+
+QByteArray LoadAverage()
+{
+    QFile loads(QStringLiteral("/proc/loadavg"));
+    if (!loads.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = loads.readAll().split(' ');
+    return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray();
 }
 
 long StatusKilobytes(const char* field)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <functional>
 #include <vector>
 
@@ -10,6 +12,20 @@ double Median(std::vector<double> samples);
 
 // Milliseconds taken by one call of `work`.
 double Milliseconds(const std::function<void()>& work);
+
+// Milliseconds of one call of `work`: on the wall clock, and of this
+// thread's processor time. On a loaded machine the wall clock also counts
+// the time other programs had the processor; the thread's time does not.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+Timing Timed(const std::function<void()>& work);
+
+// The machine's load averages (1, 5 and 15 minutes) as /proc/loadavg gives
+// them; empty when unreadable.
+QByteArray LoadAverage();
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when unreadable.
 long StatusKilobytes(const char* field);

@@ -1,10 +1,17 @@
 // Times find-as-you-type on a large catalog in the real window: each
 // keystroke of "yingxiong" and the clearing, including the list's update;
-// StartUp with the search index; a selection in the found list; texts that
-// must be taken literally; and the process's peak memory. Baselines, run in
-// the same process: a plain substring scan of the titles for each keystroke,
-// the listing statements straight through SQLite for StartUp, and the fetch
-// statement for the selection.
+// StartUp, until the window is ready and until the search's index (built off
+// the window's thread) is ready too; a selection in the found list; texts
+// that must be taken literally; and the process's peak memory. Baselines,
+// run in the same process: a plain substring scan of the titles for each
+// keystroke, the listing statements straight through SQLite for StartUp, and
+// the fetch statement for the selection.
+//
+// A keystroke is timed until Qt has painted what it changed (the field, the
+// list and the status line); a paint of the list is checked for each one.
+// The figures of a keystroke with the whole window repainted follow. Each
+// time is given on the wall clock and as the window thread's processor time,
+// which a loaded machine does not inflate; the load average is printed.
 //
 //   search_bench [movies]      default: 100000
 #include "CatalogStore.h"
@@ -19,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -31,6 +39,8 @@
 using namespace selvaro;
 using bench::Median;
 using bench::Milliseconds;
+using bench::Timed;
+using bench::Timing;
 
 namespace {
 
@@ -54,9 +64,9 @@ std::size_t ReadAll(sqlite3_stmt* statement, int columns)
     return bytes;
 }
 
-double BaselineListing(const QByteArray& path)
+Timing BaselineListing(const QByteArray& path)
 {
-    return Milliseconds([&] {
+    return Timed([&] {
         sqlite3* database = nullptr;
         sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
         for (const auto& [sql, columns] : {std::pair{ListStatement, 3}, std::pair{TypeStatement, 1}}) {
@@ -87,11 +97,51 @@ double BaselineFetch(const QByteArray& path, const QByteArray& title)
     return Median(times);
 }
 
-// The field's text set as a keystroke sets it, and the window brought up to
-// date on screen.
-double Keystroke(Form_Server& form, const QString& text)
+// Wall-clock and processor times of a series of runs.
+struct Series
 {
-    return Milliseconds([&] {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    void Add(const Timing& timing)
+    {
+        wall.push_back(timing.wall);
+        cpu.push_back(timing.cpu);
+    }
+    double MedianWall() const { return Median(wall); }
+    double MedianCpu() const { return Median(cpu); }
+    double WorstWall() const { return wall.empty() ? 0 : *std::max_element(wall.begin(), wall.end()); }
+    double WorstCpu() const { return cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()); }
+};
+
+// Counts the paints of a widget.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The field's text set as a keystroke sets it, and what it changed painted.
+Timing Keystroke(Form_Server& form, const QString& text)
+{
+    return Timed([&] {
+        form.Search().Field().setText(text);
+        QCoreApplication::processEvents();
+    });
+}
+
+// The same, with the whole window repainted.
+Timing KeystrokeRepaintingAll(Form_Server& form, const QString& text)
+{
+    return Timed([&] {
         form.Search().Field().setText(text);
         form.repaint();
         QCoreApplication::processEvents();
@@ -114,6 +164,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QByteArray path = QDir(folder.path()).filePath(QString::fromUtf8(CatalogFileName)).toUtf8();
+    const QByteArray loadBefore = bench::LoadAverage();
     bench::ResetPeakMemory();
 
     QStringList titles;
@@ -135,18 +186,28 @@ int main(int argc, char* argv[])
     QCoreApplication::processEvents();
     form.Form_Load();
 
-    // StartUp, with the index built, against the listing statements.
-    std::vector<double> baseList, startUps;
+    // StartUp against the listing statements: until the window is ready, and
+    // until the index is ready too.
+    std::vector<double> untilIndexed;
+    Series startUps, baseList;
     for (int run = 0; run < Rounds; ++run) {
-        baseList.push_back(BaselineListing(path));
-        startUps.push_back(Milliseconds([&] { (void)serverset::StartUp(form); }));
+        baseList.Add(BaselineListing(path));
+        const Timing ready = Timed([&] { (void)serverset::StartUp(form); });
+        const double rest = Milliseconds([&] { form.Search().WaitForIndex(); });
+        startUps.Add(ready);
+        untilIndexed.push_back(ready.wall + rest);
     }
+    QCoreApplication::processEvents();
 
     // Keystrokes: y, yi, ..., yingxiong, then clearing; the baseline scans the
     // titles for the same text.
     const QString word = QStringLiteral("yingxiong");
-    std::vector<double> strokes, scans;
+    PaintCounter listPaints;
+    form.MSFlexGrid1().viewport()->installEventFilter(&listPaints);
+    Series strokes, wholeStrokes;
+    std::vector<double> scans;
     std::vector<int> shown;
+    bool everyStrokePainted = true;
     for (int round = 0; round < Rounds; ++round) {
         for (qsizetype length = 1; length <= word.size() + 1; ++length) {
             const QString text = length <= word.size() ? word.left(length) : QString();
@@ -156,11 +217,17 @@ int main(int argc, char* argv[])
                     found += title.contains(text, Qt::CaseInsensitive) ? 1 : 0;
                 Sink = Sink + std::size_t(found);
             }));
-            strokes.push_back(Keystroke(form, text));
+            const int paintsBefore = listPaints.paints;
+            strokes.Add(Keystroke(form, text));
+            everyStrokePainted = everyStrokePainted && listPaints.paints > paintsBefore;
             if (round == 0)
                 shown.push_back(form.MSFlexGrid1().Rows() - 1);
         }
     }
+    for (int round = 0; round < Rounds; ++round)
+        for (qsizetype length = 1; length <= word.size() + 1; ++length)
+            wholeStrokes.Add(KeystrokeRepaintingAll(form, length <= word.size() ? word.left(length) : QString()));
+    form.MSFlexGrid1().viewport()->removeEventFilter(&listPaints);
 
     // Selection in the found list.
     form.Search().Field().setText(QStringLiteral("ying"));
@@ -187,7 +254,7 @@ int main(int argc, char* argv[])
         {"10,000 a", QString(10000, QLatin1Char('a'))},
         {"10,000 mixed", QString(10000, QLatin1Char('y')).replace(5000, 3, QStringLiteral("英雄y"))},
     };
-    std::vector<std::pair<const char*, double>> literalTimes;
+    std::vector<std::pair<const char*, Timing>> literalTimes;
     for (const auto& [name, text] : literal) {
         Keystroke(form, QString());
         literalTimes.emplace_back(name, Keystroke(form, text));
@@ -204,32 +271,46 @@ int main(int argc, char* argv[])
     }
     const long peakKb = bench::StatusKilobytes("VmHWM");
 
-    const double strokeMedian = Median(strokes);
-    const double strokeWorst = *std::max_element(strokes.begin(), strokes.end());
+    const QByteArray loadAfter = bench::LoadAverage();
+
     const double scanMedian = Median(scans);
     const double scanWorst = *std::max_element(scans.begin(), scans.end());
-    std::printf("Search on %d movies, %d rounds, times in ms\n", movies, Rounds);
+    const double baseListing = baseList.MedianWall();
+    std::printf("Search on %d movies, %d rounds, times in ms (wall clock; cpu = the window thread's processor time)\n",
+                movies, Rounds);
+    std::printf("load average before: %s; after: %s\n", loadBefore.constData(), loadAfter.constData());
     std::printf("movies shown after each keystroke:");
     for (const int count : shown)
         std::printf(" %d", count);
     std::printf("\n");
-    std::printf("keystroke incl. list update: median %.2f, worst %.2f | baseline title scan: median %.2f, worst %.2f | "
-                "ratio median %.2f, worst %.2f\n",
-                strokeMedian, strokeWorst, scanMedian, scanWorst, strokeMedian / scanMedian, strokeWorst / scanWorst);
-    std::printf("StartUp with index: median %.2f | baseline listing statements %.2f | ratio %.2f\n", Median(startUps),
-                Median(baseList), Median(startUps) / Median(baseList));
+    std::printf("keystroke incl. the list's update (list painted every time: %s): median %.2f (cpu %.2f), worst %.2f "
+                "(cpu %.2f) | baseline title scan: median %.2f, worst %.2f | ratio median %.2f, worst %.2f\n",
+                everyStrokePainted ? "yes" : "NO", strokes.MedianWall(), strokes.MedianCpu(), strokes.WorstWall(),
+                strokes.WorstCpu(), scanMedian, scanWorst, strokes.MedianWall() / scanMedian,
+                strokes.WorstWall() / scanWorst);
+    std::printf("keystroke with the whole window repainted: median %.2f (cpu %.2f), worst %.2f (cpu %.2f)\n",
+                wholeStrokes.MedianWall(), wholeStrokes.MedianCpu(), wholeStrokes.WorstWall(), wholeStrokes.WorstCpu());
+    std::printf("StartUp until the window is ready: median %.2f (cpu %.2f) | until the index is ready too: %.2f | "
+                "baseline listing statements %.2f (cpu %.2f) | ratio %.2f (cpu %.2f), with the index %.2f\n",
+                startUps.MedianWall(), startUps.MedianCpu(), Median(untilIndexed), baseListing, baseList.MedianCpu(),
+                startUps.MedianWall() / baseListing, startUps.MedianCpu() / baseList.MedianCpu(),
+                Median(untilIndexed) / baseListing);
     if (!selections.empty())
         std::printf("selection in the found list (%d shown): median %.3f, worst %.3f | baseline fetch %.3f | ratio %.1f\n",
                     found, Median(selections), *std::max_element(selections.begin(), selections.end()), baseFetch,
                     Median(selections) / baseFetch);
     for (const auto& [name, time] : literalTimes)
-        std::printf("literal text %-13s: %.2f (ratio to the median title scan %.2f)\n", name, time, time / scanMedian);
+        std::printf("literal text %-13s: %.2f (cpu %.2f; ratio to the median title scan %.2f)\n", name, time.wall,
+                    time.cpu, time.wall / scanMedian);
     std::printf("sort by title (collation keys): %.1f; back to the list's order: %.1f\n", sortTitle, sortDefault);
     std::printf("peak memory (VmHWM): %.1f MB\n", double(peakKb) / 1024.0);
-    std::printf("targets: keystroke median <= 16 ms: %s; worst <= 50 ms: %s; StartUp <= 2x: %s; selection < 5 ms: %s; "
-                "peak < 150 MB: %s\n",
-                strokeMedian <= 16 ? "met" : "MISSED", strokeWorst <= 50 ? "met" : "MISSED",
-                Median(startUps) <= 2 * Median(baseList) ? "met" : "MISSED",
-                !selections.empty() && Median(selections) < 5 ? "met" : "MISSED", peakKb < 150 * 1024 ? "met" : "MISSED");
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("targets, wall clock: keystroke median <= 16 ms: %s; worst <= 50 ms: %s; StartUp <= 2x: %s; selection "
+                "< 5 ms: %s; peak < 150 MB: %s\n",
+                verdict(strokes.MedianWall() <= 16), verdict(strokes.WorstWall() <= 50),
+                verdict(startUps.MedianWall() <= 2 * baseListing),
+                verdict(!selections.empty() && Median(selections) < 5), verdict(peakKb < 150 * 1024));
+    std::printf("targets, processor time: keystroke median <= 16 ms: %s; worst <= 50 ms: %s\n",
+                verdict(strokes.MedianCpu() <= 16), verdict(strokes.WorstCpu() <= 50));
     return 0;
 }
