@@ -1,4 +1,5 @@
 #include "CatalogSchema.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,25 +8,19 @@
 #include <algorithm>
 #include <climits>
 
-#include <sys/stat.h>
-
 namespace selvaro {
 
 namespace {
 
 // SQLite would open a FIFO and then wait for ever on its first read; a device
 // or a folder is no catalog either. Refused before SQLite touches it; stat
-// itself never blocks.
+// itself never blocks. A missing file is SQLite's to report.
 Status checkRegularFile(const QString& filePath)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0 || S_ISREG(status.st_mode))
-        return Succeeded(); // a missing file is SQLite's to report
-    const QString kind = S_ISFIFO(status.st_mode) ? QStringLiteral("FIFO")
-        : S_ISSOCK(status.st_mode)                ? QStringLiteral("套接字")
-        : S_ISDIR(status.st_mode)                 ? QStringLiteral("文件夹")
-                                                  : QStringLiteral("设备");
-    return catalogFailure(filePath, SQLITE_CANTOPEN, QStringLiteral("不是普通文件（%1），不能作为目录打开").arg(kind));
+    if (const std::optional<mode_t> special = SpecialFileAt(filePath))
+        return catalogFailure(filePath, SQLITE_CANTOPEN,
+                              QStringLiteral("不是普通文件（%1），不能作为目录打开").arg(SpecialFileKind(*special)));
+    return Succeeded();
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "RegularFile.h"
 
-#include "FileDescriptor.h"
 #include "FileFailure.h"
 
 #include <QFile>
@@ -14,18 +13,73 @@ namespace selvaro {
 
 namespace {
 
-QString KindOf(mode_t mode)
+// The errno a path holding something other than a regular file fails with.
+int NotRegularError(mode_t mode)
 {
-    if (S_ISFIFO(mode))
-        return QStringLiteral("命名管道 (FIFO)");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("套接字");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("设备");
-    return QStringLiteral("特殊文件");
+    return S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
+RegularFileOpening Failed(int error, mode_t found = 0)
+{
+    RegularFileOpening opening;
+    opening.error = error;
+    opening.found = found;
+    return opening;
 }
 
 } // namespace
+
+QString SpecialFileKind(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return QString();
+    if (S_ISDIR(mode))
+        return QStringLiteral("文件夹");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("命名管道（FIFO）");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("套接字");
+    if (S_ISCHR(mode))
+        return QStringLiteral("字符设备");
+    if (S_ISBLK(mode))
+        return QStringLiteral("块设备");
+    return QStringLiteral("特殊文件");
+}
+
+std::optional<mode_t> SpecialFileAt(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::nullopt;
+    return info.st_mode;
+}
+
+RegularFileOpening OpenRegularFile(const QString& path)
+{
+    if (path.isEmpty())
+        return Failed(ENOENT);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return Failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return Failed(NotRegularError(info.st_mode), info.st_mode);
+
+    // O_NONBLOCK: should a FIFO take the file's place after the check, the
+    // open still returns at once, and the second check refuses it.
+    RegularFileOpening opening;
+    opening.fd = FileDescriptor(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opening.fd.valid())
+        return Failed(errno);
+    if (::fstat(opening.fd.get(), &info) != 0)
+        return Failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return Failed(NotRegularError(info.st_mode), info.st_mode);
+    const int flags = ::fcntl(opening.fd.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(opening.fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
+        return Failed(errno);
+    return opening;
+}
 
 std::optional<Failure> NotRegularFileFailure(mode_t mode, const QString& path, const QString& kind,
                                              const QString& what)
@@ -34,34 +88,22 @@ std::optional<Failure> NotRegularFileFailure(mode_t mode, const QString& path, c
         return std::nullopt;
     if (S_ISDIR(mode))
         return FileFailure(what, kind, path, EISDIR);
-    return FileFailure(what, kind, path, EINVAL,
-                       QStringLiteral("这是一个%1，不是普通文件").arg(KindOf(mode)));
+    return FileFailure(what, kind, path, EINVAL, QStringLiteral("这是一个%1，不是普通文件").arg(SpecialFileKind(mode)));
 }
 
 Result<std::optional<QByteArray>> ReadRegularFile(const QString& path, const QString& kind)
 {
     const QString what = QStringLiteral("无法读取");
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0) {
-        if (errno == ENOENT)
+    RegularFileOpening opening = OpenRegularFile(path);
+    if (!opening.ok()) {
+        if (opening.found != 0)
+            return *NotRegularFileFailure(opening.found, path, kind, what);
+        if (opening.error == ENOENT)
             return std::optional<QByteArray>{};
-        return FileFailure(what, kind, path, errno);
+        return FileFailure(what, kind, path, opening.error);
     }
-    if (std::optional<Failure> refused = NotRegularFileFailure(info.st_mode, path, kind, what))
-        return *refused;
-
-    // O_NONBLOCK: should a FIFO take the file's place after the check, the
-    // open still returns at once, and the second check refuses it.
-    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid())
-        return FileFailure(what, kind, path, errno);
-    if (::fstat(fd.get(), &info) != 0)
-        return FileFailure(what, kind, path, errno);
-    if (std::optional<Failure> refused = NotRegularFileFailure(info.st_mode, path, kind, what))
-        return *refused;
     QByteArray bytes;
-    if (const int failed = ReadAll(fd.get(), bytes); failed != 0)
+    if (const int failed = ReadAll(opening.fd.get(), bytes); failed != 0)
         return FileFailure(what, kind, path, failed);
     return std::optional<QByteArray>{std::move(bytes)};
 }

@@ -1,6 +1,7 @@
 #include "OpenFileDialog.h"
 
 #include "RegularFile.h"
+#include "ToolkitErrors.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,9 +13,12 @@ Result<bool> OpenFileDialog::ShowOpen(QWidget* parent)
     m_fileName = AskForFile(parent, m_initDir);
     if (Cancelled())
         return false;
-    if (Status regular = RefuseSpecialFile(m_fileName); !regular) {
+    // A path that cannot be examined passes: the operator chose it, and only
+    // its name is used.
+    if (const std::optional<mode_t> special = SpecialFileAt(m_fileName)) {
+        const QString refused = m_fileName;
         m_fileName.clear();
-        return regular.failure();
+        return ToolkitNotRegularFailure(*special, refused);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "RegularFile.h"
 #include "ToolkitErrors.h"
 
+#include <QFile>
 #include <QImageReader>
 
 namespace selvaro {
@@ -42,11 +43,14 @@ ImageFileLoader::ImageFileLoader()
 
 Result<QImage> ImageFileLoader::LoadPicture(const QString& path, const QSize& fitInto)
 {
-    Result<std::unique_ptr<QFile>> file = OpenRegularFile(path);
-    if (!file)
-        return file.failure();
+    RegularFileOpening opening = OpenRegularFile(path);
+    if (!opening.ok())
+        return ToolkitFileFailure(opening, path);
+    QFile file(path);
+    if (!file.open(opening.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return Failure{ToolkitError::DeviceIo, QStringLiteral("设备 I/O 错误：%1：%2").arg(path, file.errorString())};
 
-    QImageReader reader(file.value().get());
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     const std::int64_t pixels = size.isValid() ? std::int64_t{size.width()} * size.height() : 0;

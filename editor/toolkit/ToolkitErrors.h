@@ -2,6 +2,10 @@
 
 #include "Result.h"
 
+#include <QString>
+
+#include <sys/types.h>
+
 namespace selvaro {
 
 // Failures of the window toolkit. The numbers are the ones the operator's
@@ -19,5 +23,16 @@ inline constexpr int SubscriptOutOfRange = 381;
 inline constexpr int InvalidPicture = 481;
 inline constexpr int CannotRemoveHeaderRow = 30015;
 } // namespace ToolkitError
+
+struct RegularFileOpening;
+
+// A file's errno as the window numbers it: a missing file 53, no permission
+// 70, anything else 57.
+Failure ToolkitFileFailure(int error, const QString& path);
+// A folder, FIFO, socket or device where a file was expected: 75, naming
+// what it is.
+Failure ToolkitNotRegularFailure(mode_t mode, const QString& path);
+// Why OpenRegularFile did not open `path`, numbered as above.
+Failure ToolkitFileFailure(const RegularFileOpening& failed, const QString& path);
 
 } // namespace selvaro
