@@ -51,4 +51,14 @@ int CatalogConnection::changes() const
     return isOpen() ? sqlite3_changes(m_state->handle.get()) : 0;
 }
 
+std::optional<MountEntry> CatalogConnection::networkMount() const
+{
+    return m_state ? m_state->networkMount : std::nullopt;
+}
+
+bool CatalogConnection::walSwitchedOff() const
+{
+    return m_state && m_state->walSwitchedOff;
+}
+
 } // namespace selvaro

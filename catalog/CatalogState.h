@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +62,11 @@ struct CatalogConnection::State
     QString rowid = QStringLiteral("rowid");
 
     TypeOrder typeOrder;
+
+    // The network file system the file lies on, if any, and whether opening
+    // it there switched it from WAL back to the rollback journal.
+    std::optional<MountEntry> networkMount;
+    bool walSwitchedOff = false;
 
     struct TextHash
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MountTable.h"
 #include "MovieRecord.h"
 #include "Result.h"
 
@@ -40,13 +41,21 @@ public:
     // Rows changed by the last write on this connection (sqlite3_changes).
     int changes() const;
 
+    // The network file system (SMB/CIFS, NFS) the catalog file lies on, on
+    // which SQLite's locks cannot be relied upon; none on a local disk.
+    std::optional<MountEntry> networkMount() const;
+    // True when this opening found the catalog in WAL mode on a network file
+    // system and switched it back to the rollback journal.
+    bool walSwitchedOff() const;
+
     struct State; // catalog/ only: the handle and the statement cache
     State* state() const { return m_state.get(); }
 
 private:
     explicit CatalogConnection(std::unique_ptr<State> state);
     friend Result<CatalogConnection> OpenCatalog(const QString& programFolder,
-                                                 std::chrono::milliseconds busyTimeout);
+                                                 std::chrono::milliseconds busyTimeout,
+                                                 const QString& mountTable);
 
     std::unique_ptr<State> m_state;
 };
@@ -62,9 +71,11 @@ enum class WriteOutcome {
 
 // Opens programFolder/tarvio.mdb; a missing file becomes a new, empty catalog.
 // A file that is not an SQLite database, or holds no table mov, is refused and
-// left untouched.
+// left untouched. On a network file system (found in `mountTable`) the
+// catalog keeps SQLite's rollback journal, never WAL.
 Result<CatalogConnection> OpenCatalog(const QString& programFolder,
-                                      std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
+                                      std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
+                                      const QString& mountTable = QString::fromLatin1(SystemMountTable));
 
 // Every movie, ordered by type (pinyin order), rows of one type in table order.
 Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog);

@@ -1,4 +1,6 @@
+#include "CatalogJournal.h"
 #include "CatalogSchema.h"
+#include "NetworkMount.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -25,7 +27,8 @@ Status checkRegularFile(const QString& filePath)
 
 } // namespace
 
-Result<CatalogConnection> OpenCatalog(const QString& programFolder, std::chrono::milliseconds busyTimeout)
+Result<CatalogConnection> OpenCatalog(const QString& programFolder, std::chrono::milliseconds busyTimeout,
+                                      const QString& mountTable)
 {
     const QString filePath = QDir(programFolder).filePath(QLatin1String(CatalogFileName));
     if (!QFileInfo::exists(filePath)) {
@@ -50,6 +53,14 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder, std::chrono:
 
     if (Status checked = checkCatalogTable(*state); !checked)
         return checked.failure();
+
+    // Before anything is written: the name index, too, is written through the
+    // journal.
+    state->networkMount = NetworkMountOf(filePath, mountTable);
+    if (state->networkMount) {
+        if (Status journal = keepRollbackJournal(*state, *state->networkMount); !journal)
+            return journal.failure();
+    }
 
     if (Status indexed = ensureNameIndex(*state); !indexed)
         return indexed.failure();

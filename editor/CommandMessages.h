@@ -63,6 +63,23 @@ inline QString NothingDeletedMessage(const QString& title)
     return QStringLiteral("没有删除[") + title + QStringLiteral("]电影记录：目录文件的触发器拒绝了删除");
 }
 
+// SQLite's own number for a fault of its locking protocol, which is what a
+// network file system puts at risk.
+inline constexpr int NetworkCatalogWarningNumber = 15;
+
+// The catalog lies on a network file system: a warning, not an error; the
+// window works on. `mount` reads as MountText gives it.
+inline QString NetworkCatalogWarning(const QString& filePath, const QString& mount, bool walSwitchedOff)
+{
+    QString description = QStringLiteral("目录文件“%1”位于网络文件系统 %2 上。SQLite 在网络文件系统上的文件锁不可靠，"
+                                         "媒体服务器或别的计算机同时写入时目录可能损坏。这里只使用回滚日志，不使用 WAL；"
+                                         "建议把目录放在本机磁盘上。")
+                              .arg(filePath, mount);
+    if (walSwitchedOff)
+        description += QStringLiteral("目录原来是 WAL 日志模式，已改回回滚日志。");
+    return QStringLiteral("警告：目录在网络文件系统上\n错误号：%1\n描述：%2").arg(NetworkCatalogWarningNumber).arg(description);
+}
+
 inline QString PictureNotFoundMessage()
 {
     return QStringLiteral("文件没有找到,请检查[图片网络路经]与[图片文件]");

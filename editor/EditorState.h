@@ -23,6 +23,9 @@ struct EditorState
     // The entry as the boxes showed it when that movie was loaded (or last
     // saved): a save in update mode writes only the fields that differ.
     MovieRecord LoadedEntry;
+    // The catalog file last warned of as lying on a network file system: the
+    // warning comes once, not at every refresh.
+    QString NetworkWarningShownFor;
 };
 
 } // namespace selvaro

@@ -1,9 +1,11 @@
 #include "serverset.h"
 
+#include "CommandMessages.h"
 #include "EntryTexts.h"
 #include "Form_Server.h"
 #include "MovieSearch.h"
 #include "MovieTexts.h"
+#include "NetworkMount.h"
 #include "Settings.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
@@ -38,6 +40,19 @@ std::optional<UnwrittenSetting> WriteFolderSettings(const Form_Server& form)
             return UnwrittenSetting{keyText, form.Label1(box).text(), written.failure()};
     }
     return std::nullopt;
+}
+
+// Said once for each catalog file, and again only when this opening had to
+// switch it from WAL back to the rollback journal.
+void WarnOfNetworkCatalog(Form_Server& form)
+{
+    EditorState& state = form.State();
+    const CatalogConnection& catalog = state.CatalogConnection;
+    const std::optional<MountEntry> mount = catalog.networkMount();
+    if (!mount || (state.NetworkWarningShownFor == catalog.filePath() && !catalog.walSwitchedOff()))
+        return;
+    state.NetworkWarningShownFor = catalog.filePath();
+    form.MsgBox(NetworkCatalogWarning(catalog.filePath(), MountText(*mount), catalog.walSwitchedOff()), MsgStyleOk);
 }
 
 // Selects the first type in the list. A catalog without types has no first
@@ -77,12 +92,15 @@ Status StartUp(Form_Server& form)
 {
     EditorState& state = form.State();
     state.CatalogConnection = CatalogConnection();
-    Result<CatalogConnection> opened = OpenCatalog(form.ProgramFolder(), form.CatalogBusyTimeout());
+    Result<CatalogConnection> opened = OpenCatalog(form.ProgramFolder(), form.CatalogBusyTimeout(), form.MountTable());
     if (!opened)
         return opened.failure();
     state.CatalogConnection = std::move(opened).value();
 
-    if (Status refreshed = RefreshCatalog(form); !refreshed)
+    const Status refreshed = RefreshCatalog(form);
+    // Over the list, which is there to work on.
+    WarnOfNetworkCatalog(form);
+    if (!refreshed)
         return refreshed;
     state.AddMode = true;
     // The window is ready, with empty folder settings; the operator learns

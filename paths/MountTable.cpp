@@ -30,16 +30,16 @@ QString decodeField(const QByteArray& field)
     return QFile::decodeName(bytes);
 }
 
-bool isShareFileSystem(const QByteArray& type)
+bool isShareFileSystem(const QString& type)
 {
-    return type == "cifs" || type == "smb3";
+    return type == QLatin1String("cifs") || type == QLatin1String("smb3");
 }
 
 } // namespace
 
-std::vector<ShareMount> ReadShareMounts(const QString& mountTableFile)
+std::vector<MountEntry> ReadMountTable(const QString& mountTableFile)
 {
-    std::vector<ShareMount> mounts;
+    std::vector<MountEntry> mounts;
     QFile table(mountTableFile);
     if (!table.open(QIODevice::ReadOnly))
         return mounts;
@@ -48,11 +48,22 @@ std::vector<ShareMount> ReadShareMounts(const QString& mountTableFile)
     const QByteArray text = table.readAll();
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 3 || !isShareFileSystem(fields[2]))
+        if (fields.size() < 3)
+            continue;
+        mounts.push_back(MountEntry{decodeField(fields[0]), decodeField(fields[1]), decodeField(fields[2])});
+    }
+    return mounts;
+}
+
+std::vector<ShareMount> ReadShareMounts(const QString& mountTableFile)
+{
+    std::vector<ShareMount> mounts;
+    for (const MountEntry& entry : ReadMountTable(mountTableFile)) {
+        if (!isShareFileSystem(entry.type))
             continue;
 
         // The source is //server/share, perhaps followed by folders inside it.
-        const QString source = decodeField(fields[0]);
+        const QString& source = entry.source;
         if (!source.startsWith(QLatin1String("//")))
             continue;
         QStringList parts = source.mid(2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -66,7 +77,7 @@ std::vector<ShareMount> ReadShareMounts(const QString& mountTableFile)
         mount.server = parts.takeFirst();
         mount.share = parts.takeFirst();
         mount.prefix = parts;
-        mount.mountPoint = decodeField(fields[1]);
+        mount.mountPoint = entry.mountPoint;
         if (!mount.mountPoint.startsWith(QLatin1Char('/')))
             continue;
         mounts.push_back(std::move(mount));
