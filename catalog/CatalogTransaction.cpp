@@ -65,6 +65,11 @@ void CatalogTransaction::rollBack()
     // Some failures (a full disk, say) already rolled the transaction back.
     if (sqlite3_get_autocommit(state->handle.get()) == 0)
         (void)state->execute("ROLLBACK");
+    // After a write that failed halfway (an I/O error, a file-size limit),
+    // SQLite leaves the file grown and its journal hot until the next read;
+    // read now, so the catalog is put back as it was at once, not whenever
+    // someone next looks.
+    (void)state->execute("SELECT 1 FROM sqlite_master LIMIT 1");
 }
 
 } // namespace selvaro
