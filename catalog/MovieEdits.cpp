@@ -4,6 +4,7 @@
 // write that the catalog's triggers ignored are told apart.
 #include "CatalogState.h"
 #include "CatalogTransaction.h"
+#include "MovieTexts.h"
 
 namespace selvaro {
 
@@ -43,12 +44,32 @@ Result<WriteOutcome> AppendMovie(CatalogConnection& catalog, const MovieRecord& 
     const auto state = openState(catalog);
     if (!state)
         return state.failure();
+    auto transaction = CatalogTransaction::Begin(catalog);
+    if (!transaction)
+        return transaction.failure();
     const Result<int> added = state.value()->execute(
         "INSERT INTO mov (type, ul, name, man, page, date, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
         [&](Binder& bind) { bindRecord(bind, record); });
     if (!added)
         return added.failure();
-    return added.value() > 0 ? WriteOutcome::Done : WriteOutcome::NoRowChanged;
+    if (added.value() == 0)
+        return WriteOutcome::NoRowChanged;
+
+    // As for a change: a text the column's type would store as something
+    // else ("007" as 7) rolls the whole movie back.
+    const QString MovieRecord::*const fields[] = {&MovieRecord::type, &MovieRecord::ul,   &MovieRecord::name,
+                                                  &MovieRecord::man,  &MovieRecord::page, &MovieRecord::date,
+                                                  &MovieRecord::note};
+    std::vector<MovieText> texts;
+    for (int column = 0; column < 7; ++column)
+        texts.push_back(MovieText{column, record.*fields[column]});
+    const Result<WriteOutcome> exact =
+        CheckStoredTexts(catalog, sqlite3_last_insert_rowid(state.value()->handle.get()), texts);
+    if (!exact || exact.value() != WriteOutcome::Done)
+        return exact;
+    if (Status committed = transaction.value().Commit(); !committed)
+        return committed.failure();
+    return WriteOutcome::Done;
 }
 
 Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, const QString& title, const MovieRecord& record)

@@ -24,6 +24,34 @@ Failure ChangedByColumnType(const QString& column, const QString& text, const QS
 
 } // namespace
 
+Result<WriteOutcome> CheckStoredTexts(const CatalogConnection& catalog, qint64 row, const std::vector<MovieText>& texts)
+{
+    if (texts.empty())
+        return WriteOutcome::Done;
+    const Result<QStringList> columns = CatalogColumns(catalog);
+    if (!columns)
+        return columns.failure();
+    const Result<std::optional<StoredRow>> stored = FetchRow(catalog, row);
+    if (!stored)
+        return stored.failure();
+    if (!stored.value())
+        return WriteOutcome::NoRowChanged;
+    for (const MovieText& text : texts) {
+        const QString name = QString::fromLatin1(MovieColumns[text.column]);
+        qsizetype index = 0;
+        while (index < columns.value().size() && columns.value()[index].compare(name, Qt::CaseInsensitive) != 0)
+            ++index;
+        if (std::size_t(index) >= stored.value()->values.size())
+            continue;
+        const StoredValue& value = stored.value()->values[std::size_t(index)];
+        const bool exact = value.type == StoredValue::Type::Text ? value.bytes == text.text.toUtf8()
+                                                                  : value.toText() == text.text;
+        if (!exact)
+            return ChangedByColumnType(columns.value()[index], text.text, value.toText());
+    }
+    return WriteOutcome::Done;
+}
+
 Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString& title,
                                       const std::vector<MovieText>& texts, qint64* rowid)
 {
@@ -46,30 +74,9 @@ Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString&
 
     // Read back inside the transaction: what a column's affinity (or a
     // trigger) made of a text is seen before anything is committed.
-    if (!texts.empty()) {
-        const Result<QStringList> columns = CatalogColumns(catalog);
-        if (!columns)
-            return columns.failure();
-        const Result<std::optional<StoredRow>> stored = FetchRow(catalog, row);
-        if (!stored)
-            return stored.failure();
-        if (!stored.value())
-            return WriteOutcome::NoRowChanged;
-        for (const MovieText& text : texts) {
-            const QString name = QString::fromLatin1(MovieColumns[text.column]);
-            qsizetype index = 0;
-            while (index < columns.value().size()
-                   && columns.value()[index].compare(name, Qt::CaseInsensitive) != 0)
-                ++index;
-            if (std::size_t(index) >= stored.value()->values.size())
-                continue;
-            const StoredValue& value = stored.value()->values[std::size_t(index)];
-            const bool exact = value.type == StoredValue::Type::Text ? value.bytes == text.text.toUtf8()
-                                                                      : value.toText() == text.text;
-            if (!exact)
-                return ChangedByColumnType(columns.value()[index], text.text, value.toText());
-        }
-    }
+    const Result<WriteOutcome> exact = CheckStoredTexts(catalog, row, texts);
+    if (!exact || exact.value() != WriteOutcome::Done)
+        return exact;
     if (Status committed = transaction.value().Commit(); !committed)
         return committed.failure();
     if (rowid)

@@ -28,4 +28,12 @@ inline constexpr int TextChangedByColumnType = 20;
 Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString& title,
                                       const std::vector<MovieText>& texts, qint64* rowid = nullptr);
 
+// Reads row `row` back, inside the caller's transaction, and compares each of
+// `texts` with what the row now holds: Done when every text reads back
+// exactly, NoRowChanged when the row is gone (a trigger removed it), and the
+// failure TextChangedByColumnType, naming the column and the text, where the
+// column's type (or a trigger) stored something else. The caller then rolls
+// back.
+Result<WriteOutcome> CheckStoredTexts(const CatalogConnection& catalog, qint64 row, const std::vector<MovieText>& texts);
+
 } // namespace selvaro

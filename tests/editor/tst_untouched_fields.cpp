@@ -105,23 +105,36 @@ void UntouchedFieldsTest::affinity_data()
     QTest::addColumn<QString>("declared"); // the date column's declared type
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("adding"); // a new movie rather than a change
 
-    QTest::newRow("NUMERIC, leading zeros") << QStringLiteral("NUMERIC") << QStringLiteral("007") << false;
-    QTest::newRow("INTEGER, leading zeros") << QStringLiteral("INTEGER") << QStringLiteral("007") << false;
-    QTest::newRow("REAL, trailing zero") << QStringLiteral("REAL") << QStringLiteral("1.50") << false;
-    QTest::newRow("NUMERIC, exponent") << QStringLiteral("NUMERIC") << QStringLiteral("1e3") << false;
-    QTest::newRow("NUMERIC, spelled as stored") << QStringLiteral("NUMERIC") << QStringLiteral("7") << true;
-    QTest::newRow("NUMERIC, a date stays text") << QStringLiteral("NUMERIC") << QStringLiteral("2024-06-01") << true;
-    QTest::newRow("TEXT, leading zeros") << QStringLiteral("TEXT") << QStringLiteral("007") << true;
+    for (const bool adding : {false, true}) {
+        const char* const mode = adding ? "add" : "update";
+        QTest::addRow("%s, NUMERIC, leading zeros", mode) << QStringLiteral("NUMERIC") << QStringLiteral("007") << false
+                                                          << adding;
+        QTest::addRow("%s, INTEGER, leading zeros", mode) << QStringLiteral("INTEGER") << QStringLiteral("007") << false
+                                                          << adding;
+        QTest::addRow("%s, REAL, trailing zero", mode) << QStringLiteral("REAL") << QStringLiteral("1.50") << false
+                                                       << adding;
+        QTest::addRow("%s, NUMERIC, exponent", mode) << QStringLiteral("NUMERIC") << QStringLiteral("1e3") << false
+                                                     << adding;
+        QTest::addRow("%s, NUMERIC, spelled as stored", mode) << QStringLiteral("NUMERIC") << QStringLiteral("7") << true
+                                                              << adding;
+        QTest::addRow("%s, NUMERIC, a date stays text", mode)
+            << QStringLiteral("NUMERIC") << QStringLiteral("2024-06-01") << true << adding;
+        QTest::addRow("%s, TEXT, leading zeros", mode) << QStringLiteral("TEXT") << QStringLiteral("007") << true
+                                                       << adding;
+    }
 }
 
 // "007" typed into a column the foreign catalog declared NUMERIC would come
-// back as 7: the save is refused with a message, and nothing is written.
+// back as 7: the save, a change or a new movie, is refused with a message,
+// and nothing is written.
 void UntouchedFieldsTest::affinity()
 {
     QFETCH(QString, declared);
     QFETCH(QString, typed);
     QFETCH(bool, saved);
+    QFETCH(bool, adding);
 
     ProgramFolder folder;
     {
@@ -135,9 +148,16 @@ void UntouchedFieldsTest::affinity()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
-    QVERIFY(ClickMovie(form, QStringLiteral("片名")));
-    form.Text2(4).SetText(typed);
-    form.Text2(2).SetText(QStringLiteral("新演员"));
+    if (adding) {
+        QTest::mouseClick(&form.Command3(0), Qt::LeftButton);
+        SetEntryRecordTexts(form, {QStringLiteral("剧情"), QStringLiteral("b.avi"), QStringLiteral("新片"),
+                                   QStringLiteral("新演员"), QString(), typed, QStringLiteral("简介")});
+    } else {
+        QVERIFY(ClickMovie(form, QStringLiteral("片名")));
+        form.Text2(4).SetText(typed);
+        form.Text2(2).SetText(QStringLiteral("新演员"));
+    }
+    const QStringList entry = EntryRecordTexts(form);
     window.kit.messages->ClearHistory();
     window.kit.messages->QueueAnswer(MsgAnswerCancel);
 
@@ -145,16 +165,19 @@ void UntouchedFieldsTest::affinity()
 
     const QStringList messages = MessageTexts(*window.kit.messages);
     QCOMPARE(messages.size(), 1);
+    const QString shape = QStringLiteral("SELECT CAST(date AS TEXT), man FROM mov ORDER BY rowid");
     if (saved) {
-        QCOMPARE(messages.first(), Changed);
-        QCOMPARE(test::readRows(folder.CatalogPath(), QStringLiteral("SELECT CAST(date AS TEXT), man FROM mov")),
-                 (QList<QStringList>{{typed, QStringLiteral("新演员")}}));
+        QCOMPARE(messages.first(), adding ? Added : Changed);
+        QList<QStringList> expected{{typed, QStringLiteral("新演员")}};
+        if (adding)
+            expected.prepend(QStringList{QStringLiteral("x"), QStringLiteral("演员")});
+        QCOMPARE(test::readRows(folder.CatalogPath(), shape), expected);
     } else {
         QVERIFY2(messages.first().contains(QStringLiteral("错误号：20")) && messages.first().contains(typed),
                  qPrintable(messages.first()));
         QCOMPARE(test::readRows(folder.CatalogPath(), ExactRow), before);
-        QCOMPARE(form.Text2(4).Text(), typed);
-        QVERIFY(!form.State().AddMode);
+        QCOMPARE(EntryRecordTexts(form), entry);
+        QCOMPARE(form.State().AddMode, adding);
     }
 }
 
