@@ -3,6 +3,7 @@
 #include "CatalogRows.h"
 #include "CatalogSchema.h"
 #include "CatalogState.h"
+#include "FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,11 +145,16 @@ Result<QString> ReplaceCatalogFile(const QString& folder, const QString& keptSuf
         }
     }
     if (const int error = renameKeeping(scratch.filePath(QLatin1String(CatalogFileName)), catalogPath); error != 0) {
-        renameKeeping(kept, catalogPath); // the original back where it was
         removeScratch();
+        if (renameKeeping(kept, catalogPath) != 0) // the original back where it was, else say where it is
+            return Failure{error, moveFailure(catalogPath, error).description +
+                                      QStringLiteral("；原来的目录文件完好，保存为 “%1”").arg(kept)};
         return moveFailure(catalogPath, error);
     }
     removeScratch();
+    // Both renames reach the disk before the conversion counts as done.
+    if (const int error = SyncFolder(QFile::encodeName(dir.absolutePath())); error != 0)
+        return moveFailure(catalogPath, error);
     return kept;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CatalogSchema.h"
 #include "CatalogState.h"
+#include "FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,16 +22,6 @@ namespace {
 Failure backupFailure(const QString& targetPath, int error)
 {
     return Failure{error, QStringLiteral("备份文件 “%1”：%2").arg(targetPath, QString::fromLocal8Bit(std::strerror(error)))};
-}
-
-int syncFolderOf(const QString& path)
-{
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return errno;
-    const int synced = ::fsync(folder) == 0 ? 0 : errno;
-    ::close(folder);
-    return synced;
 }
 
 } // namespace
@@ -80,7 +71,7 @@ Status BackupCatalog(const CatalogConnection& catalog, const QString& targetPath
     // The backup's own commit synced the copy; the move is synced with its folder.
     if (const int error = moveWithoutReplacing(scratchPath, targetPath); error != 0)
         return backupFailure(targetPath, error);
-    if (const int error = syncFolderOf(targetPath); error != 0)
+    if (const int error = SyncFolder(QFile::encodeName(QFileInfo(targetPath).absolutePath())); error != 0)
         return backupFailure(targetPath, error);
     return Succeeded();
 }
