@@ -53,20 +53,18 @@ RowAppender::RowAppender(CatalogConnection& catalog, const QStringList& columns)
                         .arg(names.join(QLatin1String(", ")), QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", "))));
 }
 
-Status RowAppender::Append(const std::vector<StoredValue>& values)
+template <typename Bind>
+Status RowAppender::append(qsizetype width, Bind&& bind)
 {
     const auto state = openState(m_catalog);
     if (!state)
         return state.failure();
-    if (qsizetype(values.size()) != m_width)
+    if (width != m_width)
         return state.value()->failure(SQLITE_MISUSE, QStringLiteral("第 %1 行有 %2 个值，应为 %3 个")
                                                          .arg(m_added + 1)
-                                                         .arg(values.size())
+                                                         .arg(width)
                                                          .arg(m_width));
-    const Result<int> inserted = state.value()->execute(m_sql, [&](Binder& bind) {
-        for (const StoredValue& value : values)
-            bind.value(value);
-    });
+    const Result<int> inserted = state.value()->execute(m_sql, std::forward<Bind>(bind));
     if (!inserted)
         return inserted.failure();
     if (inserted.value() == 0)
@@ -74,6 +72,22 @@ Status RowAppender::Append(const std::vector<StoredValue>& values)
                                       QStringLiteral("目录的触发器忽略了第 %1 行，没有添加任何一行").arg(m_added + 1));
     ++m_added;
     return Succeeded();
+}
+
+Status RowAppender::Append(const std::vector<StoredValue>& values)
+{
+    return append(qsizetype(values.size()), [&](Binder& bind) {
+        for (const StoredValue& value : values)
+            bind.value(value);
+    });
+}
+
+Status RowAppender::AppendTexts(std::span<const std::optional<std::string_view>> texts)
+{
+    return append(qsizetype(texts.size()), [&](Binder& bind) {
+        for (const std::optional<std::string_view>& text : texts)
+            bind.utf8(text);
+    });
 }
 
 namespace {

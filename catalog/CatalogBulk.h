@@ -8,7 +8,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selvaro {
@@ -28,9 +31,15 @@ public:
     RowAppender(CatalogConnection& catalog, const QStringList& columns);
 
     Status Append(const std::vector<StoredValue>& values);
+    // The same for a row of UTF-8 texts, nullopt for NULL; the bytes are
+    // stored as they are.
+    Status AppendTexts(std::span<const std::optional<std::string_view>> texts);
     qint64 Added() const { return m_added; }
 
 private:
+    template <typename Bind>
+    Status append(qsizetype width, Bind&& bind);
+
     CatalogConnection& m_catalog;
     std::string m_sql;
     qsizetype m_width;

@@ -64,6 +64,15 @@ Binder& Binder::value(const StoredValue& value)
     return check(SQLITE_MISUSE);
 }
 
+Binder& Binder::utf8(std::optional<std::string_view> text)
+{
+    if (!text)
+        return check(sqlite3_bind_null(m_statement, m_index));
+    // data() of an empty view may be null, which would bind NULL.
+    return check(sqlite3_bind_text64(m_statement, m_index, text->empty() ? "" : text->data(),
+                                     sqlite3_uint64(text->size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
 std::string_view columnBytes(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));

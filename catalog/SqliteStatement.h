@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 struct sqlite3;
@@ -46,6 +47,8 @@ public:
     Binder& text(const QString& value);
     Binder& number(qint64 value);
     Binder& value(const StoredValue& value);
+    // UTF-8 bytes stored as text exactly as they are; nullopt binds NULL.
+    Binder& utf8(std::optional<std::string_view> text);
 
     int code() const { return m_code; }
 

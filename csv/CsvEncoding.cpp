@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace selvaro {
@@ -57,23 +58,45 @@ Result<CsvEncoding> DetectCsvEncoding(const QString& filePath)
     return check.finish() ? CsvEncoding::Utf8 : CsvEncoding::Gb18030;
 }
 
+namespace {
+
+// The length of the character a lead byte starts (1 for anything else; an
+// invalid lead fails the check once its bytes are there).
+qsizetype sequenceLength(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+} // namespace
+
 bool Utf8Check::feed(QByteArrayView bytes)
 {
-    // A character cut at the end of this piece waits for the next one.
+    if (!m_pending.isEmpty()) {
+        // First the character the previous piece cut short.
+        const qsizetype length = sequenceLength(static_cast<unsigned char>(m_pending[0]));
+        const qsizetype missing = std::min(length - m_pending.size(), bytes.size());
+        m_pending.append(bytes.first(missing));
+        bytes = bytes.sliced(missing);
+        if (m_pending.size() < length)
+            return true; // a piece shorter than the rest of one character
+        const bool valid = check(m_pending);
+        m_pending.clear();
+        if (!valid)
+            return false;
+    }
+    // A character cut at the end of this piece waits for the next one; the
+    // rest is checked where it lies, without a copy.
     qsizetype whole = bytes.size();
     for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
         const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
         if ((byte & 0xC0) == 0x80)
             continue; // a continuation byte: look further back
-        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        if (needed > back)
+        if (sequenceLength(byte) > back)
             whole = bytes.size() - back;
         break;
     }
-    m_pending.append(bytes.first(whole));
-    const bool valid = check(m_pending);
     m_pending = bytes.sliced(whole).toByteArray();
-    return valid;
+    return check(bytes.first(whole));
 }
 
 bool Utf8Check::finish()
@@ -101,9 +124,9 @@ qsizetype Utf8Check::firstInvalidLine(QByteArrayView bytes)
 
 bool Utf8Check::check(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes); // decodes only when converted
-    return !decoder.hasError();
+    // Qt's own validation, the rules its UTF-8 decoder applies (no overlong
+    // forms, no surrogates, nothing above U+10FFFF), without decoding.
+    return bytes.isValidUtf8();
 }
 
 } // namespace selvaro

@@ -8,16 +8,30 @@
 #include <csv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace selvaro {
 
 namespace {
 
+// Where one field of the record being read lies in ParseState::bytes.
+struct FieldSpan
+{
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool null = false;
+};
+
 struct ParseState
 {
-    const std::function<bool(qint64, CsvRecord&&)>* handler = nullptr;
-    CsvRecord fields;
+    const std::function<bool(qint64, std::span<const CsvFieldView>)>* handler = nullptr;
+    // libcsv reuses its buffer for every field, so the record's fields are
+    // gathered here; both keep their capacity from record to record.
+    std::string bytes;
+    std::vector<FieldSpan> fields;
+    std::vector<CsvFieldView> views;
     qint64 recordLine = 1;  // where the record being read started
     qint64 breaksInside = 0; // line breaks inside its quoted fields
     int lastEnd = 0;         // the character that ended the previous record
@@ -25,15 +39,17 @@ struct ParseState
     bool stop = false;
 };
 
+// Line breaks in a field or a piece of the file: LF, CR LF and a lone CR
+// each count once (a CR at the very end counts; see ReadCsvFields).
 qint64 lineBreaks(const char* data, size_t size)
 {
+    const char* const end = data + size;
     qint64 breaks = 0;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n')
+    for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at)
+        ++breaks;
+    for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at)))) != nullptr; ++at)
+        if (at + 1 == end || at[1] != '\n')
             ++breaks;
-        else if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))
-            ++breaks;
-    }
     return breaks;
 }
 
@@ -41,12 +57,13 @@ void onField(void* data, size_t size, void* context)
 {
     auto* state = static_cast<ParseState*>(context);
     if (data == nullptr) {
-        state->fields.emplace_back(std::nullopt);
+        state->fields.push_back({0, 0, true});
         return;
     }
     const char* text = static_cast<const char*>(data);
     state->breaksInside += lineBreaks(text, size);
-    state->fields.emplace_back(QString::fromUtf8(text, qsizetype(size)));
+    state->fields.push_back({state->bytes.size(), size, false});
+    state->bytes.append(text, size);
 }
 
 void onRecordEnd(int end, void* context)
@@ -66,9 +83,16 @@ void onRecordEnd(int end, void* context)
     state->breaksInside = 0;
     state->lastEnd = end;
     ++state->records;
-    if (!state->stop && !(*state->handler)(line, std::move(state->fields)))
-        state->stop = true;
+    if (!state->stop) {
+        state->views.clear();
+        for (const FieldSpan& field : state->fields)
+            state->views.push_back(field.null ? CsvFieldView()
+                                              : CsvFieldView(std::string_view(state->bytes).substr(field.offset, field.size)));
+        if (!(*state->handler)(line, state->views))
+            state->stop = true;
+    }
     state->fields.clear();
+    state->bytes.clear();
 }
 
 // RFC 4180: spaces belong to the field.
@@ -96,6 +120,18 @@ Failure notCsv(const QString& filePath, qint64 line, const QString& why)
 Result<CsvReadSummary> ReadCsv(const QString& filePath, const CsvReadOptions& options,
                                const std::function<bool(qint64, CsvRecord&&)>& record)
 {
+    return ReadCsvFields(filePath, options, [&record](qint64 line, std::span<const CsvFieldView> fields) {
+        CsvRecord texts;
+        texts.reserve(fields.size());
+        for (const CsvFieldView& field : fields)
+            texts.push_back(field ? CsvField(QString::fromUtf8(field->data(), qsizetype(field->size()))) : CsvField());
+        return record(line, std::move(texts));
+    });
+}
+
+Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptions& options,
+                                     const std::function<bool(qint64, std::span<const CsvFieldView>)>& record)
+{
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return Failure{EACCES, QStringLiteral("无法打开文件 “%1”（%2）").arg(filePath, file.errorString())};
@@ -117,6 +153,7 @@ Result<CsvReadSummary> ReadCsv(const QString& filePath, const CsvReadOptions& op
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     qint64 total = 0;
     qint64 linesBefore = 1; // the line the current piece starts on
+    bool endedInCr = false; // the previous piece, so a CR LF across two pieces counts once
     bool first = true;
     CsvReadSummary summary;
     for (;;) {
@@ -135,6 +172,10 @@ Result<CsvReadSummary> ReadCsv(const QString& filePath, const CsvReadOptions& op
         if (first && piece.startsWith("\xEF\xBB\xBF") && utf8)
             piece = piece.sliced(3);
         first = false;
+        // CR and LF are the same bytes in every encoding read here.
+        if (endedInCr && piece.startsWith('\n'))
+            --linesBefore; // its CR was counted as a line of its own
+        endedInCr = piece.endsWith('\r');
 
         QByteArray converted;
         if (utf8) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace selvaro {
@@ -16,6 +18,10 @@ namespace selvaro {
 // "" quoted is an empty text.
 using CsvField = std::optional<QString>;
 using CsvRecord = std::vector<CsvField>;
+
+// One field as UTF-8 bytes, as ReadCsvFields passes it: valid only during the
+// call that receives it; nullopt as for CsvField.
+using CsvFieldView = std::optional<std::string_view>;
 
 struct CsvReadOptions
 {
@@ -38,5 +44,12 @@ struct CsvReadSummary
 // closing quote, an unclosed quote, a NUL byte) fails with its line number.
 Result<CsvReadSummary> ReadCsv(const QString& filePath, const CsvReadOptions& options,
                                const std::function<bool(qint64 line, CsvRecord&& record)>& record);
+
+// The same reading, with each record's fields as validated UTF-8 bytes (in
+// any file encoding), kept exactly: nothing is decoded into QString, which
+// suits copying whole files into the catalog. A field starting with U+FEFF
+// keeps it; only the file's own byte-order mark is dropped.
+Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptions& options,
+                                     const std::function<bool(qint64 line, std::span<const CsvFieldView> record)>& record);
 
 } // namespace selvaro

@@ -44,9 +44,14 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
     reading.encoding = options.encoding;
     reading.cancel = control.cancel;
     reading.progress = control.progress;
-    const auto summary = ReadCsv(csvFile, reading, [&](qint64 line, CsvRecord&& record) {
+    // Fields go into the catalog as the UTF-8 bytes the reader checked, with
+    // no round trip through QString.
+    const auto summary = ReadCsvFields(csvFile, reading, [&](qint64 line, std::span<const CsvFieldView> record) {
         if (!appender) {
-            const Result<QStringList> columns = MatchCsvHeader(record);
+            CsvRecord header;
+            for (const CsvFieldView& field : record)
+                header.push_back(field ? CsvField(QString::fromUtf8(field->data(), qsizetype(field->size()))) : CsvField());
+            const Result<QStringList> columns = MatchCsvHeader(header);
             if (!columns) {
                 failed = columns.failure();
                 return false;
@@ -66,11 +71,7 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
             return true;
         }
         // Rows are appended as they come; a refusal at the end rolls them back.
-        StoredRow row;
-        row.values.reserve(record.size());
-        for (CsvField& field : record)
-            row.values.push_back(field ? StoredValue::text(*field) : StoredValue::null());
-        if (Status added = appender->Append(row.values); !added) {
+        if (Status added = appender->AppendTexts(record); !added) {
             failed = added.failure();
             return false;
         }

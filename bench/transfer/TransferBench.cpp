@@ -1,9 +1,12 @@
 // Whole-catalog transfer against the tools the formats come with, in one run:
 //   Access import of the 20,000-row fixture   vs  mdb-json reading it alone
 //   CSV export of 100,000 movies               vs  sqlite3 shell, .mode csv
-//   CSV import of that file                    vs  sqlite3 shell, .import
-// with the peak memory of each of ours (streaming: it must stay flat).
-// Usage: transfer_bench [movies]   (default 100000)
+//   CSV import of that file                    vs  sqlite3 shell, .import into
+//                                                  a table of the catalog's own
+//                                                  schema (with its name index)
+// with the peak memory of each of ours (streaming: it must stay flat). Ours and
+// the baseline run in turns, so a change in the machine's load falls on both.
+// Usage: transfer_bench [movies] [runs]   (default 100000 and 5)
 #include "AccessImport.h"
 #include "CatalogStore.h"
 #include "CsvExport.h"
@@ -17,14 +20,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 using namespace selvaro;
 using namespace selvaro::bench;
 
 namespace {
-
-constexpr int Runs = 3;
 
 // Runs a tool with its output sent to `output` (or discarded); false on failure.
 bool runTool(const QString& program, const QStringList& arguments, const QString& output = QString())
@@ -37,6 +42,14 @@ bool runTool(const QString& program, const QStringList& arguments, const QString
     if (!ran)
         std::fprintf(stderr, "%s failed\n", qPrintable(program));
     return ran;
+}
+
+// What the sqlite3 shell prints for one query, trimmed.
+QString shellAnswer(const QString& database, const QString& sql, const QString& scratchFile)
+{
+    runTool(QStringLiteral("sqlite3"), {database, sql}, scratchFile);
+    QFile answer(scratchFile);
+    return answer.open(QIODevice::ReadOnly) ? QString::fromUtf8(answer.readAll().trimmed()) : QString();
 }
 
 struct Figure
@@ -53,16 +66,29 @@ void print(const char* what, const Figure& figure, double goal)
                 figure.ours, figure.baseline, ratio, goal, ratio <= goal ? "met" : "MISSED", figure.peakKb / 1024);
 }
 
-// Median time of `work` over Runs, each on a fresh folder made by `prepare`.
-template <typename Prepare, typename Work>
-double medianOf(Prepare prepare, Work work)
+// One contender: made ready for run `run` (untimed), then timed.
+struct Contender
 {
-    std::vector<double> samples;
-    for (int i = 0; i < Runs; ++i) {
-        prepare(i);
-        samples.push_back(Milliseconds(work));
+    std::function<void(int run)> prepare;
+    std::function<void(int run)> work;
+};
+
+// Medians of each contender's time over `runs`, the contenders taking turns
+// within each run. The run is passed in, so each run has its own folder.
+std::vector<double> mediansInTurns(int runs, const std::vector<Contender>& contenders)
+{
+    std::vector<std::vector<double>> samples(contenders.size());
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t c = 0; c < contenders.size(); ++c) {
+            if (contenders[c].prepare)
+                contenders[c].prepare(run);
+            samples[c].push_back(Milliseconds([&] { contenders[c].work(run); }));
+        }
     }
-    return Median(samples);
+    std::vector<double> medians;
+    for (const std::vector<double>& taken : samples)
+        medians.push_back(Median(taken));
+    return medians;
 }
 
 } // namespace
@@ -70,8 +96,10 @@ double medianOf(Prepare prepare, Work work)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const int movies = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int movies = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir scratch;
+    const QString answerFile = scratch.filePath(QStringLiteral("answer.txt"));
 
     // Access import.
     const QString mdb = scratch.filePath(QStringLiteral("tarvio-20k.mdb"));
@@ -80,15 +108,20 @@ int main(int argc, char* argv[])
         return 1;
     }
     Figure access;
-    access.baseline = medianOf([](int) {}, [&] { runTool(QStringLiteral("mdb-json"), {mdb, QStringLiteral("mov")}); });
     ResetPeakMemory();
-    access.ours = medianOf([&](int i) { QDir(scratch.path()).mkdir(QStringLiteral("access%1").arg(i)); },
-                           [&, run = 0]() mutable {
-                               auto catalog = OpenCatalog(scratch.filePath(QStringLiteral("access%1").arg(run++)));
-                               const auto report = ImportAccess(catalog.value(), mdb, {}, {});
-                               if (!report || report.value().added != 20000)
-                                   std::fprintf(stderr, "Access import failed\n");
-                           });
+    {
+        const auto medians = mediansInTurns(
+            runs, {{nullptr, [&](int) { runTool(QStringLiteral("mdb-json"), {mdb, QStringLiteral("mov")}); }},
+                   {[&](int run) { QDir(scratch.path()).mkdir(QStringLiteral("access%1").arg(run)); },
+                    [&](int run) {
+                        auto catalog = OpenCatalog(scratch.filePath(QStringLiteral("access%1").arg(run)));
+                        const auto report = ImportAccess(catalog.value(), mdb, {}, {});
+                        if (!report || report.value().added != 20000)
+                            std::fprintf(stderr, "Access import failed\n");
+                    }}});
+        access.baseline = medians[0];
+        access.ours = medians[1];
+    }
     access.peakKb = StatusKilobytes("VmHWM");
     print("Access import, 20,000 rows", access, 1.5);
 
@@ -100,54 +133,67 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString sourceDb = QDir(source).filePath(QStringLiteral("tarvio.mdb"));
-    Figure exporting;
-    exporting.baseline = medianOf([](int) {}, [&] {
-        runTool(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), sourceDb,
-                                            QStringLiteral("SELECT * FROM mov;")},
-                scratch.filePath(QStringLiteral("shell.csv")));
-    });
     const QString csv = scratch.filePath(QStringLiteral("ours.csv"));
+    Figure exporting;
     ResetPeakMemory();
     {
         auto catalog = OpenCatalog(source);
-        exporting.ours = medianOf([&](int) { QFile::remove(csv); }, [&] {
-            const auto written = ExportCsv(catalog.value(), csv, {}, {});
-            if (!written || written.value() != movies)
-                std::fprintf(stderr, "CSV export failed\n");
-        });
+        const auto medians = mediansInTurns(
+            runs, {{nullptr,
+                    [&](int) {
+                        runTool(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), sourceDb,
+                                                            QStringLiteral("SELECT * FROM mov;")},
+                                scratch.filePath(QStringLiteral("shell.csv")));
+                    }},
+                   {[&](int) { QFile::remove(csv); },
+                    [&](int) {
+                        const auto written = ExportCsv(catalog.value(), csv, {}, {});
+                        if (!written || written.value() != movies)
+                            std::fprintf(stderr, "CSV export failed\n");
+                    }}});
+        exporting.baseline = medians[0];
+        exporting.ours = medians[1];
     }
     exporting.peakKb = StatusKilobytes("VmHWM");
     print(qPrintable(QStringLiteral("CSV export, %1 movies").arg(movies)), exporting, 2.0);
 
-    // CSV import.
+    // CSV import. The shell fills a table made as a new catalog's is, name
+    // index included, since every catalog has that index; the same import
+    // into a bare table is shown for comparison.
+    const QString table =
+        QStringLiteral("CREATE TABLE mov (type TEXT, ul TEXT, name TEXT, man TEXT, page TEXT, date TEXT, note TEXT);");
+    const auto shellImport = [&](const QString& database, const QString& schema) {
+        runTool(QStringLiteral("sqlite3"), {database, schema, QStringLiteral(".import --csv --skip 1 %1 mov").arg(csv)});
+    };
+    const auto shellDb = [&](const char* kind, int run) { return scratch.filePath(QStringLiteral("shell-%1-%2.db").arg(QLatin1String(kind)).arg(run)); };
     Figure importing;
-    importing.baseline = medianOf(
-        [&](int i) { QFile::remove(scratch.filePath(QStringLiteral("shell%1.db").arg(i))); },
-        [&, run = 0]() mutable {
-            runTool(QStringLiteral("sqlite3"),
-                    {scratch.filePath(QStringLiteral("shell%1.db").arg(run++)),
-                     QStringLiteral("CREATE TABLE mov (type TEXT, ul TEXT, name TEXT, man TEXT, page TEXT, date TEXT, note TEXT);"),
-                     QStringLiteral(".import --csv --skip 1 %1 mov").arg(csv)});
-        });
-    {
-        // The shell must really have read every row for its time to count.
-        const QString counted = scratch.filePath(QStringLiteral("count.txt"));
-        runTool(QStringLiteral("sqlite3"), {scratch.filePath(QStringLiteral("shell0.db")), QStringLiteral("SELECT count(*) FROM mov;")}, counted);
-        QFile count(counted);
-        if (count.open(QIODevice::ReadOnly) && count.readAll().trimmed().toInt() != movies)
-            std::fprintf(stderr, "the sqlite3 shell did not import every row\n");
-    }
+    double bareShell = 0;
     ResetPeakMemory();
-    importing.ours = medianOf([&](int i) { QDir(scratch.path()).mkdir(QStringLiteral("csv%1").arg(i)); },
-                              [&, run = 0]() mutable {
-                                  auto catalog = OpenCatalog(scratch.filePath(QStringLiteral("csv%1").arg(run++)));
-                                  const auto report = ImportCsv(catalog.value(), csv, {}, {});
-                                  if (!report || report.value().added != movies)
-                                      std::fprintf(stderr, "CSV import failed: %s\n",
-                                                   report ? "" : qPrintable(report.failure().description));
-                              });
+    {
+        const auto medians = mediansInTurns(
+            runs,
+            {{nullptr, [&](int run) { shellImport(shellDb("indexed", run), table + QStringLiteral("CREATE INDEX mov_name ON mov (name);")); }},
+             {nullptr, [&](int run) { shellImport(shellDb("bare", run), table); }},
+             {[&](int run) { QDir(scratch.path()).mkdir(QStringLiteral("csv%1").arg(run)); },
+              [&](int run) {
+                  auto catalog = OpenCatalog(scratch.filePath(QStringLiteral("csv%1").arg(run)));
+                  const auto report = ImportCsv(catalog.value(), csv, {}, {});
+                  if (!report || report.value().added != movies)
+                      std::fprintf(stderr, "CSV import failed: %s\n", report ? "" : qPrintable(report.failure().description));
+              }}});
+        importing.baseline = medians[0];
+        bareShell = medians[1];
+        importing.ours = medians[2];
+    }
     importing.peakKb = StatusKilobytes("VmHWM");
+    // The shell's times count only if it really read every row.
+    for (int run = 0; run < runs; ++run)
+        for (const char* kind : {"indexed", "bare"})
+            if (shellAnswer(shellDb(kind, run), QStringLiteral("SELECT count(*) FROM mov;"), answerFile).toInt() != movies)
+                std::fprintf(stderr, "the sqlite3 shell did not import every row (%s, run %d)\n", kind, run);
     print(qPrintable(QStringLiteral("CSV import, %1 movies").arg(movies)), importing, 2.0);
+    std::printf("%-34s ours %8.1f ms  bare table %6.1f ms  ratio %.2f (for comparison)\n", "  the shell into a table without index",
+                importing.ours, bareShell, importing.ours / bareShell);
     const long peak = std::max({access.peakKb, exporting.peakKb, importing.peakKb});
     std::printf("peak memory of the three: %ld MB (goal < 150 MB) %s\n", peak / 1024, peak < 150 * 1024 ? "met" : "MISSED");
     return 0;

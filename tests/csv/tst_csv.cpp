@@ -124,6 +124,14 @@ private slots:
         QTest::newRow("quote never closed") << QByteArray("a,b\r\nc,\"d\r\ne\r\n") << 2;
         QTest::newRow("NUL byte") << QByteArray("a,b\r\nc,d\r\ne\0f\r\n", 15) << 3;
         QTest::newRow("invalid UTF-8") << QByteArray("a,b\r\n\xFF\xFE,c\r\n") << 2;
+        // The reader takes the file in 1 MiB pieces; a character cut by a
+        // piece's end is checked once its end arrives.
+        const QByteArray firstPiece = QByteArray("a\r\n") + QByteArray((1 << 20) - 4, 'b');
+        QTest::newRow("broken character across pieces") << firstPiece + QByteArray("\xE8\x8B" "c\r\n") << 2;
+        const QByteArray crAtPieceEnd = QByteArray("a") + QByteArray((1 << 20) - 2, 'b') + '\r';
+        QTest::newRow("CR LF across pieces, then NUL") << crAtPieceEnd + QByteArray("\nc\0d\r\n", 6) << 2;
+        QTest::newRow("CR LF across pieces, then invalid UTF-8") << crAtPieceEnd + QByteArray("\nc\xFF\r\n") << 2;
+        QTest::newRow("invalid lead byte at a piece's end") << firstPiece.chopped(1) + QByteArray("\xF8\x88\x80\x80\r\n") << 2;
     }
     void refusesWhatIsNotCsv()
     {
@@ -148,6 +156,7 @@ private slots:
         QByteArray straddling((1 << 20) - 1, 'a'); // 英 crosses the first piece's end
         QTest::newRow("UTF-8 character across pieces") << straddling + QByteArray("英雄") << int(CsvEncoding::Utf8);
         QTest::newRow("ends inside a character") << QByteArray("name\r\n\xE8\x8B") << int(CsvEncoding::Gb18030);
+        QTest::newRow("broken character across pieces") << straddling + QByteArray("\xE8\x8Bx") << int(CsvEncoding::Gb18030);
     }
     void detectsTheEncoding()
     {

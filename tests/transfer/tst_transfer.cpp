@@ -184,8 +184,13 @@ private slots:
         QVERIFY(catalog.ok());
         // The Access fixture's hard rows; GBK cannot hold row 11 (🎬, 𠀀).
         QVERIFY(ImportAccess(catalog.value(), accessFixture(QStringLiteral("tarvio-extra-columns.mdb")), {}, {}).ok());
-        if (CsvEncoding(encoding) == CsvEncoding::Utf8)
+        if (CsvEncoding(encoding) == CsvEncoding::Utf8) {
             QVERIFY(ImportAccess(catalog.value(), accessFixture(QStringLiteral("tarvio-jet4.mdb")), {}, {}).ok());
+            // A title that starts with U+FEFF (beyond GBK): only the file's
+            // own byte-order mark may be dropped on the way back.
+            const QString marked = QChar(0xFEFF) + QStringLiteral("标记开头的片名");
+            QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("剧情"), {}, marked, {}, {}, {}, marked}).ok());
+        }
         const QString csv = source.filePath(QStringLiteral("out.csv"));
         CsvExportOptions exportOptions;
         exportOptions.encoding = CsvEncoding(encoding);
