@@ -20,7 +20,7 @@ QString fileKey(const LocatedPath& located, const QString& stored)
 {
     const bool network = isNetwork(located.place);
     if (located.setting >= 0)
-        return QString::number(located.setting) + QLatin1Char(':') + (network ? located.name.toCaseFolded() : located.name);
+        return QChar(u'0' + located.setting) + QLatin1Char(':') + (network ? located.name.toCaseFolded() : located.name);
     if (located.place.local.isEmpty())
         return QStringLiteral("?") + (network ? stored.toCaseFolded() : stored);
     return QStringLiteral("/") + (network ? located.place.local.toCaseFolded() : located.place.local);
@@ -124,11 +124,14 @@ bool IsCatalogDate(const QString& date)
 {
     if (date.size() != 10 || date.at(4) != QLatin1Char('-') || date.at(7) != QLatin1Char('-'))
         return false;
+    int digits[10] = {};
     for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
         if (date.at(i) < QLatin1Char('0') || date.at(i) > QLatin1Char('9'))
             return false;
+        digits[i] = date.at(i).unicode() - '0';
     }
-    return QDate(date.left(4).toInt(), date.mid(5, 2).toInt(), date.mid(8, 2).toInt()).isValid();
+    return QDate::isValid(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[5] * 10 + digits[6],
+                          digits[8] * 10 + digits[9]);
 }
 
 CatalogReview ReviewCatalog(const std::vector<MovieRecord>& movies, const PathLocator& locator,

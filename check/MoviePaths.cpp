@@ -64,8 +64,10 @@ LocatedPath PathLocator::Locate(const QString& stored) const
         if (setting.place.kind == StoredPathPlace::Kind::Unusable)
             continue;
         // Windows names compare without regard to case on a share.
-        const Qt::CaseSensitivity cs = isNetwork(setting.place) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (!stored.startsWith(setting.base, cs))
+        // The exact spelling first: it is what the fill buttons write, and
+        // far cheaper to compare than without regard to case.
+        if (!stored.startsWith(setting.base)
+            && !(isNetwork(setting.place) && stored.startsWith(setting.base, Qt::CaseInsensitive)))
             continue;
         const QString name = stored.mid(length + 1);
         if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0))

@@ -59,14 +59,9 @@ struct FolderState
 {
     QString problem;
     bool listed = false;
-    std::vector<FolderEntry> entries; // sorted by name: a large folder costs no more than its listing
+    QHash<QString, EntryKind> entries; // a large folder costs no more than its listing
 
-    EntryKind kindOf(const QString& name) const
-    {
-        const auto found = std::lower_bound(entries.begin(), entries.end(), name,
-                                            [](const FolderEntry& entry, const QString& n) { return entry.name < n; });
-        return found != entries.end() && found->name == name ? found->kind : EntryKind::Unknown;
-    }
+    EntryKind kindOf(const QString& name) const { return entries.value(name, EntryKind::Unknown); }
 };
 
 class Scan
@@ -134,7 +129,7 @@ private:
         }
 
         const QString key = hangKey(place, located.folder);
-        const QString where = hangPlace(place, located.folder);
+        const QString& where = cachedHangPlace(place, located.folder, key);
         if (m_hung.contains(key))
             return report(FindingKind::Unreachable, NoAnswerDetail(where, m_input.timeLimit));
         const FolderState& folder = folderState(located.folder, located.setting >= 0, key, where);
@@ -217,9 +212,9 @@ private:
             state.problem = QStringLiteral("文件夹 %1 无法读取（%2）").arg(folder, errorText(listing.error));
         else if (wantEntries) {
             state.listed = true;
-            state.entries = std::move(listing.entries);
-            std::sort(state.entries.begin(), state.entries.end(),
-                      [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+            state.entries.reserve(qsizetype(listing.entries.size()));
+            for (FolderEntry& entry : listing.entries)
+                state.entries.insert(std::move(entry.name), entry.kind);
         }
         return m_folders.insert(folder, std::move(state)).value();
     }
@@ -269,16 +264,17 @@ private:
 
         const QChar separator = setting.base.startsWith(QLatin1String("\\\\")) ? QLatin1Char('\\') : QLatin1Char('/');
         std::vector<QString> strays;
-        for (const FolderEntry& entry : folder.entries) {
-            const QString& name = entry.name;
+        for (auto entry = folder.entries.cbegin(); entry != folder.entries.cend(); ++entry) {
+            const QString& name = entry.key();
             if (isSystemFile(name) || named.Names(which, name))
                 continue;
-            EntryKind kind = entry.kind;
+            EntryKind kind = entry.value();
             if (kind == EntryKind::Unknown)
                 kind = call(key, where, [&] { return m_input.fileSystem->Status(place.local + QLatin1Char('/') + name); }).kind;
             if (kind == EntryKind::File)
                 strays.push_back(name);
         }
+        std::sort(strays.begin(), strays.end()); // by name, whatever order the folder lists them in
         for (const QString& name : strays)
             emitFinding(Finding{FindingKind::Stray, -1, {}, {}, setting.base + separator + name,
                                 QStringLiteral("没有影片用到这个文件")});
@@ -297,6 +293,19 @@ private:
     static QString hangKey(const StoredPathPlace& place, const QString& folder)
     {
         return place.kind == Kind::OnShare ? place.root : folder;
+    }
+
+    // hangPlace for the path at hand: the paths of one folder follow each
+    // other, so the text is made once a folder rather than once a path.
+    const QString& cachedHangPlace(const StoredPathPlace& place, const QString& folder, const QString& key)
+    {
+        if (!m_placeMade || key != m_placeKey || place.kind != m_placeKind) {
+            m_placeKey = key;
+            m_placeKind = place.kind;
+            m_place = hangPlace(place, folder);
+            m_placeMade = true;
+        }
+        return m_place;
     }
 
     static QString hangPlace(const StoredPathPlace& place, const QString& folder)
@@ -358,6 +367,10 @@ private:
     qint64 m_present = 0;
     QHash<QString, QString> m_roots; // share root -> problem, empty when usable
     QHash<QString, FolderState> m_folders;
+    bool m_placeMade = false;
+    QString m_placeKey;
+    Kind m_placeKind = Kind::Unusable;
+    QString m_place;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,6 +30,15 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// User (or with `system`, system) time of the whole process so far.
+double cpuMilliseconds(bool system = false)
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const timeval& t = system ? usage.ru_stime : usage.ru_utime;
+    return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0;
 }
 
 class Counter final : public CheckListener
@@ -90,20 +100,30 @@ int main(int argc, char* argv[])
     const std::atomic_bool cancel{false};
     std::vector<double> checkMs;
     std::vector<double> loopMs;
+    std::vector<double> checkCpuMs; // user and system time of all the check's threads
+    std::vector<double> loopCpuMs;
+    std::vector<double> checkSystemMs;
     qint64 found = -1;
     qint64 present = 0;
     long peakKb = -1;
     bench::ResetPeakMemory();
+    // What the bench itself holds before any check: the movies (which the
+    // window also holds, as the check's input) and the stat loop's paths.
+    const long heldKb = bench::StatusKilobytes("VmRSS");
     for (int run = 0; run <= runs; ++run) { // run 0 warms the caches
         std::size_t regular = 0;
+        const double loopCpuBefore = cpuMilliseconds() + cpuMilliseconds(true);
         const double loop = bench::Milliseconds([&] {
             struct stat info {};
             for (const QByteArray& path : localPaths)
                 regular += ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
         });
+        const double loopCpu = cpuMilliseconds() + cpuMilliseconds(true) - loopCpuBefore;
         Counter counter;
         CheckSummary summary;
+        const double userBefore = cpuMilliseconds(), systemBefore = cpuMilliseconds(true);
         const double check = bench::Milliseconds([&] { summary = RunCheck(input, options, counter, cancel); });
+        const double user = cpuMilliseconds() - userBefore, system = cpuMilliseconds(true) - systemBefore;
         if (regular != localPaths.size() || summary.present != qint64(localPaths.size()))
             std::fprintf(stderr, "unexpected: %zu regular, %lld present\n", regular, static_cast<long long>(summary.present));
         found = counter.found;
@@ -112,6 +132,9 @@ int main(int argc, char* argv[])
             continue;
         loopMs.push_back(loop);
         checkMs.push_back(check);
+        checkCpuMs.push_back(user + system);
+        checkSystemMs.push_back(system);
+        loopCpuMs.push_back(loopCpu);
     }
     peakKb = bench::StatusKilobytes("VmHWM");
 
@@ -121,6 +144,12 @@ int main(int argc, char* argv[])
                 static_cast<long long>(present), static_cast<long long>(found), runs);
     std::printf("bare stat loop   %9.1f ms\n", loop);
     std::printf("whole check      %9.1f ms   ratio %.2f (goal <= 1.50)\n", check, check / loop);
+    // On a loaded machine the wall-clock times follow these.
+    const double checkCpu = bench::Median(checkCpuMs), loopCpu = bench::Median(loopCpuMs);
+    std::printf("processor time (user and system, every thread): loop %.1f ms, check %.1f ms (system %.1f), ratio %.2f\n",
+                loopCpu, checkCpu, bench::Median(checkSystemMs), checkCpu / loopCpu);
     std::printf("peak memory      %9.1f MB (whole process, goal < 150)\n", double(peakKb) / 1024.0);
+    std::printf("  of it held before the first check %9.1f MB (the input and the stat loop's own paths)\n",
+                double(heldKb) / 1024.0);
     return 0;
 }
