@@ -168,6 +168,22 @@ Result<FileKind> ClassifyFile(const QString& filePath)
 Result<AccessReadSummary> ReadAccessTable(const QString& filePath, const AccessReadOptions& options,
                                           const AccessRowHandlers& handlers)
 {
+    AccessFieldHandlers fields;
+    fields.begin = handlers.begin;
+    if (handlers.row)
+        fields.row = [&handlers](std::span<const AccessFieldView> values) {
+            AccessRow row;
+            row.reserve(values.size());
+            for (const AccessFieldView& value : values)
+                row.push_back(value ? AccessValue(QString::fromUtf8(value->data(), qsizetype(value->size()))) : AccessValue());
+            return handlers.row(std::move(row));
+        };
+    return ReadAccessTableFields(filePath, options, fields);
+}
+
+Result<AccessReadSummary> ReadAccessTableFields(const QString& filePath, const AccessReadOptions& options,
+                                                const AccessFieldHandlers& handlers)
+{
     AccessReadSummary summary;
     QStringList tables;
     const QStringList arguments = {QStringLiteral("--jet3-charset"), charsetArgument(options.codePage),
@@ -187,7 +203,7 @@ Result<AccessReadSummary> ReadAccessTable(const QString& filePath, const AccessR
             return !handlers.begin || handlers.begin(summary.table);
         case frames::Row:
             ++summary.rows;
-            return !handlers.row || handlers.row(std::move(frame.row));
+            return !handlers.row || handlers.row(frame.row);
         case frames::End:
             return true;
         case frames::Error:

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace selvaro {
@@ -57,6 +59,21 @@ struct AccessRowHandlers
 // it off the window's thread. Failures name the file and say what to do.
 Result<AccessReadSummary> ReadAccessTable(const QString& filePath, const AccessReadOptions& options,
                                           const AccessRowHandlers& handlers);
+
+// One value as the reader sends it: UTF-8 bytes, valid only during the call
+// that receives them; nullopt for NULL.
+using AccessFieldView = std::optional<std::string_view>;
+
+struct AccessFieldHandlers
+{
+    std::function<bool(const AccessTableInfo&)> begin;
+    std::function<bool(std::span<const AccessFieldView>)> row;
+};
+
+// The same read with each row's values as bytes, kept exactly (a text that
+// starts with U+FEFF keeps it) and never decoded: for copying whole tables.
+Result<AccessReadSummary> ReadAccessTableFields(const QString& filePath, const AccessReadOptions& options,
+                                                const AccessFieldHandlers& handlers);
 
 // The user tables of an Access file.
 Result<QStringList> ListAccessTables(const QString& filePath);

@@ -29,6 +29,22 @@ bool FrameDecoder::readText(AccessValue& value)
     return true;
 }
 
+bool FrameDecoder::readBytes(AccessFieldView& value)
+{
+    std::uint32_t length = 0;
+    if (!readNumber(length))
+        return false;
+    if (length == frames::NullLength) {
+        value.reset();
+        return true;
+    }
+    if (std::uint64_t(m_buffer.size() - m_cursor) < length)
+        return false;
+    value = std::string_view(m_buffer.constData() + m_cursor, length);
+    m_cursor += qsizetype(length);
+    return true;
+}
+
 bool FrameDecoder::readNames(QStringList& names)
 {
     std::uint32_t count = 0;
@@ -79,8 +95,8 @@ std::optional<FrameDecoder::Frame> FrameDecoder::next()
         }
         frame.row.resize(std::size_t(m_columns));
         whole = true;
-        for (AccessValue& value : frame.row)
-            if (!readText(value)) {
+        for (AccessFieldView& value : frame.row)
+            if (!readBytes(value)) {
                 whole = false;
                 break;
             }

@@ -18,7 +18,7 @@ public:
         char tag = 0;
         std::vector<std::uint32_t> numbers; // Format: version, code page; Columns, End: rows; Error: kind, errno
         QStringList names;                  // Tables, Columns; Error: the detail
-        AccessRow row;                      // Row
+        std::vector<AccessFieldView> row;    // Row: valid until the decoder is next used
     };
 
     void append(const QByteArray& bytes) { m_buffer.append(bytes); }
@@ -33,6 +33,7 @@ public:
 private:
     bool readNumber(std::uint32_t& value);
     bool readText(AccessValue& value);
+    bool readBytes(AccessFieldView& value);
     bool readNames(QStringList& names);
 
     QByteArray m_buffer;

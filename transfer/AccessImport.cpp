@@ -34,7 +34,9 @@ Result<ImportReport> copyRows(CatalogConnection& catalog, const QString& accessF
     ImportReport report;
     AccessReadOptions reading = options;
     reading.cancel = control.cancel;
-    const auto summary = ReadAccessTable(
+    // Values go into the catalog as the UTF-8 bytes the reader sent, with no
+    // round trip through QString.
+    const auto summary = ReadAccessTableFields(
         accessFile, reading,
         {[&](const AccessTableInfo& table) {
              const QStringList columns = targetColumns(table.columns);
@@ -46,12 +48,8 @@ Result<ImportReport> copyRows(CatalogConnection& catalog, const QString& accessF
              total = table.rowCount;
              return true;
          },
-         [&](AccessRow&& values) {
-             StoredRow row;
-             row.values.reserve(values.size());
-             for (AccessValue& value : values)
-                 row.values.push_back(value ? StoredValue::text(*value) : StoredValue::null());
-             if (Status added = appender->Append(row.values); !added) {
+         [&](std::span<const AccessFieldView> values) {
+             if (Status added = appender->AppendTexts(values); !added) {
                  failed = added.failure();
                  return false;
              }
