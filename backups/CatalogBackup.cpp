@@ -3,16 +3,23 @@
 #include "BackupRotation.h"
 #include "SqliteFile.h"
 #include "FileFailure.h"
+#include "RenameKeeping.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <memory>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace selvaro {
@@ -243,6 +250,175 @@ Result<QString> RestoreBackup(const QString& catalogPath, const QString& backupP
         !copied)
         return copied.failure();
     return before.value();
+}
+
+namespace {
+
+const char* const CatalogCompanions[] = {"-journal", "-wal", "-shm"};
+
+bool pathExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+struct QuickCheck
+{
+    int code = SQLITE_OK; // primary result code; SQLITE_ROW when the check ran
+    QString text;         // the check's verdict or SQLite's message
+};
+
+QuickCheck quickCheck(const QString& uriOrPath, int flags, std::chrono::milliseconds busyTimeout)
+{
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(uriOrPath).constData(), &raw, flags, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> database(raw, &sqlite3_close_v2);
+    if (opened != SQLITE_OK)
+        return {opened & 0xff, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()};
+    sqlite3_busy_timeout(raw, int(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
+    sqlite3_stmt* statement = nullptr;
+    const int prepared = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &statement, nullptr);
+    const int code = prepared == SQLITE_OK ? sqlite3_step(statement) : prepared;
+    const QString text = code == SQLITE_ROW
+        ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+        : QString::fromUtf8(sqlite3_errmsg(raw));
+    sqlite3_finalize(statement);
+    return {code & 0xff, text};
+}
+
+// Why the file at `path` is no usable database, or nothing when SQLite reads
+// it and finds it whole, or cannot tell (a lock, a permission): those are
+// left to the ordinary restore. Read-only, so a journal beside a broken file
+// is never rolled into it.
+std::optional<QString> unusableReason(const QString& path, std::chrono::milliseconds busyTimeout)
+{
+    const QuickCheck checked = quickCheck(path, SQLITE_OPEN_READONLY, busyTimeout);
+    if (checked.code == SQLITE_ROW)
+        return checked.text == QLatin1String("ok") ? std::nullopt : std::optional<QString>(checked.text);
+    if (checked.code == SQLITE_NOTADB || checked.code == SQLITE_CORRUPT)
+        return checked.text;
+    if (checked.code != SQLITE_READONLY)
+        return std::nullopt;
+    // A hot journal, which only a writer may roll back. The file alone, its
+    // journal ignored: when its header is not SQLite's no journal makes it a
+    // catalog, and rolling one into it would change the operator's file.
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
+    const QuickCheck alone = quickCheck(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busyTimeout);
+    if (alone.code == SQLITE_NOTADB)
+        return alone.text;
+    return std::nullopt;
+}
+
+Failure placeFailure(int error, const QString& path)
+{
+    return Failure{error, QStringLiteral("无法把备份放到“%1”：%2").arg(QDir::toNativeSeparators(path), systemError(error))};
+}
+
+// Moves the catalog file (when there is one) and its companions to a base
+// name nothing holds yet; on a failure everything moved goes back.
+Result<QStringList> keepAside(const QString& catalogPath, const QDateTime& now, QString& keptBase)
+{
+    QStringList present;
+    if (pathExists(catalogPath))
+        present << QString();
+    for (const char* companion : CatalogCompanions) {
+        if (pathExists(catalogPath + QLatin1String(companion)))
+            present << QLatin1String(companion);
+    }
+    if (present.isEmpty())
+        return QStringList();
+    const QString stem = catalogPath + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 1000; ++n) {
+        const QString base = n == 0 ? stem : stem + QStringLiteral(".%1").arg(n);
+        QStringList moved;
+        int error = 0;
+        for (const QString& suffix : present) {
+            error = RenameKeeping(catalogPath + suffix, base + suffix);
+            if (error != 0)
+                break;
+            moved << suffix;
+        }
+        if (error == 0) {
+            keptBase = base;
+            return moved;
+        }
+        for (const QString& suffix : moved)
+            RenameKeeping(base + suffix, catalogPath + suffix);
+        if (error != EEXIST)
+            return Failure{error, QStringLiteral("无法保留原来的目录文件“%1”：%2")
+                                      .arg(QDir::toNativeSeparators(catalogPath), systemError(error))};
+    }
+    return Failure{EEXIST, QStringLiteral("无法保留原来的目录文件“%1”：%2")
+                               .arg(QDir::toNativeSeparators(catalogPath), systemError(EEXIST))};
+}
+
+} // namespace
+
+Result<RestoreOutcome> RestoreCatalog(const QString& catalogPath, const QString& backupPath, const QDateTime& now,
+                                      std::chrono::milliseconds busyTimeout)
+{
+    RestoreOutcome outcome;
+    if (pathExists(catalogPath)) {
+        const std::optional<QString> reason = unusableReason(catalogPath, busyTimeout);
+        if (!reason) {
+            const Result<QString> before = RestoreBackup(catalogPath, backupPath, now, busyTimeout);
+            if (!before)
+                return before.failure();
+            outcome.backupBefore = before.value();
+            return outcome;
+        }
+        outcome.unusableReason = *reason;
+    }
+    if (const Result<qint64> checked = CheckedMovieCount(backupPath, busyTimeout); !checked)
+        return checked.failure();
+
+    const QString folderPath = QFileInfo(catalogPath).absolutePath();
+    const QString scratch = QDir(folderPath).filePath(QStringLiteral(".tarvio-restore-")
+                                                      + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    if (Status created = createExclusive(scratch); !created)
+        return placeFailure(created.failure().number, catalogPath);
+    Status done = Succeeded();
+    {
+        auto source = SqliteFile::Open(backupPath, SqliteFile::Mode::ReadOnly, busyTimeout);
+        if (!source)
+            done = source.failure();
+        auto target = SqliteFile::Open(scratch, SqliteFile::Mode::ReadWrite, busyTimeout);
+        if (done && !target)
+            done = target.failure();
+        if (done)
+            done = target.value().Execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+        if (done)
+            done = CopyDatabase(source.value(), target.value(), busyTimeout,
+                                QStringLiteral("无法读取备份“%1”").arg(QDir::toNativeSeparators(backupPath)));
+    } // closed before it is synced and moved
+    if (done)
+        done = syncPath(scratch, false);
+    if (!done) {
+        QFile::remove(scratch);
+        return done.failure();
+    }
+
+    QString keptBase;
+    const Result<QStringList> kept = keepAside(catalogPath, now, keptBase);
+    if (!kept) {
+        QFile::remove(scratch);
+        return kept.failure();
+    }
+    if (const int error = RenameKeeping(scratch, catalogPath); error != 0) {
+        QFile::remove(scratch);
+        // The kept files back under their names, unless something took them.
+        for (const QString& suffix : kept.value())
+            RenameKeeping(keptBase + suffix, catalogPath + suffix);
+        return placeFailure(error, catalogPath);
+    }
+    (void)syncPath(folderPath, true);
+    for (const QString& suffix : kept.value()) {
+        if (suffix.isEmpty())
+            outcome.keptCatalog = keptBase;
+        else
+            outcome.keptBeside << keptBase + suffix;
+    }
+    return outcome;
 }
 
 QString BackupLine(const ListedBackup& backup)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -55,6 +56,30 @@ QString BackupLine(const ListedBackup& backup);
 // file that is not a whole catalog is refused before anything changes.
 Result<QString> RestoreBackup(const QString& catalogPath, const QString& backupPath, const QDateTime& now,
                               std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
+
+// What RestoreCatalog did besides putting the backup in place.
+struct RestoreOutcome
+{
+    // The backup of the catalog as it was; empty when there was no usable one.
+    QString backupBefore;
+    // Where an unusable catalog file is kept; empty when there was none.
+    QString keptCatalog;
+    // Its journal, WAL and shared-memory files, kept beside it under its new name.
+    QStringList keptBeside;
+    // Why the catalog was not usable, for the operator.
+    QString unusableReason;
+};
+
+// A restore for every state of the catalog file: a usable catalog as
+// RestoreBackup does it; when the file is missing, or is not a database
+// SQLite can read or fails its quick check, a checked copy of the backup is
+// written to a scratch file beside it, flushed, and given the catalog's
+// name without replacing a file that appeared meanwhile. An unusable file is
+// kept first under "<catalog>.damaged-yyyyMMdd-HHmmss" (".N" added while that
+// is taken), with its -journal, -wal and -shm, which would otherwise be
+// applied to the restored catalog; nothing is removed or replaced.
+Result<RestoreOutcome> RestoreCatalog(const QString& catalogPath, const QString& backupPath, const QDateTime& now,
+                                      std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 
 // Checks that `path` is a whole catalog (SQLite's quick check, a table mov)
 // and counts its movies.

@@ -4,6 +4,7 @@
 #include "CatalogSchema.h"
 #include "CatalogState.h"
 #include "FileDescriptor.h"
+#include "RenameKeeping.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,28 +93,6 @@ Status RowAppender::AppendTexts(std::span<const std::optional<std::string_view>>
 
 namespace {
 
-// Renames without ever replacing a file at `to` and, unlike
-// moveWithoutReplacing (made for scratch files), keeps `from` when the rename
-// fails: here `from` is the operator's original catalog. 0 or the errno.
-int renameKeeping(const QString& fromPath, const QString& toPath)
-{
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // No such rename on this file system: a hard link never replaces either.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    if (::unlink(from.constData()) != 0) {
-        const int error = errno;
-        ::unlink(to.constData());
-        return error;
-    }
-    return 0;
-}
-
 Failure moveFailure(const QString& path, int error)
 {
     return Failure{error, QStringLiteral("无法移动文件 “%1”（%2）").arg(path, QString::fromLocal8Bit(std::strerror(error)))};
@@ -148,7 +127,7 @@ Result<QString> ReplaceCatalogFile(const QString& folder, const QString& keptSuf
     QString kept;
     for (int n = 0;; ++n) {
         const QString candidate = catalogPath + keptSuffix + (n == 0 ? QString() : QStringLiteral(".%1").arg(n));
-        const int error = renameKeeping(catalogPath, candidate);
+        const int error = RenameKeeping(catalogPath, candidate);
         if (error == 0) {
             kept = candidate;
             break;
@@ -158,9 +137,9 @@ Result<QString> ReplaceCatalogFile(const QString& folder, const QString& keptSuf
             return moveFailure(catalogPath, error);
         }
     }
-    if (const int error = renameKeeping(scratch.filePath(QLatin1String(CatalogFileName)), catalogPath); error != 0) {
+    if (const int error = RenameKeeping(scratch.filePath(QLatin1String(CatalogFileName)), catalogPath); error != 0) {
         removeScratch();
-        if (renameKeeping(kept, catalogPath) != 0) // the original back where it was, else say where it is
+        if (RenameKeeping(kept, catalogPath) != 0) // the original back where it was, else say where it is
             return Failure{error, moveFailure(catalogPath, error).description +
                                       QStringLiteral("；原来的目录文件完好，保存为 “%1”").arg(kept)};
         return moveFailure(catalogPath, error);

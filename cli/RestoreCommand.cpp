@@ -34,8 +34,12 @@ QString BackupFileFor(const QString& argument, const QString& catalogPath)
 
 int RunRestore(const CommandRun& run)
 {
-    if (Status ready = RequireSqliteCatalog(run); !ready)
-        return run.console.Fail(ready.failure());
+    // A missing or broken catalog is what a restore is for; only an Access
+    // catalog is sent to import-access first.
+    if (run.folderState.hasCatalog) {
+        if (Status ready = RequireSqliteCatalog(run); !ready)
+            return run.console.Fail(ready.failure());
+    }
     if (Status writable = RequireWritableFolder(run); !writable)
         return run.console.Fail(writable.failure());
     const QString catalogPath = CommandCatalogPath(run);
@@ -43,11 +47,20 @@ int RunRestore(const CommandRun& run)
     if (SameFile(backupPath, catalogPath))
         return run.console.Fail(Failure{EINVAL, QStringLiteral("“%1”就是目录文件本身，不能用它恢复").arg(backupPath)});
 
-    const Result<QString> before = RestoreBackup(catalogPath, backupPath, QDateTime::currentDateTime());
-    if (!before)
-        return run.console.Fail(before.failure());
+    const Result<RestoreOutcome> restored = RestoreCatalog(catalogPath, backupPath, QDateTime::currentDateTime());
+    if (!restored)
+        return run.console.Fail(restored.failure());
+    const RestoreOutcome& outcome = restored.value();
     run.console.Line(QStringLiteral("已恢复备份：%1").arg(QDir::toNativeSeparators(backupPath)));
-    run.console.Line(QStringLiteral("恢复之前的目录已备份为：%1").arg(QDir::toNativeSeparators(before.value())));
+    if (!outcome.backupBefore.isEmpty())
+        run.console.Line(QStringLiteral("恢复之前的目录已备份为：%1").arg(QDir::toNativeSeparators(outcome.backupBefore)));
+    else if (!outcome.keptCatalog.isEmpty())
+        run.console.Line(QStringLiteral("原来的目录文件不能使用（%1），已保留为：%2")
+                             .arg(outcome.unusableReason, QDir::toNativeSeparators(outcome.keptCatalog)));
+    else
+        run.console.Line(QStringLiteral("原来没有目录文件，备份已放到：%1").arg(QDir::toNativeSeparators(catalogPath)));
+    for (const QString& companion : outcome.keptBeside)
+        run.console.Line(QStringLiteral("原来的日志文件未用于恢复，已保留为：%1").arg(QDir::toNativeSeparators(companion)));
     return ExitDone;
 }
 
@@ -55,7 +68,7 @@ int RunRestore(const CommandRun& run)
 
 Subcommand RestoreCommand()
 {
-    return Subcommand{"restore", "用备份替换目录文件（替换之前先备份当前的目录）", 1, 1, &AddRestoreOptions, &RunRestore, nullptr};
+    return Subcommand{"restore", "用备份替换目录文件（替换之前先备份当前的目录；目录文件缺失或损坏时保留原文件后放入备份）", 1, 1, &AddRestoreOptions, &RunRestore, nullptr};
 }
 
 } // namespace selvaro::cli

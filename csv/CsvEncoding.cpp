@@ -1,5 +1,7 @@
 #include "CsvEncoding.h"
 
+#include "CsvFileOpen.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -35,9 +37,9 @@ Result<CsvEncoding> csvEncodingFromName(const QString& name)
 
 Result<CsvEncoding> DetectCsvEncoding(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{EACCES, QStringLiteral("无法打开文件 “%1”（%2）").arg(filePath, file.errorString())};
+    QFile file;
+    if (Status opened = OpenCsvFile(file, filePath); !opened)
+        return opened.failure();
     const QByteArray start = file.peek(3);
     if (start == QByteArrayLiteral("\xEF\xBB\xBF"))
         return CsvEncoding::Utf8;

@@ -2,6 +2,8 @@
 // decoding, the line numbers and the NULL/empty distinction.
 #include "CsvReader.h"
 
+#include "CsvFileOpen.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -132,9 +134,9 @@ Result<CsvReadSummary> ReadCsv(const QString& filePath, const CsvReadOptions& op
 Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptions& options,
                                      const std::function<bool(qint64, std::span<const CsvFieldView>)>& record)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{EACCES, QStringLiteral("无法打开文件 “%1”（%2）").arg(filePath, file.errorString())};
+    QFile file;
+    if (Status opened = OpenCsvFile(file, filePath); !opened)
+        return opened.failure();
     const qint64 fileSize = file.size();
 
     std::unique_ptr<csv_parser, FreeParser> parser(new csv_parser);

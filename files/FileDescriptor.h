@@ -25,6 +25,15 @@ public:
     // write that did not reach the disk.
     int Close();
 
+    // Hands the descriptor to a new owner (a QFile opened with
+    // AutoCloseHandle, say); this one then holds none.
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
 private:
     int m_fd = -1;
 };

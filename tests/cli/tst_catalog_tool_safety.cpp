@@ -36,6 +36,8 @@ private slots:
     void restore_data();
     void restore();
     void restoreKeepsTheChosenBackup();
+    void restoreWithoutUsableCatalog_data();
+    void restoreWithoutUsableCatalog();
     void movePaths_data();
     void movePaths();
     void refusals_data();
@@ -158,6 +160,110 @@ void CatalogToolSafetyTest::restoreKeepsTheChosenBackup()
     QCOMPARE(restored.exitCode, 0);
     QVERIFY(ColumnTexts(folder, QStringLiteral("name")).contains(QStringLiteral("昨天的")));
     QCOMPARE(ReadFile(chosen), chosenBytes);
+}
+
+// A restore is most needed when the catalog is gone or broken: the backup is
+// put in place, and a broken file is kept byte for byte under a name of its
+// own with its journal, never under a name already taken, and the journal
+// is not rolled into the restored catalog.
+void CatalogToolSafetyTest::restoreWithoutUsableCatalog_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QByteArray>("catalog"); // the file left at tarvio.mdb; empty: none
+    QTest::addColumn<QByteArray>("journal"); // tarvio.mdb-journal; empty: none
+    QTest::addColumn<bool>("nameTaken");     // every name of this minute's kept files exists already
+    QTest::addColumn<QString>("said");
+
+    QByteArray garbage(8192, '\0');
+    for (int at = 0; at < garbage.size(); ++at)
+        garbage[at] = static_cast<char>((at * 131 + 7) % 251);
+    // A rollback journal's header, so SQLite would take it for a hot one.
+    QByteArray journal("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    journal += QByteArray(4088, '\x5a');
+    const QString kept = QStringLiteral("原来的目录文件不能使用");
+    QTest::newRow("missing") << "missing" << QByteArray() << QByteArray() << false << QStringLiteral("原来没有目录文件");
+    QTest::newRow("garbage bytes") << "garbage" << garbage << QByteArray() << false << kept;
+    QTest::newRow("truncated catalog") << "truncated" << QByteArray() << QByteArray() << false << kept;
+    QTest::newRow("garbage with a journal") << "garbage" << garbage << journal << false << kept;
+    QTest::newRow("kept name already taken") << "garbage" << garbage << journal << true << kept;
+}
+
+void CatalogToolSafetyTest::restoreWithoutUsableCatalog()
+{
+    QFETCH(QString, state);
+    QFETCH(QByteArray, catalog);
+    QFETCH(QByteArray, journal);
+    QFETCH(bool, nameTaken);
+    QFETCH(QString, said);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    const QString copy = installation.Path(QStringLiteral("copy.mdb"));
+    QVERIFY(QFile::copy(CatalogFileIn(folder), copy));
+    const QByteArray copyBytes = ReadFile(copy);
+    const QString catalogPath = CatalogFileIn(folder);
+    if (state == QLatin1String("truncated"))
+        catalog = copyBytes.left(copyBytes.size() / 2 + 100);
+    QVERIFY(QFile::remove(catalogPath));
+    if (!catalog.isEmpty())
+        QVERIFY(WriteFile(catalogPath, catalog));
+    if (!journal.isEmpty())
+        QVERIFY(WriteFile(catalogPath + QStringLiteral("-journal"), journal));
+    // The names the kept files would get in the minutes around the run.
+    QStringList taken;
+    if (nameTaken) {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = -5; second < 120; ++second) {
+            const QString base = catalogPath + QStringLiteral(".damaged-")
+                + now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            // The catalog's name free, its journal's taken: both must move together.
+            taken << base + QStringLiteral("-journal");
+            QVERIFY(WriteFile(taken.last(), "the operator's own " + taken.last().toUtf8()));
+        }
+    }
+    const QStringList before = Entries(folder);
+
+    const Outcome restored = installation.Run({QStringLiteral("restore"), copy, QStringLiteral("--folder"), folder});
+    QCOMPARE(restored.err, QString());
+    QCOMPARE(restored.exitCode, 0);
+    QCOMPARE(ColumnTexts(folder, QStringLiteral("name")),
+             QStringList({QStringLiteral("第七颗月亮"), QStringLiteral("长街追风"), QStringLiteral("时间借贷所")}));
+    QCOMPARE(ReadFile(copy), copyBytes);
+    QStringList lines = restored.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.value(0), QStringLiteral("已恢复备份：%1").arg(copy));
+    QVERIFY2(lines.value(1).startsWith(said), qPrintable(restored.out));
+    for (const QString& name : taken)
+        QCOMPARE(ReadFile(name), "the operator's own " + name.toUtf8());
+    QVERIFY(!QFileInfo::exists(catalogPath + QStringLiteral("-journal")));
+
+    QStringList added = Entries(folder);
+    for (const QString& name : before)
+        added.removeOne(name);
+    if (catalog.isEmpty()) {
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(added, QStringList({QStringLiteral("tarvio.mdb")}));
+        return;
+    }
+    const QString keptPath = lines.value(1).section(QStringLiteral("已保留为："), 1);
+    QVERIFY2(QFileInfo(keptPath).fileName().startsWith(QStringLiteral("tarvio.mdb.damaged-")), qPrintable(keptPath));
+    if (nameTaken)
+        QVERIFY2(keptPath.endsWith(QStringLiteral(".1")), qPrintable(keptPath));
+    QCOMPARE(ReadFile(keptPath), catalog);
+    QStringList expected{QFileInfo(keptPath).fileName()};
+    if (!journal.isEmpty()) {
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[2].section(QStringLiteral("已保留为："), 1), keptPath + QStringLiteral("-journal"));
+        QCOMPARE(ReadFile(keptPath + QStringLiteral("-journal")), journal);
+        expected << QFileInfo(keptPath).fileName() + QStringLiteral("-journal");
+    }
+    // The catalog is in place again (its journal was moved), nothing else new.
+    added.removeOne(QStringLiteral("tarvio.mdb"));
+    std::sort(added.begin(), added.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(added, expected);
 }
 
 // The folder moves in the movie files, the pictures or both, on its

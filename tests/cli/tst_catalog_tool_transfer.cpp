@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 using namespace selvaro;
 using namespace selvaro::test;
 
@@ -423,8 +425,16 @@ void CatalogToolTransferTest::refusals_data()
                                                      << QStringLiteral("不是 Access 数据库文件") << false;
     QTest::newRow("import-csv of an empty file") << QStringList{"import-csv", "ROOT/empty.csv"} << EINVAL
                                                  << QStringLiteral("是空文件") << false;
-    QTest::newRow("import-csv of a file that is not there") << QStringList{"import-csv", "ROOT/nothing.csv"} << 0
-                                                            << QStringLiteral("nothing.csv") << false;
+    // Missing is missing, not a refused permission, whether the encoding is detected or given.
+    QTest::newRow("import-csv of a file that is not there") << QStringList{"import-csv", "ROOT/nothing.csv"} << ENOENT
+                                                            << QStringLiteral("不存在") << false;
+    QTest::newRow("import-csv in UTF-8 of a file that is not there")
+        << QStringList{"import-csv", "ROOT/nothing.csv", "--encoding", "utf-8"} << ENOENT << QStringLiteral("不存在") << false;
+    // A FIFO would wait for a writer that never comes.
+    QTest::newRow("import-csv of a FIFO") << QStringList{"import-csv", "ROOT/pipe.csv"} << EINVAL
+                                          << QStringLiteral("命名管道") << false;
+    QTest::newRow("import-csv in UTF-8 of a FIFO")
+        << QStringList{"import-csv", "ROOT/pipe.csv", "--encoding", "utf-8"} << EINVAL << QStringLiteral("命名管道") << false;
     QTest::newRow("export-csv over an existing file") << QStringList{"export-csv", "ROOT/empty.csv"} << EEXIST
                                                       << QStringLiteral("--overwrite") << false;
     QTest::newRow("export-csv in GBK of a character GBK lacks")
@@ -454,6 +464,7 @@ void CatalogToolTransferTest::refusals()
         QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("科幻"), {}, QStringLiteral("星际🎬之旅"), {}, {}, {}, {}}));
     }
     QVERIFY(WriteFile(installation.Path(QStringLiteral("empty.csv")), QByteArray()));
+    QCOMPARE(::mkfifo(QFile::encodeName(installation.Path(QStringLiteral("pipe.csv"))).constData(), 0600), 0);
     ChildSetting setting;
     if (readOnly) {
         QVERIFY(MakeReadOnly(folder));
