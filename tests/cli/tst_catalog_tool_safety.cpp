@@ -171,7 +171,7 @@ void CatalogToolSafetyTest::restoreWithoutUsableCatalog_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QByteArray>("catalog"); // the file left at tarvio.mdb; empty: none
     QTest::addColumn<QByteArray>("journal"); // tarvio.mdb-journal; empty: none
-    QTest::addColumn<bool>("nameTaken");     // every name of this minute's kept files exists already
+    QTest::addColumn<QString>("taken");      // catalog, journal: that kept file's names around the run exist already
     QTest::addColumn<QString>("said");
 
     QByteArray garbage(8192, '\0');
@@ -181,11 +181,14 @@ void CatalogToolSafetyTest::restoreWithoutUsableCatalog_data()
     QByteArray journal("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
     journal += QByteArray(4088, '\x5a');
     const QString kept = QStringLiteral("原来的目录文件不能使用");
-    QTest::newRow("missing") << "missing" << QByteArray() << QByteArray() << false << QStringLiteral("原来没有目录文件");
-    QTest::newRow("garbage bytes") << "garbage" << garbage << QByteArray() << false << kept;
-    QTest::newRow("truncated catalog") << "truncated" << QByteArray() << QByteArray() << false << kept;
-    QTest::newRow("garbage with a journal") << "garbage" << garbage << journal << false << kept;
-    QTest::newRow("kept name already taken") << "garbage" << garbage << journal << true << kept;
+    const QString none;
+    QTest::newRow("missing") << "missing" << QByteArray() << QByteArray() << none << QStringLiteral("原来没有目录文件");
+    QTest::newRow("garbage bytes") << "garbage" << garbage << QByteArray() << none << kept;
+    QTest::newRow("truncated catalog") << "truncated" << QByteArray() << QByteArray() << none << kept;
+    QTest::newRow("garbage with a journal") << "garbage" << garbage << journal << none << kept;
+    QTest::newRow("kept name already taken") << "garbage" << garbage << QByteArray() << QStringLiteral("catalog") << kept;
+    // The catalog's name free, its journal's taken: both must move together.
+    QTest::newRow("kept journal's name already taken") << "garbage" << garbage << journal << QStringLiteral("journal") << kept;
 }
 
 void CatalogToolSafetyTest::restoreWithoutUsableCatalog()
@@ -193,7 +196,7 @@ void CatalogToolSafetyTest::restoreWithoutUsableCatalog()
     QFETCH(QString, state);
     QFETCH(QByteArray, catalog);
     QFETCH(QByteArray, journal);
-    QFETCH(bool, nameTaken);
+    QFETCH(QString, taken);
     QFETCH(QString, said);
 
     const Installation installation;
@@ -212,15 +215,16 @@ void CatalogToolSafetyTest::restoreWithoutUsableCatalog()
     if (!journal.isEmpty())
         QVERIFY(WriteFile(catalogPath + QStringLiteral("-journal"), journal));
     // The names the kept files would get in the minutes around the run.
-    QStringList taken;
+    const bool nameTaken = !taken.isEmpty();
+    const QString takenSuffix = taken == QLatin1String("journal") ? QStringLiteral("-journal") : QString();
+    QStringList takenPaths;
     if (nameTaken) {
         const QDateTime now = QDateTime::currentDateTime();
         for (int second = -5; second < 120; ++second) {
             const QString base = catalogPath + QStringLiteral(".damaged-")
                 + now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            // The catalog's name free, its journal's taken: both must move together.
-            taken << base + QStringLiteral("-journal");
-            QVERIFY(WriteFile(taken.last(), "the operator's own " + taken.last().toUtf8()));
+            takenPaths << base + takenSuffix;
+            QVERIFY(WriteFile(takenPaths.last(), "the operator's own " + takenPaths.last().toUtf8()));
         }
     }
     const QStringList before = Entries(folder);
@@ -235,7 +239,7 @@ void CatalogToolSafetyTest::restoreWithoutUsableCatalog()
     QCOMPARE(lines.takeLast(), QString());
     QCOMPARE(lines.value(0), QStringLiteral("已恢复备份：%1").arg(copy));
     QVERIFY2(lines.value(1).startsWith(said), qPrintable(restored.out));
-    for (const QString& name : taken)
+    for (const QString& name : takenPaths)
         QCOMPARE(ReadFile(name), "the operator's own " + name.toUtf8());
     QVERIFY(!QFileInfo::exists(catalogPath + QStringLiteral("-journal")));
 
