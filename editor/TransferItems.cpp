@@ -32,11 +32,11 @@ TransferDialogs& Form_Server::Transfers()
 void Form_Server::AddTransferItems()
 {
     using Name = MainMenus::Name;
-    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 Access 目录…")), &QAction::triggered, this,
+    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 Access 目录(&A)…")), &QAction::triggered, this,
             &Form_Server::ImportAccessCatalog);
-    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 CSV…")), &QAction::triggered, this,
+    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 CSV(&I)…")), &QAction::triggered, this,
             [this] { ImportCsvFile(false, QString(), std::nullopt); });
-    connect(m_menus->AddItem(Name::File, QStringLiteral("导出 CSV…")), &QAction::triggered, this,
+    connect(m_menus->AddItem(Name::File, QStringLiteral("导出 CSV(&E)…")), &QAction::triggered, this,
             &Form_Server::ExportCsvFile);
 }
 

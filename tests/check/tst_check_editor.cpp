@@ -23,15 +23,6 @@ using namespace selvaro::testing;
 
 namespace {
 
-QAction* checkItem(const Form_Server& form)
-{
-    for (QAction* action : form.Menus().Menu(MainMenus::Name::Tools).actions()) {
-        if (action->text().startsWith(QStringLiteral("检查目录")))
-            return action;
-    }
-    return nullptr;
-}
-
 MovieRecord On(const QString& share, const QString& title, const QString& date = QStringLiteral("2024-01-01"))
 {
     return MovieRecord{QStringLiteral("剧情"), QStringLiteral(R"(\\nas\%1\%2.avi)").arg(share, title), title,
@@ -67,7 +58,7 @@ void CheckEditorTest::unmountedShareUnreachableAndDoubleClickSelects()
     editor.form.SetMountTable(folder.Path() + "/mounts");
     QVERIFY(editor.Open());
 
-    QAction* item = checkItem(editor.form);
+    QAction* item = MenuItem(editor.form, MainMenus::Name::Tools, QStringLiteral("检查目录"));
     QVERIFY(item);
     item->trigger();
     CheckWindow* check = editor.form.CatalogCheckWindow();

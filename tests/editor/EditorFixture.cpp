@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringEncoder>
 #include <QTest>
@@ -180,6 +182,15 @@ void SetEntryRecordTexts(Form_Server& form, const QStringList& texts)
 bool WaitForPreview(const Form_Server& form)
 {
     return QTest::qWaitFor([&form] { return !form.PictureLoading(); }, 120'000);
+}
+
+QAction* MenuItem(const Form_Server& form, MainMenus::Name menu, const QString& text)
+{
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)|&(?=.)"));
+    for (QAction* action : form.Menus().Menu(menu).actions())
+        if (QString(action->text()).remove(accessKey).startsWith(text))
+            return action;
+    return nullptr;
 }
 
 bool ClickMovie(Form_Server& form, const QString& title)

@@ -2,6 +2,7 @@
 
 #include "CatalogStore.h"
 #include "Form_Server.h"
+#include "MainMenus.h"
 #include "ScriptedToolkit.h"
 
 #include <QByteArray>
@@ -98,6 +99,11 @@ void SetEntryRecordTexts(Form_Server& form, const QStringList& texts);
 // Waits until "测试图片" has finished loading its picture; false when it
 // did not finish within a generous time.
 bool WaitForPreview(const Form_Server& form);
+
+// The first item of the window's `menu` whose text, read without its access
+// key ("导入 CSV(&I)…" as "导入 CSV…"), starts with `text`; null when none.
+// Starts with: undo's text names the change it undoes.
+QAction* MenuItem(const Form_Server& form, MainMenus::Name menu, const QString& text);
 
 // Clicks the title cell of the first grid row listing `title`.
 bool ClickMovie(Form_Server& form, const QString& title);

@@ -27,14 +27,6 @@ MovieRecord OnShare(const QString& name)
                        QStringLiteral("2024-01-01"), QStringLiteral("简介")};
 }
 
-QAction* Item(const Form_Server& form, MainMenus::Name menu, const QString& startsWith)
-{
-    for (QAction* action : form.Menus().Menu(menu).actions())
-        if (action->text().startsWith(startsWith))
-            return action;
-    return nullptr;
-}
-
 } // namespace
 
 class BulkMoveWindowTest : public QObject
@@ -64,7 +56,7 @@ void BulkMoveWindowTest::previewMoveAndUndo()
     window.kit.messages->ClearHistory();
     window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
 
-    QAction* move = Item(window.form, MainMenus::Name::Tools, QStringLiteral("批量修改路径"));
+    QAction* move = MenuItem(window.form, MainMenus::Name::Tools, QStringLiteral("批量修改路径"));
     QVERIFY(move);
     move->trigger();
     QCOMPARE(answers->suggestedFolder, QStringLiteral("\\\\srv\\mov"));
@@ -83,7 +75,7 @@ void BulkMoveWindowTest::previewMoveAndUndo()
     // Backed up first: the newest backup holds the catalog as it was.
     QCOMPARE(CatalogRows(ListBackups(folder.CatalogPath()).front().path), before);
 
-    QAction* undo = Item(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
+    QAction* undo = MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
     QCOMPARE(undo->text(), QStringLiteral("撤销 批量修改路径(&U)"));
     undo->trigger();
     QCOMPARE(CatalogRows(folder.CatalogPath()), before);

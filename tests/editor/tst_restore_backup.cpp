@@ -22,14 +22,6 @@ namespace {
 const MovieRecord Moon = Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21"));
 const MovieRecord Street = Movie(QStringLiteral("动作"), QStringLiteral("长街追风"), QStringLiteral("2023-05-14"));
 
-QAction* Item(const Form_Server& form, MainMenus::Name menu, const QString& startsWith)
-{
-    for (QAction* action : form.Menus().Menu(menu).actions())
-        if (action->text().startsWith(startsWith))
-            return action;
-    return nullptr;
-}
-
 } // namespace
 
 class RestoreBackupTest : public QObject
@@ -60,13 +52,13 @@ void RestoreBackupTest::restoresTheChosenBackupAndUndoesIt()
     window.kit.messages->ClearHistory();
     answers->backups.enqueue(yesterday.value());
 
-    QAction* undo = Item(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
-    QAction* redo = Item(window.form, MainMenus::Name::Edit, QStringLiteral("重做"));
+    QAction* undo = MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
+    QAction* redo = MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("重做"));
     QVERIFY(undo && redo);
     QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
     QCOMPARE(redo->shortcut(), QKeySequence(QKeySequence::Redo));
     QVERIFY(!undo->isEnabled());
-    QAction* restore = Item(window.form, MainMenus::Name::File, QStringLiteral("恢复备份"));
+    QAction* restore = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("恢复备份"));
     QVERIFY(restore);
     restore->trigger();
     QCOMPARE(answers->offered.size(), std::size_t(1));

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace selvaro;
@@ -120,7 +121,8 @@ private slots:
 };
 
 // Only menus that hold items are shown; each ends with its own last item.
-// Undo and redo stay off until there is a step to take back or again.
+// Undo and redo stay off until there is a step to take back or again. Every
+// item can be reached from the keyboard: an access key of its own in its menu.
 void WindowFrameTest::menus()
 {
     ProgramFolder folder;
@@ -132,9 +134,17 @@ void WindowFrameTest::menus()
          {MainMenus::Name::File, MainMenus::Name::Edit, MainMenus::Name::Tools, MainMenus::Name::Help}) {
         const QMenu& menu = menus.Menu(name);
         QVERIFY(menu.menuAction()->isVisible());
+        QSet<QChar> accessKeys;
         for (const QAction* action : menu.actions()) {
             QVERIFY2(action->isVisible(), qPrintable(action->text()));
             QVERIFY2(action->isEnabled() != waitingForHistory.contains(action->text()), qPrintable(action->text()));
+            if (action->isSeparator())
+                continue;
+            const qsizetype ampersand = action->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(ampersand >= 0 && ampersand + 1 < action->text().size(), qPrintable(action->text()));
+            const QChar key = action->text().at(ampersand + 1).toUpper();
+            QVERIFY2(!accessKeys.contains(key), qPrintable(action->text()));
+            accessKeys.insert(key);
         }
     }
     QVERIFY(VisibleMenuTitles(menus).contains(QStringLiteral("文件(&F)")));

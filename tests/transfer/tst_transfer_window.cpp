@@ -22,14 +22,6 @@ using selvaro::test::ScriptedTransferDialogs;
 
 namespace {
 
-QAction* fileItem(const Form_Server& form, const QString& text)
-{
-    for (QAction* action : form.Menus().Menu(MainMenus::Name::File).actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
@@ -64,7 +56,7 @@ private slots:
         QVERIFY(window.Open());
         script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("in.csv")));
         script->encodings.enqueue(CsvEncoding::Utf8);
-        QAction* item = fileItem(window.form, QStringLiteral("导入 CSV…"));
+        QAction* item = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导入 CSV…"));
         QVERIFY(item);
         item->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
@@ -96,7 +88,7 @@ private slots:
         script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("in.csv")));
         script->encodings.enqueue(CsvEncoding::Utf8);
         window.kit.messages->QueueAnswer(answer);
-        fileItem(window.form, QStringLiteral("导入 CSV…"))->trigger();
+        MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导入 CSV…"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("第 3 行")), 20000);
         if (answer == MsgAnswerOk)
             QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
@@ -114,7 +106,7 @@ private slots:
         QVERIFY(window.Open());
         const QString csv = QDir(folder.Path()).filePath(QStringLiteral("out.csv"));
         script->exportChoices.enqueue(ExportChoice{csv, CsvEncoding::Gbk, false});
-        fileItem(window.form, QStringLiteral("导出 CSV…"))->trigger();
+        MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导出 CSV…"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("已导出 1 部电影")), 20000);
         const QByteArray bytes = bytesOf(csv);
         QVERIFY(bytes.startsWith("\"type\",\"ul\",\"name\""));
@@ -160,7 +152,7 @@ private slots:
         window.form.Search().Field().setText(typed);
         const QString csv = QDir(folder.Path()).filePath(QStringLiteral("out.csv"));
         script->exportChoices.enqueue(ExportChoice{csv, CsvEncoding::Utf8, false});
-        fileItem(window.form, QStringLiteral("导出 CSV…"))->trigger();
+        MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导出 CSV…"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, message), 20000);
         QCOMPARE(script->exportShownBySearch.size(), 1u);
         QCOMPARE(script->exportShownBySearch.front().value_or(-1), offered);
