@@ -44,53 +44,6 @@ Status AddMissingColumns(CatalogConnection& catalog, const QStringList& columns)
     return Succeeded();
 }
 
-RowAppender::RowAppender(CatalogConnection& catalog, const QStringList& columns)
-    : m_catalog(catalog), m_width(columns.size())
-{
-    QStringList names;
-    for (const QString& column : columns)
-        names.append(quotedIdentifier(column));
-    m_sql = sqlText(QStringLiteral("INSERT INTO mov (%1) VALUES (%2)")
-                        .arg(names.join(QLatin1String(", ")), QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", "))));
-}
-
-template <typename Bind>
-Status RowAppender::append(qsizetype width, Bind&& bind)
-{
-    const auto state = openState(m_catalog);
-    if (!state)
-        return state.failure();
-    if (width != m_width)
-        return state.value()->failure(SQLITE_MISUSE, QStringLiteral("第 %1 行有 %2 个值，应为 %3 个")
-                                                         .arg(m_added + 1)
-                                                         .arg(width)
-                                                         .arg(m_width));
-    const Result<int> inserted = state.value()->execute(m_sql, std::forward<Bind>(bind));
-    if (!inserted)
-        return inserted.failure();
-    if (inserted.value() == 0)
-        return state.value()->failure(SQLITE_CONSTRAINT,
-                                      QStringLiteral("目录的触发器忽略了第 %1 行，没有添加任何一行").arg(m_added + 1));
-    ++m_added;
-    return Succeeded();
-}
-
-Status RowAppender::Append(const std::vector<StoredValue>& values)
-{
-    return append(qsizetype(values.size()), [&](Binder& bind) {
-        for (const StoredValue& value : values)
-            bind.value(value);
-    });
-}
-
-Status RowAppender::AppendTexts(std::span<const std::optional<std::string_view>> texts)
-{
-    return append(qsizetype(texts.size()), [&](Binder& bind) {
-        for (const std::optional<std::string_view>& text : texts)
-            bind.utf8(text);
-    });
-}
-
 namespace {
 
 Failure moveFailure(const QString& path, int error)

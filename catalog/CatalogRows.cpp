@@ -133,43 +133,16 @@ Result<std::optional<StoredRow>> FetchRow(const CatalogConnection& catalog, qint
 Result<std::vector<qint64>> AppendRows(CatalogConnection& catalog, const QStringList& columns,
                                        const std::vector<StoredRow>& rows, RowIds ids)
 {
-    const auto state = openState(catalog);
-    if (!state)
-        return state.failure();
-    QStringList names;
-    if (ids == RowIds::Keep)
-        names.append(state.value()->rowid);
-    for (const QString& column : columns)
-        names.append(quotedIdentifier(column));
-    const std::string sql = sqlText(names.isEmpty() ? QStringLiteral("INSERT INTO mov DEFAULT VALUES")
-                                                    : QStringLiteral("INSERT INTO mov (%1) VALUES (%2)")
-                                                          .arg(names.join(QLatin1String(", ")),
-                                                               QStringList(names.size(), QStringLiteral("?"))
-                                                                   .join(QLatin1String(", "))));
-
     auto transaction = CatalogTransaction::Begin(catalog);
     if (!transaction)
         return transaction.failure();
+    RowAppender appender(catalog, columns, ids);
     std::vector<qint64> added;
     added.reserve(rows.size());
     for (const StoredRow& row : rows) {
-        if (row.values.size() != std::size_t(columns.size()))
-            return state.value()->failure(SQLITE_MISUSE, QStringLiteral("第 %1 行有 %2 个值，应为 %3 个")
-                                                             .arg(added.size() + 1)
-                                                             .arg(row.values.size())
-                                                             .arg(columns.size()));
-        const Result<int> inserted = state.value()->execute(sql, [&](Binder& bind) {
-            if (ids == RowIds::Keep)
-                bind.number(row.rowid);
-            for (const StoredValue& value : row.values)
-                bind.value(value);
-        });
-        if (!inserted)
-            return inserted.failure();
-        if (inserted.value() == 0)
-            return state.value()->failure(SQLITE_CONSTRAINT,
-                                          QStringLiteral("目录的触发器忽略了第 %1 行，没有添加任何一行").arg(added.size() + 1));
-        added.push_back(sqlite3_last_insert_rowid(state.value()->handle.get()));
+        if (Status appended = ids == RowIds::Keep ? appender.Append(row) : appender.Append(row.values); !appended)
+            return appended.failure();
+        added.push_back(appender.LastRowId());
     }
     if (Status committed = transaction.value().Commit(); !committed)
         return committed.failure();

@@ -4,6 +4,7 @@
 // knows and any others the table has, each value exactly as stored. For
 // copying, restoring and undoing rows without losing what they hold.
 #include "CatalogStore.h"
+#include "RowAppender.h"
 #include "StoredValue.h"
 
 #include <QStringList>
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace selvaro {
-
-// One row: its real row id (whatever columns the table declares) and its
-// values in the order of the columns they belong to.
-struct StoredRow
-{
-    qint64 rowid = 0;
-    std::vector<StoredValue> values;
-
-    bool operator==(const StoredRow&) const = default;
-};
 
 struct StoredRows
 {
@@ -50,11 +41,6 @@ Status ForEachRow(const CatalogConnection& catalog,
 
 // The row with this row id, every column, or none.
 Result<std::optional<StoredRow>> FetchRow(const CatalogConnection& catalog, qint64 rowid);
-
-enum class RowIds {
-    Assign, // SQLite gives each new row the next row id
-    Keep    // each row keeps StoredRow::rowid (restoring removed rows)
-};
 
 // Appends `rows` (values in the order of `columns`; columns not named take
 // their defaults) in one transaction, or as a savepoint of the caller's. All

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace selvaro {
 
 // One value exactly as the catalog stores it: its storage class and its
@@ -27,6 +29,16 @@ struct StoredValue
     QString toText() const;
 
     bool operator==(const StoredValue&) const = default;
+};
+
+// One row: its real row id (whatever columns the table declares) and its
+// values in the order of the columns they belong to.
+struct StoredRow
+{
+    qint64 rowid = 0;
+    std::vector<StoredValue> values;
+
+    bool operator==(const StoredRow&) const = default;
 };
 
 } // namespace selvaro
