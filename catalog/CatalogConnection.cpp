@@ -21,13 +21,18 @@ Result<sqlite3_stmt*> CatalogConnection::State::statement(std::string_view sql)
 Result<CatalogConnection::State*> openState(const CatalogConnection& catalog)
 {
     if (!catalog.isOpen())
-        return Failure{SQLITE_MISUSE, QStringLiteral("目录未打开")};
+        return CatalogNotOpenFailure(SQLITE_MISUSE);
     return catalog.state();
 }
 
 std::string sqlText(const QString& sql)
 {
     return sql.toStdString();
+}
+
+Failure CatalogNotOpenFailure(int number, const QString& refused)
+{
+    return Failure{number, refused.isEmpty() ? QStringLiteral("目录未打开") : QStringLiteral("目录未打开，不能%1").arg(refused)};
 }
 
 CatalogConnection::CatalogConnection() = default;

@@ -100,4 +100,8 @@ Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, const QString& t
 // Deletes the first movie titled `title`.
 Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, const QString& title);
 
+// "目录未打开", or "目录未打开，不能<refused>", numbered as the asking layer
+// numbers it: anything asked of a catalog that is not open.
+Failure CatalogNotOpenFailure(int number, const QString& refused = {});
+
 } // namespace selvaro

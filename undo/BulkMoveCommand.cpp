@@ -11,18 +11,18 @@ BulkMoveCommand::BulkMoveCommand(const QString& text, CatalogAccess catalog, std
 
 Status BulkMoveCommand::Revert()
 {
-    CatalogConnection* catalog = m_catalog ? m_catalog() : nullptr;
-    if (!catalog || !catalog->isOpen())
-        return Failure{CatalogNotOpen, QStringLiteral("目录未打开，不能撤销")};
-    return WriteBulkMove(*catalog, m_rows, MoveDirection::Back);
+    const Result<CatalogConnection*> catalog = OpenCatalogFor(m_catalog, QStringLiteral("撤销"));
+    if (!catalog)
+        return catalog.failure();
+    return WriteBulkMove(*catalog.value(), m_rows, MoveDirection::Back);
 }
 
 Status BulkMoveCommand::Apply()
 {
-    CatalogConnection* catalog = m_catalog ? m_catalog() : nullptr;
-    if (!catalog || !catalog->isOpen())
-        return Failure{CatalogNotOpen, QStringLiteral("目录未打开，不能重做")};
-    return WriteBulkMove(*catalog, m_rows, MoveDirection::Forward);
+    const Result<CatalogConnection*> catalog = OpenCatalogFor(m_catalog, QStringLiteral("重做"));
+    if (!catalog)
+        return catalog.failure();
+    return WriteBulkMove(*catalog.value(), m_rows, MoveDirection::Forward);
 }
 
 } // namespace selvaro

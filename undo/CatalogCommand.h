@@ -4,6 +4,8 @@
 
 #include <QUndoCommand>
 
+#include <functional>
+
 namespace selvaro {
 
 // Error numbers of undo and redo.
@@ -13,6 +15,16 @@ enum UndoError : int {
     NothingToRedo = 1103,
     CatalogNotOpen = 1104,
 };
+
+class CatalogConnection;
+
+// The window's open catalog at the moment a step runs: each start-up opens a
+// new connection, so a step asks for it rather than keeping one.
+using CatalogAccess = std::function<CatalogConnection*()>;
+
+// The open catalog that `catalog` gives, or CatalogNotOpen saying that
+// `refused` (撤销, 重做) cannot be done.
+Result<CatalogConnection*> OpenCatalogFor(const CatalogAccess& catalog, const QString& refused);
 
 // One change of the catalog that can be taken back and made again. Unlike a
 // plain QUndoCommand, both directions can fail (the catalog is busy, another

@@ -27,9 +27,10 @@ Result<std::optional<StoredRow>> CurrentRow(const CatalogConnection& catalog, qi
 Status RowCommand::Replace(const std::optional<StoredRow>& expected, const std::optional<StoredRow>& wanted,
                            const QString& verb)
 {
-    CatalogConnection* catalog = m_catalog ? m_catalog() : nullptr;
-    if (!catalog || !catalog->isOpen())
-        return Failure{CatalogNotOpen, QStringLiteral("目录未打开，不能%1").arg(verb)};
+    const Result<CatalogConnection*> opened = OpenCatalogFor(m_catalog, verb);
+    if (!opened)
+        return opened.failure();
+    CatalogConnection* const catalog = opened.value();
 
     // The check and the change in one transaction: no other program can
     // slip its change in between.

@@ -10,12 +10,6 @@
 
 namespace selvaro {
 
-class CatalogConnection;
-
-// The window's open catalog at the moment a step runs: each start-up opens a
-// new connection, so a step asks for it rather than keeping one.
-using CatalogAccess = std::function<CatalogConnection*()>;
-
 // One movie's row before and after a change, every column as stored: an
 // added movie has no row before, a deleted one none after. Undo puts the row
 // back exactly as it was, under its own row id, so a deleted movie returns to

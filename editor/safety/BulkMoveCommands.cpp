@@ -17,7 +17,7 @@ namespace selvaro {
 void Form_Server::MovePathsInBulk()
 {
     if (!m_state.CatalogConnection.isOpen()) {
-        ReportFailure(Failure{CatalogNotOpen, QStringLiteral("目录未打开")});
+        ReportFailure(CatalogNotOpenFailure(CatalogNotOpen));
         return;
     }
     const int shown = m_search->ShownCount();
