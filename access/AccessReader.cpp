@@ -53,7 +53,7 @@ Failure readerFailure(const QString& filePath, const FrameDecoder::Frame& frame,
     case frames::ErrorKind::CannotOpen:
         return Failure{code, QStringLiteral("无法打开 Access 文件 “%1”（%2）").arg(filePath, detail)};
     case frames::ErrorKind::NotAccess:
-        return Failure{26, QStringLiteral("“%1” 不是 Access 数据库文件").arg(filePath)};
+        return NotAccessFileFailure(filePath);
     case frames::ErrorKind::Encrypted:
         return Failure{26, QStringLiteral("“%1” 是设有密码（已加密）的 Access 文件，无法读取。"
                                           "请先在 Access 中去掉数据库密码，再导入。")
@@ -154,6 +154,11 @@ QString AccessReaderProgram()
             return info.absoluteFilePath();
     }
     return {};
+}
+
+Failure NotAccessFileFailure(const QString& filePath)
+{
+    return Failure{26, QStringLiteral("“%1” 不是 Access 数据库文件").arg(filePath)};
 }
 
 Result<FileKind> ClassifyFile(const QString& filePath)

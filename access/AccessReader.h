@@ -81,6 +81,9 @@ Result<QStringList> ListAccessTables(const QString& filePath);
 // What the first bytes of a file say it is (reads only those).
 Result<FileKind> ClassifyFile(const QString& filePath);
 
+// Error 26 for a file that is no Access file (a SQLite catalog, anything else).
+Failure NotAccessFileFailure(const QString& filePath);
+
 // The reader program: beside the running program, else in the installed
 // libexec folder. Empty when neither holds it.
 QString AccessReaderProgram();

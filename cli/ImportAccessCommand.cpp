@@ -64,7 +64,7 @@ int RunImportAccess(const CommandRun& run)
     if (!kind)
         return console.Fail(kind.failure());
     if (!isReadableAccess(kind.value()) && kind.value() != FileKind::EncryptedAccess)
-        return console.Fail(Failure{26, QStringLiteral("“%1” 不是 Access 数据库文件").arg(file)});
+        return console.Fail(NotAccessFileFailure(file));
     if (Status writable = RequireWritableFolder(run); !writable)
         return console.Fail(writable.failure());
 

@@ -61,7 +61,7 @@ void Form_Server::ImportAccessCatalog()
     if (!kind)
         return ReportFailure(kind.failure());
     if (kind.value() == FileKind::Sqlite || kind.value() == FileKind::Unknown)
-        return ReportFailure(Failure{26, QStringLiteral("“%1” 不是 Access 数据库文件").arg(file)});
+        return ReportFailure(NotAccessFileFailure(file));
     const std::optional<Jet3CodePage> codePage = Transfers().PreviewAccess(
         this, file, kind.value() == FileKind::AccessJet3,
         [file](Jet3CodePage page) { return PreviewAccessRows(file, page); });

@@ -48,7 +48,7 @@ Result<QImage> ImageFileLoader::LoadPicture(const QString& path, const QSize& fi
         return ToolkitFileFailure(opening, path);
     QFile file(path);
     if (!file.open(opening.fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return Failure{ToolkitError::DeviceIo, QStringLiteral("设备 I/O 错误：%1：%2").arg(path, file.errorString())};
+        return ToolkitDeviceFailure(path, file.errorString());
 
     QImageReader reader(&file);
     reader.setAutoTransform(true);
@@ -72,7 +72,7 @@ Result<QImage> ImageFileLoader::LoadPicture(const QString& path, const QSize& fi
 
     switch (reader.error()) {
     case QImageReader::DeviceError:
-        return Failure{ToolkitError::DeviceIo, QStringLiteral("设备 I/O 错误：%1").arg(reader.errorString())};
+        return ToolkitDeviceFailure(path, reader.errorString());
     default:
         return Failure{ToolkitError::InvalidPicture, QStringLiteral("无效的图片：%1").arg(path)};
     }

@@ -17,8 +17,13 @@ Failure ToolkitFileFailure(int error, const QString& path)
     case EPERM:
         return Failure{ToolkitError::PermissionDenied, QStringLiteral("没有权限读取：%1").arg(path)};
     default:
-        return Failure{ToolkitError::DeviceIo, QStringLiteral("设备 I/O 错误：%1：%2").arg(path, ErrnoText(error))};
+        return ToolkitDeviceFailure(path, ErrnoText(error));
     }
+}
+
+Failure ToolkitDeviceFailure(const QString& path, const QString& reason)
+{
+    return Failure{ToolkitError::DeviceIo, QStringLiteral("设备 I/O 错误：%1：%2").arg(path, reason)};
 }
 
 Failure ToolkitNotRegularFailure(mode_t mode, const QString& path)

@@ -29,6 +29,8 @@ struct RegularFileOpening;
 // A file's errno as the window numbers it: a missing file 53, no permission
 // 70, anything else 57.
 Failure ToolkitFileFailure(int error, const QString& path);
+// A read that failed on the device: 57, naming the file and the reason.
+Failure ToolkitDeviceFailure(const QString& path, const QString& reason);
 // A folder, FIFO, socket or device where a file was expected: 75, naming
 // what it is.
 Failure ToolkitNotRegularFailure(mode_t mode, const QString& path);
