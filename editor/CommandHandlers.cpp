@@ -1,5 +1,5 @@
-// The click handlers of the command buttons, the fill buttons and the picture
-// preview.
+// The click handlers of the command buttons (save, delete, refresh), the fill
+// buttons and the picture preview.
 #include "CatalogBackup.h"
 #include "CommandMessages.h"
 #include "FailureMessage.h"
@@ -220,6 +220,11 @@ void Form_Server::Command2_Click()
                             Command2().setEnabled(true);
                             ShowPreview(stored, picture);
                         });
+}
+
+void Form_Server::Command4_Click()
+{
+    Check(serverset::StartUp(*this));
 }
 
 void Form_Server::ShowPreview(const QString& storedPath, const Result<QImage>& picture)

@@ -2,6 +2,7 @@
 #include "TransferDialogs.h"
 
 #include "CatalogHistory.h"
+#include "EntryTexts.h"
 #include "FailureMessage.h"
 #include "GrowingArea.h"
 #include "LocalPath.h"
@@ -48,6 +49,10 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     // The window's default font, 9 pt as the layout was measured in.
     setFont(SongtiFont(9));
     m_ui->setupUi(this);
+    // The texts a new entry resets to are the ones the window starts with.
+    m_ui->Text1_1->SetText(QString::fromUtf8(InitialSharePath));
+    m_ui->Text1_2->SetText(QString::fromUtf8(InitialSharePath));
+    m_ui->Text2_5->SetText(QString::fromUtf8(DefaultSynopsis) + QStringLiteral("\r\n"));
     m_baseTitle = windowTitle();
     setWindowIcon(WindowIcon());
     m_ui->MSFlexGrid1->setFont(SongtiFont(9));
@@ -224,11 +229,6 @@ void Form_Server::Form_Load()
     m_loaded = true;
     if (OfferAccessConversion())
         return;
-    Check(serverset::StartUp(*this));
-}
-
-void Form_Server::Command4_Click()
-{
     Check(serverset::StartUp(*this));
 }
 
