@@ -1,10 +1,12 @@
 // The three edits of a movie. Only the seven known columns are named, so
 // further columns of mov keep their values. Overwrite and remove first find
-// the movie's row id, then change that row, in one transaction: a miss and a
-// write that the catalog's triggers ignored are told apart.
+// the movie's row id, then change that row, in one transaction
+// (ChangeFirstTitled): a miss and a write that the catalog's triggers ignored
+// are told apart.
 #include "CatalogState.h"
 #include "CatalogTransaction.h"
 #include "MovieTexts.h"
+#include "TitledChange.h"
 
 namespace selvaro {
 
@@ -16,24 +18,12 @@ Binder& bindRecord(Binder& bind, const MovieRecord& record)
         record.note);
 }
 
-// Runs `change` on the row id of the first movie titled `title`, inside one
-// transaction; `change` yields the number of rows it changed.
-template <typename Change>
-Result<WriteOutcome> changeFirstTitled(CatalogConnection& catalog, const QString& title, Change&& change)
+// Done when the statement changed a row, NoRowChanged when the catalog's
+// triggers dropped the change.
+Result<WriteOutcome> rowsChanged(const Result<int>& changed)
 {
-    auto transaction = CatalogTransaction::Begin(catalog);
-    if (!transaction)
-        return transaction.failure();
-    const Result<std::optional<qint64>> found = FindMovie(catalog, title);
-    if (!found)
-        return found.failure();
-    if (!found.value())
-        return WriteOutcome::NotFound;
-    const Result<int> changed = change(*catalog.state(), *found.value());
     if (!changed)
         return changed.failure();
-    if (Status committed = transaction.value().Commit(); !committed)
-        return committed.failure();
     return changed.value() > 0 ? WriteOutcome::Done : WriteOutcome::NoRowChanged;
 }
 
@@ -74,19 +64,21 @@ Result<WriteOutcome> AppendMovie(CatalogConnection& catalog, const MovieRecord& 
 
 Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, const QString& title, const MovieRecord& record)
 {
-    return changeFirstTitled(catalog, title, [&](CatalogConnection::State& state, qint64 rowid) {
-        return state.execute(sqlText(QStringLiteral("UPDATE mov SET type = ?, ul = ?, name = ?, man = ?, page = ?, "
-                                                    "date = ?, note = ? WHERE %1 = ?")
-                                         .arg(state.rowid)),
-                             [&](Binder& bind) { bindRecord(bind, record).number(rowid); });
+    return ChangeFirstTitled(catalog, title, [&](qint64 rowid) {
+        CatalogConnection::State& state = *catalog.state();
+        return rowsChanged(state.execute(sqlText(QStringLiteral("UPDATE mov SET type = ?, ul = ?, name = ?, man = ?, "
+                                                                "page = ?, date = ?, note = ? WHERE %1 = ?")
+                                                     .arg(state.rowid)),
+                                         [&](Binder& bind) { bindRecord(bind, record).number(rowid); }));
     });
 }
 
 Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, const QString& title)
 {
-    return changeFirstTitled(catalog, title, [&](CatalogConnection::State& state, qint64 rowid) {
-        return state.execute(sqlText(QStringLiteral("DELETE FROM mov WHERE %1 = ?").arg(state.rowid)),
-                             [&](Binder& bind) { bind.number(rowid); });
+    return ChangeFirstTitled(catalog, title, [&](qint64 rowid) {
+        CatalogConnection::State& state = *catalog.state();
+        return rowsChanged(state.execute(sqlText(QStringLiteral("DELETE FROM mov WHERE %1 = ?").arg(state.rowid)),
+                                         [&](Binder& bind) { bind.number(rowid); }));
     });
 }
 

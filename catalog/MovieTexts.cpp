@@ -1,7 +1,7 @@
 #include "MovieTexts.h"
 
 #include "CatalogRows.h"
-#include "CatalogTransaction.h"
+#include "TitledChange.h"
 
 namespace selvaro {
 
@@ -55,33 +55,22 @@ Result<WriteOutcome> CheckStoredTexts(const CatalogConnection& catalog, qint64 r
 Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString& title,
                                       const std::vector<MovieText>& texts, qint64* rowid)
 {
-    auto transaction = CatalogTransaction::Begin(catalog);
-    if (!transaction)
-        return transaction.failure();
-    const Result<std::optional<qint64>> found = FindMovie(catalog, title);
-    if (!found)
-        return found.failure();
-    if (!found.value())
-        return WriteOutcome::NotFound;
-    const qint64 row = *found.value();
-
-    std::vector<ColumnValue> values;
-    for (const MovieText& text : texts)
-        values.push_back(ColumnValue{QString::fromLatin1(MovieColumns[text.column]), StoredValue::text(text.text)});
-    const Result<WriteOutcome> written = UpdateRow(catalog, row, values);
-    if (!written || written.value() != WriteOutcome::Done)
-        return written;
-
-    // Read back inside the transaction: what a column's affinity (or a
-    // trigger) made of a text is seen before anything is committed.
-    const Result<WriteOutcome> exact = CheckStoredTexts(catalog, row, texts);
-    if (!exact || exact.value() != WriteOutcome::Done)
-        return exact;
-    if (Status committed = transaction.value().Commit(); !committed)
-        return committed.failure();
-    if (rowid)
-        *rowid = row;
-    return WriteOutcome::Done;
+    qint64 changedRow = 0;
+    const Result<WriteOutcome> changed = ChangeFirstTitled(catalog, title, [&](qint64 row) -> Result<WriteOutcome> {
+        changedRow = row;
+        std::vector<ColumnValue> values;
+        for (const MovieText& text : texts)
+            values.push_back(ColumnValue{QString::fromLatin1(MovieColumns[text.column]), StoredValue::text(text.text)});
+        const Result<WriteOutcome> written = UpdateRow(catalog, row, values);
+        if (!written || written.value() != WriteOutcome::Done)
+            return written;
+        // Read back inside the transaction: what a column's affinity (or a
+        // trigger) made of a text is seen before anything is committed.
+        return CheckStoredTexts(catalog, row, texts);
+    });
+    if (changed && changed.value() == WriteOutcome::Done && rowid)
+        *rowid = changedRow;
+    return changed;
 }
 
 } // namespace selvaro

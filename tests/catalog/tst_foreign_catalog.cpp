@@ -3,6 +3,7 @@
 // byte-order mark, files that are not regular files, and files this program
 // must not change merely by opening them.
 #include "CatalogStore.h"
+#include "MovieTexts.h"
 #include "RawCatalog.h"
 #include "TestMovies.h"
 
@@ -173,6 +174,7 @@ void ForeignCatalogTest::writeThatChangedNoRowIsReported_data()
     QTest::newRow("append dropped") << "INSERT" << "append";
     QTest::newRow("overwrite dropped") << "UPDATE" << "overwrite";
     QTest::newRow("remove dropped") << "DELETE" << "remove";
+    QTest::newRow("texts change dropped") << "UPDATE" << "texts";
 }
 
 void ForeignCatalogTest::writeThatChangedNoRowIsReported()
@@ -183,7 +185,12 @@ void ForeignCatalogTest::writeThatChangedNoRowIsReported()
         RawCatalog raw(catalogPath());
         raw.exec(QString::fromLatin1(MovTable));
         raw.insert({QStringLiteral("剧情"), QString(), QStringLiteral("活着"), QString(), QString(), QString(), QString()});
-        raw.exec(QStringLiteral("CREATE TRIGGER keep BEFORE %1 ON mov BEGIN SELECT RAISE(IGNORE); END").arg(event));
+        // The trigger writes elsewhere before it drops the change: "nothing
+        // changed" must then hold for the whole file, not only for mov.
+        raw.exec(QStringLiteral("CREATE TABLE tried (event TEXT); "
+                                "CREATE TRIGGER keep BEFORE %1 ON mov BEGIN "
+                                "INSERT INTO tried VALUES ('%1'); SELECT RAISE(IGNORE); END")
+                     .arg(event));
     }
     CatalogConnection& catalog = open();
     const QList<QStringList> before = RawCatalog(catalogPath()).rows(QString::fromLatin1(WholeTable));
@@ -191,10 +198,13 @@ void ForeignCatalogTest::writeThatChangedNoRowIsReported()
     const MovieRecord record = movie(QStringLiteral("动作"), QStringLiteral("新片"));
     const Result<WriteOutcome> written = operation == QLatin1String("append") ? AppendMovie(catalog, record)
         : operation == QLatin1String("overwrite") ? OverwriteMovie(catalog, QStringLiteral("活着"), record)
-                                                  : RemoveMovie(catalog, QStringLiteral("活着"));
+        : operation == QLatin1String("texts")
+            ? ChangeMovieTexts(catalog, QStringLiteral("活着"), {MovieText{2, QStringLiteral("新片")}})
+            : RemoveMovie(catalog, QStringLiteral("活着"));
     QVERIFY(written.ok());
     QCOMPARE(written.value(), WriteOutcome::NoRowChanged);
     QCOMPARE(RawCatalog(catalogPath()).rows(QString::fromLatin1(WholeTable)), before);
+    QCOMPARE(RawCatalog(catalogPath()).rows(QStringLiteral("SELECT * FROM tried")), QList<QStringList>{});
 }
 
 void ForeignCatalogTest::titleWithByteOrderMarkRoundTrips()
