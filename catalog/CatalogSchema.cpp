@@ -1,5 +1,7 @@
 #include "CatalogSchema.h"
 
+#include "RenameKeeping.h"
+
 #include <QFile>
 #include <QUuid>
 
@@ -72,18 +74,9 @@ Status checkCatalogTable(CatalogConnection::State& state)
 
 int moveWithoutReplacing(const QString& fromPath, const QString& toPath)
 {
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
-    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-        moved = ::link(from.constData(), to.constData());
-        if (moved == 0)
-            ::unlink(from.constData());
-    }
-    if (moved == 0)
-        return 0;
-    const int error = errno;
-    ::unlink(from.constData());
+    const int error = RenameKeeping(fromPath, toPath);
+    if (error != 0)
+        ::unlink(QFile::encodeName(fromPath).constData());
     return error;
 }
 

@@ -4,6 +4,7 @@
 #include "FileFailure.h"
 #include "InPlaceRewrite.h"
 #include "RegularFile.h"
+#include "RenameKeeping.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,7 +175,7 @@ std::optional<Status> WriteBeside(const QString& shownPath, const QString& targe
     if (existing) {
         if (::rename(scratch.name().constData(), name.constData()) != 0)
             return failure(errno);
-    } else if (const int failed = RenameWithoutReplacing(scratch.name(), name); failed != 0) {
+    } else if (const int failed = RenameKeeping(scratch.name(), name); failed != 0) {
         return failure(failed);
     }
     scratch.Release();

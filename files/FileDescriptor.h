@@ -43,9 +43,6 @@ int WriteAll(int fd, QByteArrayView bytes);
 int WriteAllAt(int fd, QByteArrayView bytes, off_t offset);
 int ReadAll(int fd, QByteArray& bytes); // from the current offset to the end
 int SyncFile(int fd);
-// Gives `from` the name `to` unless that name is taken (EEXIST); a hard link
-// where the file system has no such rename.
-int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to);
 // Syncs the folder holding a name that was just created, renamed or removed.
 int SyncFolder(const QByteArray& folder);
 

@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 #include "FileFailure.h"
 #include "RegularFile.h"
+#include "RenameKeeping.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -116,7 +117,7 @@ private:
         if (failed == 0)
             failed = fd.Close();
         if (failed == 0)
-            failed = RenameWithoutReplacing(part, name);
+            failed = RenameKeeping(part, name);
         if (failed != 0) {
             ::unlink(part.constData());
             return failed;

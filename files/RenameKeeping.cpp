@@ -10,10 +10,8 @@
 
 namespace selvaro {
 
-int RenameKeeping(const QString& fromPath, const QString& toPath)
+int RenameKeeping(const QByteArray& from, const QByteArray& to)
 {
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -27,6 +25,11 @@ int RenameKeeping(const QString& fromPath, const QString& toPath)
         return error;
     }
     return 0;
+}
+
+int RenameKeeping(const QString& fromPath, const QString& toPath)
+{
+    return RenameKeeping(QFile::encodeName(fromPath), QFile::encodeName(toPath));
 }
 
 } // namespace selvaro
