@@ -37,7 +37,7 @@ public:
     {
         // Count the paths first, so progress has its total from the start.
         for (const MovieRecord& movie : *m_movies)
-            ForEachMoviePath(movie, [&](const QString&, bool) { ++m_summary.paths; });
+            ForEachMoviePath(movie, [&](QStringView, bool) { ++m_summary.paths; });
         m_listener.Progress(0, m_summary.paths);
 
         startScan(ScanPosition{});
@@ -124,9 +124,9 @@ private:
             const MovieRecord& movie = (*m_movies)[size_t(position.movie)];
             QString stored;
             qsizetype piece = 0;
-            ForEachMoviePath(movie, [&](const QString& path, bool) {
+            ForEachMoviePath(movie, [&](QStringView path, bool) {
                 if (piece++ == position.piece)
-                    stored = path;
+                    stored = path.toString();
             });
             deliver({Finding{FindingKind::Unreachable, position.movie, movie.type, movie.name, stored, detail}});
             ++m_doneBefore;

@@ -1,9 +1,11 @@
 #include "CatalogReview.h"
 
+#include "FoldedText.h"
 #include "TitleKey.h"
 
 #include <QDate>
 #include <QHash>
+#include <QHashFunctions>
 #include <QStringList>
 
 namespace selvaro {
@@ -16,14 +18,29 @@ bool isNetwork(const StoredPathPlace& place)
 
 // One key per file, however the stored path spells it: network names compare
 // without regard to case, local names exactly.
-QString fileKey(const LocatedPath& located, const QString& stored)
+QString fileKey(const LocatedPath& located, QStringView stored)
 {
-    const bool network = isNetwork(located.place);
+    const bool network = isNetwork(located.Place());
+    const auto folded = [&](QStringView text) { return network ? FoldedText(text).View().toString() : text.toString(); };
     if (located.setting >= 0)
-        return QChar(u'0' + located.setting) + QLatin1Char(':') + (network ? located.name.toCaseFolded() : located.name);
+        return QChar(u'0' + located.setting) + QLatin1Char(':') + folded(located.name);
     if (located.place.local.isEmpty())
-        return QStringLiteral("?") + (network ? stored.toCaseFolded() : stored);
-    return QStringLiteral("/") + (network ? located.place.local.toCaseFolded() : located.place.local);
+        return QStringLiteral("?") + folded(stored);
+    return QStringLiteral("/") + folded(located.place.local);
+}
+
+// The hash of fileKey(located, stored), without building it.
+quint64 fileKeyHash(const LocatedPath& located, QStringView stored)
+{
+    const bool network = isNetwork(located.Place());
+    const auto hash = [&](QStringView text, size_t seed) {
+        return quint64(network ? qHash(FoldedText(text).View(), seed) : qHash(text, seed));
+    };
+    if (located.setting >= 0)
+        return hash(located.name, size_t(located.setting));
+    if (located.place.local.isEmpty())
+        return hash(stored, 2);
+    return hash(located.place.local, 3);
 }
 
 // The distinct titles of the movies `which` that `include` accepts, each in
@@ -95,7 +112,7 @@ void reviewTitleGroup(const std::vector<MovieRecord>& movies, const std::vector<
 
 } // namespace
 
-void NamedFiles::Add(int setting, const QString& name)
+void NamedFiles::Add(int setting, QStringView name)
 {
     m_keys[size_t(setting)].push_back(key(name));
 }
@@ -115,9 +132,9 @@ bool NamedFiles::Names(int setting, const QString& name) const
     return std::binary_search(keys.begin(), keys.end(), key(name));
 }
 
-size_t NamedFiles::key(const QString& name)
+size_t NamedFiles::key(QStringView name)
 {
-    return qHash(name.toCaseFolded(), size_t(0x5e1a0));
+    return qHash(FoldedText(name).View(), size_t(0x5e1a0));
 }
 
 bool IsCatalogDate(const QString& date)
@@ -134,16 +151,70 @@ bool IsCatalogDate(const QString& date)
                           digits[8] * 10 + digits[9]);
 }
 
+namespace {
+
+// A movie's path among those of the catalog: found again by its place.
+struct PathRef
+{
+    quint64 hash = 0;
+    qint32 movie = 0;
+    qint32 piece = 0;
+
+    auto operator<=>(const PathRef&) const = default;
+};
+
+QStringView pathAt(const MovieRecord& movie, qint32 piece)
+{
+    QStringView found;
+    qint32 at = 0;
+    ForEachMoviePath(movie, [&](QStringView path, bool) {
+        if (at++ == piece)
+            found = path;
+    });
+    return found;
+}
+
+// Runs of `refs` (sorted) with one hash, split by the exact `key` of each
+// member, each group in table order; `group` gets every group of two or more.
+template <typename Key, typename Group>
+void forEachGroup(const std::vector<PathRef>& refs, Key&& key, Group&& group)
+{
+    for (size_t start = 0; start < refs.size();) {
+        size_t end = start + 1;
+        while (end < refs.size() && refs[end].hash == refs[start].hash)
+            ++end;
+        if (end - start > 1) {
+            // Hashes only point at candidates: the keys decide.
+            std::vector<std::pair<QString, std::vector<PathRef>>> byKey;
+            for (size_t i = start; i < end; ++i) {
+                QString k = key(refs[i]);
+                auto same = std::find_if(byKey.begin(), byKey.end(), [&](const auto& g) { return g.first == k; });
+                if (same == byKey.end())
+                    byKey.push_back({std::move(k), {refs[i]}});
+                else
+                    same->second.push_back(refs[i]);
+            }
+            for (const auto& g : byKey) {
+                if (g.second.size() > 1)
+                    group(g.second);
+            }
+        }
+        start = end;
+    }
+}
+
+} // namespace
+
 CatalogReview ReviewCatalog(const std::vector<MovieRecord>& movies, const PathLocator& locator,
                             const std::atomic_bool& cancel)
 {
     CatalogReview review;
-    QHash<QString, std::vector<qsizetype>> byLooseTitle;
-    QHash<QString, qsizetype> firstNaming;              // file key -> first movie naming it
-    QHash<QString, std::vector<qsizetype>> namedTwice;  // file key -> every movie naming it
-    QHash<QString, QString> storedOf;                   // (file key, movie) -> stored text, for namedTwice only
-    byLooseTitle.reserve(qsizetype(movies.size()));
-    firstNaming.reserve(qsizetype(movies.size()));
+    // Titles and movie files by the hash of their keys, sorted afterwards: a
+    // few bytes a movie where a hash of texts would hold a copy of each.
+    std::vector<PathRef> titles;
+    std::vector<PathRef> files;
+    titles.reserve(movies.size());
+    files.reserve(movies.size() * 2);
 
     for (qsizetype i = 0; i < qsizetype(movies.size()); ++i) {
         if (i % 4096 == 0 && cancel.load(std::memory_order_relaxed)) {
@@ -151,10 +222,10 @@ CatalogReview ReviewCatalog(const std::vector<MovieRecord>& movies, const PathLo
             return review;
         }
         const MovieRecord& movie = movies[size_t(i)];
-        if (movie.name.trimmed().isEmpty())
+        if (QStringView(movie.name).trimmed().isEmpty())
             review.findings.push_back(movieFinding(FindingKind::NoTitle, movies, i, {}, QStringLiteral("没有标题")));
         else
-            byLooseTitle[LooseTitleKey(movie.name)].push_back(i);
+            titles.push_back({quint64(qHash(LooseTitleKey(movie.name))), qint32(i), 0});
         if (!IsCatalogDate(movie.date))
             review.findings.push_back(movieFinding(FindingKind::BadDate, movies, i, {},
                                                    movie.date.isEmpty()
@@ -162,57 +233,58 @@ CatalogReview ReviewCatalog(const std::vector<MovieRecord>& movies, const PathLo
                                                        : QStringLiteral("日期“%1”不是 yyyy-mm-dd").arg(movie.date)));
 
         bool hasMovieFile = false;
-        ForEachMoviePath(movie, [&](const QString& stored, bool picture) {
+        qint32 piece = 0;
+        ForEachMoviePath(movie, [&](QStringView stored, bool picture) {
             ++review.pathCount;
+            const qint32 at = piece++;
             const LocatedPath located = locator.Locate(stored);
             if (located.setting >= 0)
                 review.named.Add(located.setting, located.name);
             if (picture)
                 return;
             hasMovieFile = true;
-            const QString key = fileKey(located, stored);
-            const auto first = firstNaming.constFind(key);
-            if (first == firstNaming.constEnd()) {
-                firstNaming.insert(key, i);
-                return;
-            }
-            if (first.value() == i)
-                return; // one movie naming its file twice shares it with nobody
-            std::vector<qsizetype>& naming = namedTwice[key];
-            if (naming.empty()) {
-                naming.push_back(first.value());
-                storedOf.insert(key + QChar(0) + QString::number(first.value()), QString());
-            }
-            if (naming.back() != i)
-                naming.push_back(i);
-            storedOf.insert(key + QChar(0) + QString::number(i), stored);
+            files.push_back({fileKeyHash(located, stored), qint32(i), at});
         });
         if (!hasMovieFile)
             review.findings.push_back(movieFinding(FindingKind::NoMovieFiles, movies, i, {}, QStringLiteral("没有影片文件")));
     }
 
-    for (auto group = byLooseTitle.cbegin(); group != byLooseTitle.cend(); ++group) {
-        if (group.value().size() > 1)
-            reviewTitleGroup(movies, group.value(), review.findings);
-    }
+    std::sort(titles.begin(), titles.end());
+    forEachGroup(titles, [&](const PathRef& ref) { return LooseTitleKey(movies[size_t(ref.movie)].name); },
+                 [&](const std::vector<PathRef>& refs) {
+                     std::vector<qsizetype> group;
+                     for (const PathRef& ref : refs)
+                         group.push_back(ref.movie);
+                     reviewTitleGroup(movies, group, review.findings);
+                 });
 
-    for (auto shared = namedTwice.cbegin(); shared != namedTwice.cend(); ++shared) {
-        for (const qsizetype i : shared.value()) {
-            QString stored = storedOf.value(shared.key() + QChar(0) + QString::number(i));
-            if (stored.isEmpty()) {
-                // The first movie's own spelling of the path.
-                ForEachMoviePath(movies[size_t(i)], [&](const QString& path, bool picture) {
-                    if (!picture && stored.isEmpty() && fileKey(locator.Locate(path), path) == shared.key())
-                        stored = path;
-                });
+    std::sort(files.begin(), files.end());
+    const auto storedAt = [&](const PathRef& ref) { return pathAt(movies[size_t(ref.movie)], ref.piece); };
+    forEachGroup(files, [&](const PathRef& ref) {
+        const QStringView stored = storedAt(ref);
+        return fileKey(locator.Locate(stored), stored);
+    }, [&](const std::vector<PathRef>& refs) {
+        // Every movie naming the file, in table order, with its first spelling
+        // of the path; one movie naming its file twice shares it with nobody.
+        std::vector<qsizetype> naming;
+        std::vector<QStringView> spelling;
+        for (const PathRef& ref : refs) {
+            if (naming.empty() || naming.back() != ref.movie) {
+                naming.push_back(ref.movie);
+                spelling.push_back(storedAt(ref));
             }
-            review.findings.push_back(movieFinding(FindingKind::SameMovieFile, movies, i, stored,
-                                                   QStringLiteral("这个影片文件也属于%1").arg(quotedTitles(movies, shared.value(), [&](qsizetype j) { return j != i; }))));
         }
-    }
+        if (naming.size() < 2)
+            return;
+        for (size_t k = 0; k < naming.size(); ++k) {
+            const qsizetype i = naming[k];
+            review.findings.push_back(movieFinding(FindingKind::SameMovieFile, movies, i, spelling[k].toString(),
+                                                   QStringLiteral("这个影片文件也属于%1").arg(quotedTitles(movies, naming, [&](qsizetype j) { return j != i; }))));
+        }
+    });
 
     review.named.Seal();
-    // Fields and duplicates in the catalog's order, whatever the hash's order.
+    // Fields and duplicates in the catalog's order.
     std::stable_sort(review.findings.begin(), review.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.movie < b.movie; });
     return review;

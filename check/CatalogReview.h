@@ -20,13 +20,13 @@ namespace selvaro {
 class NamedFiles
 {
 public:
-    void Add(int setting, const QString& name);
+    void Add(int setting, QStringView name);
     // Call once every name is added.
     void Seal();
     bool Names(int setting, const QString& name) const;
 
 private:
-    static size_t key(const QString& name);
+    static size_t key(QStringView name);
     std::array<std::vector<size_t>, 2> m_keys; // movie folder, picture folder
 };
 

@@ -54,12 +54,27 @@ PathLocator::PathLocator(PathResolver resolver, const QString& movieFolder, cons
     }
 }
 
-LocatedPath PathLocator::Locate(const QString& stored) const
+QString LocatedPath::LocalPath() const
+{
+    if (!in)
+        return place.local;
+    const QString& local = in->place.local;
+    if (local.isEmpty())
+        return {};
+    QString path;
+    path.reserve(local.size() + 1 + name.size());
+    path.append(local);
+    if (local != QLatin1String("/"))
+        path.append(QLatin1Char('/'));
+    return path.append(name);
+}
+
+LocatedPath PathLocator::Locate(QStringView stored) const
 {
     for (int i = 0; i < 2; ++i) {
         const FolderSetting& setting = m_settings[size_t(i)];
         const qsizetype length = setting.base.size();
-        if (length == 0 || stored.size() <= length + 1 || !isSeparator(stored.at(length)))
+        if (length == 0 || stored.size() <= length + 1 || !isSeparator(stored[length]))
             continue;
         if (setting.place.kind == StoredPathPlace::Kind::Unusable)
             continue;
@@ -69,23 +84,26 @@ LocatedPath PathLocator::Locate(const QString& stored) const
         if (!stored.startsWith(setting.base)
             && !(isNetwork(setting.place) && stored.startsWith(setting.base, Qt::CaseInsensitive)))
             continue;
-        const QString name = stored.mid(length + 1);
+        const QStringView name = stored.sliced(length + 1);
         if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0))
             || std::any_of(name.begin(), name.end(), isSeparator))
             continue;
-        LocatedPath located{setting.place, setting.place.local, name, i};
-        if (!located.folder.isEmpty())
-            located.place.local = (located.folder == QLatin1String("/") ? located.folder : located.folder + QLatin1Char('/')) + name;
+        LocatedPath located;
+        located.in = &setting;
+        located.name = name;
+        located.setting = i;
         return located;
     }
 
-    LocatedPath located{m_resolver.Resolve(stored), {}, {}, -1};
+    LocatedPath located;
+    located.place = m_resolver.Resolve(stored.toString());
     if (located.place.local.isEmpty())
         return located;
     located.place.local = NormalLocalPath(located.place.local);
-    const qsizetype slash = located.place.local.lastIndexOf(QLatin1Char('/'));
-    located.folder = slash == 0 ? QStringLiteral("/") : located.place.local.left(slash);
-    located.name = located.place.local.mid(slash + 1);
+    const QString& local = located.place.local;
+    const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
+    located.folder = slash == 0 ? QStringLiteral("/") : local.left(slash);
+    located.name = QStringView(local).sliced(slash + 1); // shares the buffer with every copy of `local`
     for (int i = 0; i < 2; ++i) {
         const FolderSetting& setting = m_settings[size_t(i)];
         const Qt::CaseSensitivity cs = isNetwork(setting.place) ? Qt::CaseInsensitive : Qt::CaseSensitive;

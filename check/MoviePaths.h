@@ -4,28 +4,30 @@
 #include "MovieRecord.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
 namespace selvaro {
 
 // The stored paths of a movie: its movie files (the ";"-separated list, blank
-// pieces skipped), then its picture when it has one.
+// pieces skipped), then its picture when it has one. The views point into the
+// movie's own texts.
 template <typename PathFunction>
 void ForEachMoviePath(const MovieRecord& movie, PathFunction&& path)
 {
+    const QStringView files(movie.ul);
     qsizetype start = 0;
-    const QString& files = movie.ul;
     for (qsizetype i = 0; i <= files.size(); ++i) {
-        if (i < files.size() && files.at(i) != QLatin1Char(';'))
+        if (i < files.size() && files[i] != QLatin1Char(';'))
             continue;
-        const QString piece = files.mid(start, i - start);
+        const QStringView piece = files.sliced(start, i - start);
         if (!piece.trimmed().isEmpty())
             path(piece, false);
         start = i + 1;
     }
-    if (!movie.page.trimmed().isEmpty())
-        path(movie.page, true);
+    if (!QStringView(movie.page).trimmed().isEmpty())
+        path(QStringView(movie.page), true);
 }
 
 // A folder setting (movie folder or picture folder) as this machine sees it.
@@ -36,13 +38,22 @@ struct FolderSetting
     StoredPathPlace place; // its place, the local folder without trailing "/"
 };
 
-// Where a stored path lies, with its folder and name on this machine.
+// Where a stored path lies, with its folder and name on this machine. A path
+// in a folder setting refers to that setting's place instead of holding a
+// copy, and its name is a view into the stored text: keep both alive while
+// this is used.
 struct LocatedPath
 {
-    StoredPathPlace place;
-    QString folder;   // the local folder (no trailing "/"), empty when unresolved
-    QString name;     // the file name in it
-    int setting = -1; // the folder setting it lies in: 0 movie folder, 1 picture folder
+    const FolderSetting* in = nullptr; // the setting it was placed from without resolving it again
+    StoredPathPlace place;             // when not placed from a setting
+    QString folder;                    // likewise: the local folder (no trailing "/"), empty when unresolved
+    QStringView name;                  // the file name in the folder
+    int setting = -1;                  // the folder setting it lies in: 0 movie folder, 1 picture folder
+
+    const StoredPathPlace& Place() const { return in ? in->place : place; }
+    const QString& Folder() const { return in ? in->place.local : folder; }
+    // The local file; empty when unresolved.
+    QString LocalPath() const;
 };
 
 // Locates stored paths against the two folder settings and the mounts. A path
@@ -53,7 +64,7 @@ class PathLocator
 public:
     PathLocator(PathResolver resolver, const QString& movieFolder, const QString& pictureFolder);
 
-    LocatedPath Locate(const QString& stored) const;
+    LocatedPath Locate(QStringView stored) const;
     const std::array<FolderSetting, 2>& Settings() const { return m_settings; }
     const PathResolver& Resolver() const { return m_resolver; }
 

@@ -3,6 +3,7 @@
 // hangs, give up on this thread and start another behind it.
 #include "PathScan.h"
 
+#include "FolderIndex.h"
 #include "PictureHeader.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -59,9 +61,7 @@ struct FolderState
 {
     QString problem;
     bool listed = false;
-    QHash<QString, EntryKind> entries; // a large folder costs no more than its listing
-
-    EntryKind kindOf(const QString& name) const { return entries.value(name, EntryKind::Unknown); }
+    FolderIndex index;
 };
 
 class Scan
@@ -93,7 +93,7 @@ private:
         const std::vector<MovieRecord>& movies = *m_input.movies;
         for (qsizetype m = from.movie; m < qsizetype(movies.size()); ++m) {
             qsizetype piece = 0;
-            ForEachMoviePath(movies[size_t(m)], [&](const QString& stored, bool picture) {
+            ForEachMoviePath(movies[size_t(m)], [&](QStringView stored, bool picture) {
                 const qsizetype p = piece++;
                 if (m == from.movie && p < from.piece)
                     return;
@@ -106,13 +106,13 @@ private:
         }
     }
 
-    void checkPath(qsizetype movie, const QString& stored, bool picture)
+    void checkPath(qsizetype movie, QStringView stored, bool picture)
     {
         const LocatedPath located = m_input.locator->Locate(stored);
-        const StoredPathPlace& place = located.place;
+        const StoredPathPlace& place = located.Place();
         auto report = [&](FindingKind kind, const QString& detail) {
             const MovieRecord& record = (*m_input.movies)[size_t(movie)];
-            emitFinding(Finding{kind, movie, record.type, record.name, stored, detail});
+            emitFinding(Finding{kind, movie, record.type, record.name, stored.toString(), detail});
         };
 
         switch (place.kind) {
@@ -128,29 +128,31 @@ private:
             break;
         }
 
-        const QString key = hangKey(place, located.folder);
-        const QString& where = cachedHangPlace(place, located.folder, key);
+        const QString& folderPath = located.Folder();
+        const QString& key = hangKey(place, folderPath);
+        const QString& where = cachedHangPlace(place, folderPath, key);
         if (m_hung.contains(key))
             return report(FindingKind::Unreachable, NoAnswerDetail(where, m_input.timeLimit));
-        const FolderState& folder = folderState(located.folder, located.setting >= 0, key, where);
+        FolderState& folder = folderState(folderPath, located.setting >= 0, key, where);
         if (!folder.problem.isEmpty())
             return report(FindingKind::Unreachable, folder.problem);
 
         EntryKind kind = EntryKind::Unknown;
         if (folder.listed)
-            kind = folder.kindOf(located.name);
+            kind = folder.index.Find(EncodedName(located.name).View(), true);
+        const bool listedAsFile = kind == EntryKind::File;
         if (kind == EntryKind::Unknown) {
             // Not in the listing by this spelling (a share may match names
             // without regard to case), a link, or no listing: ask the file.
-            const EntryStatus status = call(key, where, [&] { return m_input.fileSystem->Status(place.local); });
+            const EntryStatus status = call(key, where, [&] { return m_input.fileSystem->Status(located.LocalPath()); });
             if (status.kind == EntryKind::Unknown)
-                return report(FindingKind::Unreachable, QStringLiteral("无法读取 %1（%2）").arg(place.local, errorText(status.error)));
+                return report(FindingKind::Unreachable, QStringLiteral("无法读取 %1（%2）").arg(located.LocalPath(), errorText(status.error)));
             kind = status.kind;
         }
 
         switch (kind) {
         case EntryKind::Absent:
-            return report(FindingKind::Missing, QStringLiteral("文件不存在：%1").arg(place.local));
+            return report(FindingKind::Missing, QStringLiteral("文件不存在：%1").arg(located.LocalPath()));
         case EntryKind::Folder:
             return report(picture ? FindingKind::NotAPicture : FindingKind::NotAFile, QStringLiteral("这是一个文件夹"));
         case EntryKind::Special:
@@ -161,7 +163,9 @@ private:
             break;
         }
         if (picture) {
-            const FileHeader header = call(key, where, [&] { return m_input.fileSystem->ReadHeader(place.local, PictureHeaderSize); });
+            const FileHeader header = call(key, where, [&] {
+                return m_input.fileSystem->ReadHeader(folderPath, located.name, PictureHeaderSize, listedAsFile);
+            });
             if (!header.regular)
                 return report(FindingKind::NotAPicture, QStringLiteral("这不是普通文件（管道、设备或套接字），没有读取它"));
             if (header.error != 0)
@@ -199,24 +203,27 @@ private:
         return problem;
     }
 
-    const FolderState& folderState(const QString& folder, bool wantEntries, const QString& key, const QString& where)
+    FolderState& folderState(const QString& folder, bool wantEntries, const QString& key, const QString& where)
     {
-        auto known = m_folders.find(folder);
-        if (known != m_folders.end())
-            return known.value();
-        FolderState state;
-        FolderListing listing = call(key, where, [&] { return m_input.fileSystem->List(folder, wantEntries); });
-        if (listing.error == ENOENT || listing.error == ENOTDIR)
-            state.problem = QStringLiteral("文件夹 %1 不存在").arg(folder);
-        else if (listing.error != 0)
-            state.problem = QStringLiteral("文件夹 %1 无法读取（%2）").arg(folder, errorText(listing.error));
-        else if (wantEntries) {
-            state.listed = true;
-            state.entries.reserve(qsizetype(listing.entries.size()));
-            for (FolderEntry& entry : listing.entries)
-                state.entries.insert(std::move(entry.name), entry.kind);
+        // The paths of one folder follow each other.
+        if (m_lastFolder && folder == m_lastFolderPath)
+            return *m_lastFolder;
+        std::shared_ptr<FolderState>& known = m_folders[folder];
+        if (!known) {
+            known = std::make_shared<FolderState>();
+            FolderListing listing = call(key, where, [&] { return m_input.fileSystem->List(folder, wantEntries); });
+            if (listing.error == ENOENT || listing.error == ENOTDIR)
+                known->problem = QStringLiteral("文件夹 %1 不存在").arg(folder);
+            else if (listing.error != 0)
+                known->problem = QStringLiteral("文件夹 %1 无法读取（%2）").arg(folder, errorText(listing.error));
+            else if (wantEntries) {
+                known->listed = true;
+                known->index = FolderIndex(std::move(listing));
+            }
         }
-        return m_folders.insert(folder, std::move(state)).value();
+        m_lastFolder = known.get();
+        m_lastFolderPath = folder;
+        return *known;
     }
 
     void scanStrays(int fromFolder)
@@ -263,12 +270,17 @@ private:
             return unreachable(folder.problem);
 
         const QChar separator = setting.base.startsWith(QLatin1String("\\\\")) ? QLatin1Char('\\') : QLatin1Char('/');
+        const FolderListing& listing = folder.index.Listing();
         std::vector<QString> strays;
-        for (auto entry = folder.entries.cbegin(); entry != folder.entries.cend(); ++entry) {
-            const QString& name = entry.key();
+        for (size_t i = 0; i < listing.entries.size(); ++i) {
+            // A name some movie spells exactly was marked when its path was checked.
+            if (folder.index.Marked(i))
+                continue;
+            const FolderEntry& entry = listing.entries[i];
+            const QString name = QString::fromUtf8(listing.Name(entry)); // as QFile::decodeName reads it
             if (isSystemFile(name) || named.Names(which, name))
                 continue;
-            EntryKind kind = entry.value();
+            EntryKind kind = entry.kind;
             if (kind == EntryKind::Unknown)
                 kind = call(key, where, [&] { return m_input.fileSystem->Status(place.local + QLatin1Char('/') + name); }).kind;
             if (kind == EntryKind::File)
@@ -290,7 +302,7 @@ private:
         return m_channel->named;
     }
 
-    static QString hangKey(const StoredPathPlace& place, const QString& folder)
+    static const QString& hangKey(const StoredPathPlace& place, const QString& folder)
     {
         return place.kind == Kind::OnShare ? place.root : folder;
     }
@@ -366,7 +378,9 @@ private:
     qint64 m_pathsDone = 0;
     qint64 m_present = 0;
     QHash<QString, QString> m_roots; // share root -> problem, empty when usable
-    QHash<QString, FolderState> m_folders;
+    QHash<QString, std::shared_ptr<FolderState>> m_folders; // shared: an entry stays put as others are added
+    FolderState* m_lastFolder = nullptr;
+    QString m_lastFolderPath;
     bool m_placeMade = false;
     QString m_placeKey;
     Kind m_placeKind = Kind::Unusable;

@@ -1,8 +1,10 @@
 #include "FileSystem.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,35 +50,22 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    // The folder's descriptor, or -1 when it cannot be opened.
-    int Open(const QByteArray& folder)
+    // The folder's descriptor, or -1 with errno set when it cannot be opened.
+    int Open(const QString& folder)
     {
         if (m_fd >= 0 && folder == m_folder)
             return m_fd;
         if (m_fd >= 0)
             ::close(m_fd);
         m_folder = folder;
-        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         return m_fd;
     }
 
 private:
-    QByteArray m_folder;
+    QString m_folder;
     int m_fd = -1;
 };
-
-int openForHeader(const QByteArray& path)
-{
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    thread_local HeldFolder held;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash > 0 && slash + 1 < path.size()) {
-        const int folder = held.Open(path.left(slash));
-        if (folder >= 0)
-            return ::openat(folder, path.constData() + slash + 1, flags);
-    }
-    return ::open(path.constData(), flags);
-}
 
 class PosixFileSystem final : public FileSystem
 {
@@ -108,7 +97,7 @@ public:
                 continue;
             if (!wantEntries)
                 break;
-            listing.entries.push_back({QFile::decodeName(name), kindOfDirent(entry->d_type)});
+            listing.Add(QByteArrayView(name, qsizetype(std::strlen(name))), kindOfDirent(entry->d_type));
             errno = 0;
         }
         if (errno != 0)
@@ -117,20 +106,28 @@ public:
         return listing;
     }
 
-    FileHeader ReadHeader(const QString& path, int size) override
+    FileHeader ReadHeader(const QString& folder, QStringView name, int size, bool listedAsFile) override
     {
+        constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        thread_local HeldFolder held;
         FileHeader header;
+        const int at = held.Open(folder);
+        if (at < 0) {
+            header.error = errno;
+            return header;
+        }
         // Non-blocking: a pipe that slipped in after the listing must not
-        // stop the check; the fstat below refuses it before any read.
-        const int fd = openForHeader(QFile::encodeName(path));
+        // stop the check; unless the listing said, the fstat below refuses
+        // it before any read.
+        const int fd = ::openat(at, EncodedName(name).Terminated(), flags);
         if (fd < 0) {
             header.error = errno;
             return header;
         }
         struct stat info {};
-        if (::fstat(fd, &info) != 0) {
+        if (!listedAsFile && ::fstat(fd, &info) != 0) {
             header.error = errno;
-        } else if (!S_ISREG(info.st_mode)) {
+        } else if (!listedAsFile && !S_ISREG(info.st_mode)) {
             header.regular = false;
         } else {
             header.bytes.resize(size);
@@ -155,6 +152,21 @@ public:
 };
 
 } // namespace
+
+EncodedName::EncodedName(QStringView name)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    m_bytes.resize(encoder.requiredSpace(name.size()) + 1);
+    char* end = encoder.appendToBuffer(m_bytes.data(), name);
+    *end = '\0';
+    m_bytes.resize(end - m_bytes.data() + 1);
+}
+
+void FolderListing::Add(QByteArrayView name, EntryKind kind)
+{
+    entries.push_back({quint32(names.size()), quint32(name.size()), kind});
+    names.append(name);
+}
 
 std::shared_ptr<FileSystem> SystemFileSystem()
 {

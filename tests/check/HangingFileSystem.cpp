@@ -29,10 +29,10 @@ FolderListing HangingFileSystem::List(const QString& folder, bool wantEntries)
     return m_system->List(folder, wantEntries);
 }
 
-FileHeader HangingFileSystem::ReadHeader(const QString& path, int size)
+FileHeader HangingFileSystem::ReadHeader(const QString& folder, QStringView name, int size, bool listedAsFile)
 {
-    hangIfUnder(path);
-    return m_system->ReadHeader(path, size);
+    hangIfUnder(folder);
+    return m_system->ReadHeader(folder, name, size, listedAsFile);
 }
 
 int HangingFileSystem::Waiting() const

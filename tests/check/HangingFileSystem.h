@@ -19,7 +19,7 @@ public:
 
     EntryStatus Status(const QString& path) override;
     FolderListing List(const QString& folder, bool wantEntries) override;
-    FileHeader ReadHeader(const QString& path, int size) override;
+    FileHeader ReadHeader(const QString& folder, QStringView name, int size, bool listedAsFile) override;
 
     // Calls waiting now.
     int Waiting() const;
