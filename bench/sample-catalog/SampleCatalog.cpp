@@ -184,6 +184,12 @@ std::vector<MovieRecord> SampleMovies(int count, std::uint32_t seed)
 
 QString WriteSampleCatalog(const QString& folder, int count, std::uint32_t seed)
 {
+    SampleMovieSource source(seed);
+    return WriteCatalog(folder, count, [&](int) { return source.Next(); });
+}
+
+QString WriteCatalog(const QString& folder, int count, const std::function<MovieRecord(int)>& movieAt)
+{
     {
         Result<CatalogConnection> created = OpenCatalog(folder);
         if (!created)
@@ -206,9 +212,8 @@ QString WriteSampleCatalog(const QString& folder, int count, std::uint32_t seed)
                               -1, &insert, nullptr)
                != SQLITE_OK)
         error = SqliteError(database);
-    SampleMovieSource source(seed);
     for (int index = 0; index < count && error.isEmpty(); ++index) {
-        const MovieRecord movie = source.Next();
+        const MovieRecord movie = movieAt(index);
         const QByteArray texts[7] = {movie.type.toUtf8(), movie.ul.toUtf8(),   movie.name.toUtf8(), movie.man.toUtf8(),
                                      movie.page.toUtf8(), movie.date.toUtf8(), movie.note.toUtf8()};
         for (int column = 0; column < 7; ++column)

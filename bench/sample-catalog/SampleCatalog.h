@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -43,5 +44,8 @@ std::vector<MovieRecord> SampleMovies(int count, std::uint32_t seed = SampleSeed
 // straight through SQLite, one movie at a time, so a large catalog never sits
 // in memory whole. Returns an error text, empty on success.
 QString WriteSampleCatalog(const QString& folder, int count, std::uint32_t seed = SampleSeed);
+
+// The same for any movies: `movieAt(i)` gives movie i of `count`.
+QString WriteCatalog(const QString& folder, int count, const std::function<MovieRecord(int)>& movieAt);
 
 } // namespace selvaro::bench
