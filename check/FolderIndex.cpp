@@ -14,19 +14,19 @@ quint64 hashOf(QByteArrayView name)
 
 } // namespace
 
-FolderIndex::FolderIndex(FolderListing listing)
-    : m_listing(std::move(listing)), m_marked(m_listing.entries.size(), false)
+FolderIndex::FolderIndex(FolderListing listing) : m_names(std::move(listing.names))
 {
-    // At most half full, so a probe ends soon.
-    const size_t size = std::bit_ceil(std::max<size_t>(16, m_listing.entries.size() * 2));
-    m_slots.assign(size, 0);
+    const size_t size = std::bit_ceil(std::max<size_t>(16, listing.entries.size() * 2));
+    m_slots.resize(size);
     m_mask = size - 1;
-    for (size_t i = 0; i < m_listing.entries.size(); ++i) {
-        const quint64 hash = hashOf(m_listing.Name(m_listing.entries[i]));
-        quint64 slot = hash & m_mask;
-        while (m_slots[slot] != 0)
-            slot = (slot + 1) & m_mask;
-        m_slots[slot] = (hash & ~quint64(0xFFFFFFFF)) | quint64(i + 1);
+    for (const FolderEntry& entry : listing.entries) {
+        if (entry.size > 0xFFFF)
+            continue; // no file system names a file so long; a lookup asks the file then
+        const quint64 hash = hashOf(QByteArrayView(m_names.constData() + entry.offset, entry.size));
+        quint64 at = hash & m_mask;
+        while (m_slots[at].state != Empty)
+            at = (at + 1) & m_mask;
+        m_slots[at] = Slot{quint32(hash >> 32), entry.offset, quint16(entry.size), quint8(entry.kind), Used};
     }
 }
 
@@ -35,18 +35,17 @@ EntryKind FolderIndex::Find(QByteArrayView name, bool mark)
     if (m_slots.empty())
         return EntryKind::Unknown;
     const quint64 hash = hashOf(name);
-    for (quint64 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-        const quint64 value = m_slots[slot];
-        if (value == 0)
+    const quint32 tag = quint32(hash >> 32);
+    for (quint64 at = hash & m_mask;; at = (at + 1) & m_mask) {
+        Slot& slot = m_slots[at];
+        if (slot.state == Empty)
             return EntryKind::Unknown;
-        if ((value ^ hash) >> 32 != 0)
-            continue;
-        const size_t entry = size_t(value & 0xFFFFFFFF) - 1;
-        if (m_listing.Name(m_listing.entries[entry]) != name)
+        if (slot.hash != tag || slot.size != name.size()
+            || QByteArrayView(m_names.constData() + slot.offset, slot.size) != name)
             continue;
         if (mark)
-            m_marked[entry] = true;
-        return m_listing.entries[entry].kind;
+            slot.state = Marked;
+        return EntryKind(slot.kind);
     }
 }
 

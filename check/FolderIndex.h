@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <vector>
@@ -21,13 +22,31 @@ public:
     // still have it in another case) or the listing does not say.
     EntryKind Find(QByteArrayView name, bool mark);
 
-    const FolderListing& Listing() const { return m_listing; }
-    bool Marked(size_t entry) const { return m_marked[entry]; }
+    // Calls `entry(name, kind)` for each entry not marked, in no set order.
+    template <typename Entry>
+    void ForEachUnmarked(Entry&& entry) const
+    {
+        for (const Slot& slot : m_slots) {
+            if (slot.state == Used)
+                entry(QByteArrayView(m_names.constData() + slot.offset, slot.size), EntryKind(slot.kind));
+        }
+    }
 
 private:
-    FolderListing m_listing;
-    std::vector<quint64> m_slots; // the name's hash above, its entry index + 1 below; 0 empty
-    std::vector<bool> m_marked;
+    enum : quint8 { Empty, Used, Marked };
+    // Everything a lookup needs beside the name's bytes, in one place: the
+    // table is far larger than the processor's caches.
+    struct Slot
+    {
+        quint32 hash = 0; // the upper half of the name's hash
+        quint32 offset = 0;
+        quint16 size = 0;
+        quint8 kind = 0;
+        quint8 state = Empty;
+    };
+
+    QByteArray m_names;
+    std::vector<Slot> m_slots; // open addressing, at most half full
     quint64 m_mask = 0;
 };
 

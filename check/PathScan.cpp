@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -205,9 +206,11 @@ private:
 
     FolderState& folderState(const QString& folder, bool wantEntries, const QString& key, const QString& where)
     {
-        // The paths of one folder follow each other.
-        if (m_lastFolder && folder == m_lastFolderPath)
-            return *m_lastFolder;
+        // The paths of one folder follow each other, movie files and pictures in turn.
+        for (const LastFolder& last : m_lastFolders) {
+            if (last.state && last.path == folder)
+                return *last.state;
+        }
         std::shared_ptr<FolderState>& known = m_folders[folder];
         if (!known) {
             known = std::make_shared<FolderState>();
@@ -221,8 +224,8 @@ private:
                 known->index = FolderIndex(std::move(listing));
             }
         }
-        m_lastFolder = known.get();
-        m_lastFolderPath = folder;
+        std::swap(m_lastFolders[0], m_lastFolders[1]);
+        m_lastFolders[0] = LastFolder{folder, known.get()};
         return *known;
     }
 
@@ -270,22 +273,17 @@ private:
             return unreachable(folder.problem);
 
         const QChar separator = setting.base.startsWith(QLatin1String("\\\\")) ? QLatin1Char('\\') : QLatin1Char('/');
-        const FolderListing& listing = folder.index.Listing();
         std::vector<QString> strays;
-        for (size_t i = 0; i < listing.entries.size(); ++i) {
-            // A name some movie spells exactly was marked when its path was checked.
-            if (folder.index.Marked(i))
-                continue;
-            const FolderEntry& entry = listing.entries[i];
-            const QString name = QString::fromUtf8(listing.Name(entry)); // as QFile::decodeName reads it
+        // A name some movie spells exactly was marked when its path was checked.
+        folder.index.ForEachUnmarked([&](QByteArrayView bytes, EntryKind kind) {
+            const QString name = QString::fromUtf8(bytes); // as QFile::decodeName reads it
             if (isSystemFile(name) || named.Names(which, name))
-                continue;
-            EntryKind kind = entry.kind;
+                return;
             if (kind == EntryKind::Unknown)
                 kind = call(key, where, [&] { return m_input.fileSystem->Status(place.local + QLatin1Char('/') + name); }).kind;
             if (kind == EntryKind::File)
                 strays.push_back(name);
-        }
+        });
         std::sort(strays.begin(), strays.end()); // by name, whatever order the folder lists them in
         for (const QString& name : strays)
             emitFinding(Finding{FindingKind::Stray, -1, {}, {}, setting.base + separator + name,
@@ -308,16 +306,17 @@ private:
     }
 
     // hangPlace for the path at hand: the paths of one folder follow each
-    // other, so the text is made once a folder rather than once a path.
+    // other, movie files and pictures in turn, so the texts of the last two
+    // are kept rather than made once a path.
     const QString& cachedHangPlace(const StoredPathPlace& place, const QString& folder, const QString& key)
     {
-        if (!m_placeMade || key != m_placeKey || place.kind != m_placeKind) {
-            m_placeKey = key;
-            m_placeKind = place.kind;
-            m_place = hangPlace(place, folder);
-            m_placeMade = true;
+        for (const PlaceText& made : m_places) {
+            if (made.made && made.kind == place.kind && made.key == key)
+                return made.text;
         }
-        return m_place;
+        std::swap(m_places[0], m_places[1]);
+        m_places[0] = PlaceText{true, key, place.kind, hangPlace(place, folder)};
+        return m_places[0].text;
     }
 
     static QString hangPlace(const StoredPathPlace& place, const QString& folder)
@@ -379,12 +378,20 @@ private:
     qint64 m_present = 0;
     QHash<QString, QString> m_roots; // share root -> problem, empty when usable
     QHash<QString, std::shared_ptr<FolderState>> m_folders; // shared: an entry stays put as others are added
-    FolderState* m_lastFolder = nullptr;
-    QString m_lastFolderPath;
-    bool m_placeMade = false;
-    QString m_placeKey;
-    Kind m_placeKind = Kind::Unusable;
-    QString m_place;
+    struct LastFolder
+    {
+        QString path;
+        FolderState* state = nullptr;
+    };
+    std::array<LastFolder, 2> m_lastFolders; // the latest first
+    struct PlaceText
+    {
+        bool made = false;
+        QString key;
+        Kind kind = Kind::Unusable;
+        QString text;
+    };
+    std::array<PlaceText, 2> m_places; // the latest first
 };
 
 } // namespace
