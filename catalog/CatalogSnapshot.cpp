@@ -19,7 +19,7 @@ namespace selvaro {
 namespace {
 
 // A failure concerning the backup file, with its errno as the number.
-Failure backupFailure(const QString& targetPath, int error)
+Failure snapshotFailure(int error, const QString& targetPath)
 {
     return Failure{error, QStringLiteral("备份文件 “%1”：%2").arg(targetPath, QString::fromLocal8Bit(std::strerror(error)))};
 }
@@ -32,7 +32,7 @@ Status BackupCatalog(const CatalogConnection& catalog, const QString& targetPath
     if (!state)
         return state.failure();
     if (QFileInfo::exists(targetPath) || QFileInfo(targetPath).isSymLink())
-        return backupFailure(targetPath, EEXIST);
+        return snapshotFailure(EEXIST, targetPath);
 
     const QString scratchPath = targetPath + QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     sqlite3* raw = nullptr;
@@ -70,9 +70,9 @@ Status BackupCatalog(const CatalogConnection& catalog, const QString& targetPath
     }
     // The backup's own commit synced the copy; the move is synced with its folder.
     if (const int error = moveWithoutReplacing(scratchPath, targetPath); error != 0)
-        return backupFailure(targetPath, error);
+        return snapshotFailure(error, targetPath);
     if (const int error = SyncFolder(QFile::encodeName(QFileInfo(targetPath).absolutePath())); error != 0)
-        return backupFailure(targetPath, error);
+        return snapshotFailure(error, targetPath);
     return Succeeded();
 }
 

@@ -15,6 +15,13 @@ struct FolderState
     bool hasCatalog = false;
 };
 
+// How a folder's name is marked where its catalog can only be read: after the
+// folder in the window's title and in the tool's report.
+inline QString ReadOnlyFolderMark()
+{
+    return QStringLiteral("（只读）");
+}
+
 // Looks at a catalog folder without changing anything. Fails, with errno's
 // number and a description naming the folder, when it does not exist
 // (2), is not a folder (20), or it or its catalog file cannot be read (13).

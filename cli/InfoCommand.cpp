@@ -5,6 +5,7 @@
 #include "CatalogFolder.h"
 #include "CatalogStore.h"
 #include "ExitCodes.h"
+#include "FolderCheck.h"
 #include "Settings.h"
 
 #include <QFileInfo>
@@ -19,7 +20,7 @@ int RunInfo(const CommandRun& run)
 {
     const Console& console = run.console;
     const QString catalogPath = CatalogFileIn(run.folder);
-    console.Line(QStringLiteral("目录：%1%2").arg(run.folder, run.folderState.writable ? QString() : QStringLiteral("（只读）")));
+    console.Line(QStringLiteral("目录：%1%2").arg(run.folder, run.folderState.writable ? QString() : ReadOnlyFolderMark()));
     console.Line(QStringLiteral("目录文件：%1").arg(catalogPath));
     // A report never creates a catalog: a folder without one says so.
     if (!run.folderState.hasCatalog)

@@ -4,6 +4,7 @@
 #include "CatalogHistory.h"
 #include "EntryTexts.h"
 #include "FailureMessage.h"
+#include "FolderCheck.h"
 #include "GrowingArea.h"
 #include "LocalPath.h"
 #include "MainMenus.h"
@@ -150,7 +151,7 @@ void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
     m_readOnly = readOnly;
     setWindowTitle(QStringLiteral("%1 — %2%3")
                        .arg(m_baseTitle, QDir::toNativeSeparators(folder),
-                            readOnly ? QStringLiteral("（只读）") : QString()));
+                            readOnly ? ReadOnlyFolderMark() : QString()));
     for (const int index : {0, 1, 3})
         Command3(index).setEnabled(!readOnly);
     if (m_loaded)
