@@ -8,18 +8,18 @@ namespace selvaro {
 namespace {
 
 // A long text is named by its start.
-QString Shown(const QString& text)
+QString shown(const QString& text)
 {
     constexpr qsizetype shownLength = 40;
     return text.size() <= shownLength ? text : text.left(shownLength) + QStringLiteral("…");
 }
 
-Failure ChangedByColumnType(const QString& column, const QString& text, const QString& stored)
+Failure changedByColumnType(const QString& column, const QString& text, const QString& stored)
 {
     return Failure{TextChangedByColumnType,
                    QStringLiteral("数据类型不匹配：目录的“%1”列按它的类型会把“%2”存成“%3”，读回来就不一样了；"
                                   "这部电影没有保存，请改写这一项")
-                       .arg(column, Shown(text), Shown(stored))};
+                       .arg(column, shown(text), shown(stored))};
 }
 
 } // namespace
@@ -47,7 +47,7 @@ Result<WriteOutcome> CheckStoredTexts(const CatalogConnection& catalog, qint64 r
         const bool exact = value.type == StoredValue::Type::Text ? value.bytes == text.text.toUtf8()
                                                                   : value.toText() == text.text;
         if (!exact)
-            return ChangedByColumnType(columns.value()[index], text.text, value.toText());
+            return changedByColumnType(columns.value()[index], text.text, value.toText());
     }
     return WriteOutcome::Done;
 }

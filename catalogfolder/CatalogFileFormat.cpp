@@ -16,7 +16,7 @@ constexpr int SqliteVersionOffset = 96;
 constexpr int JetNameOffset = 4;
 constexpr int JetVersionOffset = 0x14;
 
-QString SqliteVersionText(const QByteArray& header)
+QString sqliteVersionText(const QByteArray& header)
 {
     if (header.size() < SqliteVersionOffset + 4)
         return {};
@@ -28,7 +28,7 @@ QString SqliteVersionText(const QByteArray& header)
     return QStringLiteral("%1.%2.%3").arg(number / 1000000).arg(number / 1000 % 1000).arg(number % 1000);
 }
 
-QString JetVersionText(const QByteArray& header)
+QString jetVersionText(const QByteArray& header)
 {
     if (header.size() <= JetVersionOffset)
         return {};
@@ -51,14 +51,14 @@ Result<CatalogFileFormat> ReadCatalogFileFormat(const QString& file)
     const QByteArray header = reader.read(128);
 
     if (header.startsWith(QByteArray(SqliteMagic, sizeof SqliteMagic))) {
-        const QString version = SqliteVersionText(header);
+        const QString version = sqliteVersionText(header);
         return CatalogFileFormat{CatalogFileFormat::Sqlite,
                                  version.isEmpty() ? QStringLiteral("SQLite 3")
                                                    : QStringLiteral("SQLite 3（由 SQLite %1 最后写入）").arg(version)};
     }
     const QByteArray jetName = header.mid(JetNameOffset, 15);
     if (jetName == "Standard Jet DB" || jetName == "Standard ACE DB")
-        return CatalogFileFormat{CatalogFileFormat::Access, QStringLiteral("Access（%1）").arg(JetVersionText(header))};
+        return CatalogFileFormat{CatalogFileFormat::Access, QStringLiteral("Access（%1）").arg(jetVersionText(header))};
     return CatalogFileFormat{CatalogFileFormat::Unknown,
                              header.isEmpty() ? QStringLiteral("空文件") : QStringLiteral("未知格式")};
 }

@@ -10,7 +10,7 @@ namespace selvaro {
 
 namespace {
 
-QString Absolute(const QString& folder)
+QString absolute(const QString& folder)
 {
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
@@ -41,11 +41,11 @@ bool HoldsCatalogFiles(const QString& folder)
 FolderChoice ChooseCatalogFolder(const QString& argument, const QString& programFolder, const QString& remembered)
 {
     if (!argument.isEmpty())
-        return {Absolute(argument), FolderOrigin::CommandLine};
+        return {absolute(argument), FolderOrigin::CommandLine};
     if (HoldsCatalogFiles(programFolder))
-        return {Absolute(programFolder), FolderOrigin::ProgramFolder};
+        return {absolute(programFolder), FolderOrigin::ProgramFolder};
     if (!remembered.isEmpty())
-        return {Absolute(remembered), FolderOrigin::Remembered};
+        return {absolute(remembered), FolderOrigin::Remembered};
     return {};
 }
 

@@ -15,7 +15,7 @@ namespace selvaro {
 namespace {
 
 // Asks the kernel with the effective ids, as the open calls that follow will.
-bool Allowed(const QString& path, int mode)
+bool allowed(const QString& path, int mode)
 {
     return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
 }
@@ -29,18 +29,18 @@ Result<FolderState> InspectCatalogFolder(const QString& folder)
         return Failure{ENOENT, QStringLiteral("目录不存在：%1").arg(folder)};
     if (!info.isDir())
         return Failure{ENOTDIR, QStringLiteral("不是目录：%1").arg(folder)};
-    if (!Allowed(folder, R_OK | X_OK))
+    if (!allowed(folder, R_OK | X_OK))
         return Failure{EACCES, QStringLiteral("没有读取目录的权限：%1").arg(folder)};
 
     FolderState state;
     const QString catalog = CatalogFileIn(folder);
     const QFileInfo catalogInfo(catalog);
     state.hasCatalog = catalogInfo.exists();
-    if (state.hasCatalog && !Allowed(catalog, R_OK))
+    if (state.hasCatalog && !allowed(catalog, R_OK))
         return Failure{EACCES, QStringLiteral("没有读取目录文件的权限：%1").arg(catalog)};
     // A new catalog, and SQLite's journal beside an existing one, need the
     // folder to be writable.
-    state.writable = Allowed(folder, W_OK | X_OK) && (!state.hasCatalog || Allowed(catalog, W_OK));
+    state.writable = allowed(folder, W_OK | X_OK) && (!state.hasCatalog || allowed(catalog, W_OK));
     return state;
 }
 

@@ -20,14 +20,14 @@ namespace {
 const QString CsvOption = QStringLiteral("csv");
 const QString OverwriteOption = QStringLiteral("overwrite");
 
-void AddCheckOptions(QCommandLineParser& parser)
+void addCheckOptions(QCommandLineParser& parser)
 {
     parser.addOption(QCommandLineOption(CsvOption, QStringLiteral("把检查结果另外写到 CSV 文件（UTF-8）"),
                                         QStringLiteral("文件")));
     parser.addOption(QCommandLineOption(OverwriteOption, QStringLiteral("CSV 文件已存在时替换它（默认不替换）")));
 }
 
-QString CheckUsageProblem(const QCommandLineParser& parser)
+QString checkUsageProblem(const QCommandLineParser& parser)
 {
     if (parser.isSet(CsvOption) && parser.value(CsvOption).isEmpty())
         return QStringLiteral("--csv 后面需要一个文件");
@@ -38,7 +38,7 @@ QString CheckUsageProblem(const QCommandLineParser& parser)
 
 // One field of a report line: a line break or tab inside it would split the
 // line, so each shows as a space (the CSV keeps the exact text).
-QString Field(QString text)
+QString reportField(QString text)
 {
     for (QChar& c : text) {
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
@@ -59,8 +59,8 @@ public:
         for (Finding& finding : findings) {
             if (m_findings.empty())
                 m_console.Line(QStringLiteral("类别\t类型\t标题\t路径\t说明"));
-            m_console.Line(QStringList{FindingKindName(finding.kind), Field(finding.type), Field(finding.title),
-                                       Field(finding.path), Field(finding.detail)}
+            m_console.Line(QStringList{FindingKindName(finding.kind), reportField(finding.type), reportField(finding.title),
+                                       reportField(finding.path), reportField(finding.detail)}
                                .join(QLatin1Char('\t')));
             m_findings.push_back(std::move(finding));
         }
@@ -78,7 +78,7 @@ private:
     Findings m_findings;
 };
 
-int RunCheckCommand(const CommandRun& run)
+int runCheckCommand(const CommandRun& run)
 {
     const Console& console = run.console;
     if (Status ready = RequireSqliteCatalog(run); !ready)
@@ -113,7 +113,7 @@ int RunCheckCommand(const CommandRun& run)
 Subcommand CheckCommand()
 {
     return Subcommand{"check", "检查目录：缺失或无法访问的文件、重复的电影、多余的文件和格式不对的字段（只读）", 0, 0,
-                      &AddCheckOptions, &RunCheckCommand, &CheckUsageProblem};
+                      &addCheckOptions, &runCheckCommand, &checkUsageProblem};
 }
 
 } // namespace selvaro::cli

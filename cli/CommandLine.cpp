@@ -15,14 +15,14 @@ namespace {
 
 const QString ProgramName = QStringLiteral("selvaro-catalog");
 
-void Print(std::FILE* stream, const QString& text)
+void print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
 
-QString Overview()
+QString overview()
 {
     QString text = QStringLiteral(
         "用法：selvaro-catalog <命令> [--folder 目录] [选项]\n"
@@ -45,21 +45,21 @@ QString Overview()
     return text;
 }
 
-int Usage(const QString& problem)
+int usageError(const QString& problem)
 {
-    Print(stderr, QStringLiteral("%1：%2\n\n").arg(ProgramName, problem) + Overview());
+    print(stderr, QStringLiteral("%1：%2\n\n").arg(ProgramName, problem) + overview());
     return ExitUsage;
 }
 
-int SubcommandUsage(const CommandRun& run, const QString& problem)
+int subcommandUsage(const CommandRun& run, const QString& problem)
 {
-    Print(stderr, QStringLiteral("%1 %2：%3\n\n").arg(ProgramName, run.console.CommandName(), problem) + run.helpText);
+    print(stderr, QStringLiteral("%1 %2：%3\n\n").arg(ProgramName, run.console.CommandName(), problem) + run.helpText);
     return ExitUsage;
 }
 
 // The parser's help, its usage line naming the subcommand rather than the
 // path the program was started by.
-QString HelpText(const QCommandLineParser& parser, const QString& programPath, const Subcommand& command)
+QString helpTextFor(const QCommandLineParser& parser, const QString& programPath, const Subcommand& command)
 {
     QString text = parser.helpText();
     const qsizetype at = text.indexOf(programPath);
@@ -75,14 +75,14 @@ int RunCommandLine(const QStringList& arguments)
     const QString programPath = arguments.value(0, ProgramName);
     const QStringList rest = arguments.mid(1);
     if (rest.isEmpty())
-        return Usage(QStringLiteral("缺少命令"));
+        return usageError(QStringLiteral("缺少命令"));
     const QString& first = rest.first();
     if (first == QLatin1String("-h") || first == QLatin1String("--help")) {
-        Print(stdout, Overview());
+        print(stdout, overview());
         return ExitDone;
     }
     if (first == QLatin1String("-v") || first == QLatin1String("--version")) {
-        Print(stdout, QStringLiteral("%1 %2\n").arg(ProgramName, QCoreApplication::applicationVersion()));
+        print(stdout, QStringLiteral("%1 %2\n").arg(ProgramName, QCoreApplication::applicationVersion()));
         return ExitDone;
     }
     const auto& all = Subcommands();
@@ -90,7 +90,7 @@ int RunCommandLine(const QStringList& arguments)
         return first == QString::fromUtf8(candidate.name);
     });
     if (command == all.end())
-        return Usage(first.startsWith(QLatin1Char('-')) ? QStringLiteral("命令之前的未知选项：%1").arg(first)
+        return usageError(first.startsWith(QLatin1Char('-')) ? QStringLiteral("命令之前的未知选项：%1").arg(first)
                                                        : QStringLiteral("未知的命令：%1").arg(first));
 
     QCommandLineParser parser;
@@ -104,30 +104,30 @@ int RunCommandLine(const QStringList& arguments)
     if (command->addOptions)
         command->addOptions(parser);
 
-    const QString helpText = HelpText(parser, programPath, *command);
+    const QString helpText = helpTextFor(parser, programPath, *command);
     if (!parser.parse(QStringList{programPath} + rest.mid(1))) {
-        Print(stderr, QStringLiteral("%1 %2：%3\n\n").arg(ProgramName, first, parser.errorText()) + helpText);
+        print(stderr, QStringLiteral("%1 %2：%3\n\n").arg(ProgramName, first, parser.errorText()) + helpText);
         return ExitUsage;
     }
     if (parser.isSet(help)) {
-        Print(stdout, helpText);
+        print(stdout, helpText);
         return ExitDone;
     }
 
     if (parser.positionalArguments().size() < command->minArguments) {
-        Print(stderr, QStringLiteral("%1 %2：缺少参数\n\n").arg(ProgramName, first) + helpText);
+        print(stderr, QStringLiteral("%1 %2：缺少参数\n\n").arg(ProgramName, first) + helpText);
         return ExitUsage;
     }
     if (const QStringList extra = parser.positionalArguments().mid(command->maxArguments); !extra.isEmpty()) {
-        Print(stderr, QStringLiteral("%1 %2：多余的参数：%3\n\n").arg(ProgramName, first, extra.join(QLatin1Char(' '))) + helpText);
+        print(stderr, QStringLiteral("%1 %2：多余的参数：%3\n\n").arg(ProgramName, first, extra.join(QLatin1Char(' '))) + helpText);
         return ExitUsage;
     }
     if (const QString problem = command->usageProblem ? command->usageProblem(parser) : QString(); !problem.isEmpty()) {
-        Print(stderr, QStringLiteral("%1 %2：%3\n\n").arg(ProgramName, first, problem) + helpText);
+        print(stderr, QStringLiteral("%1 %2：%3\n\n").arg(ProgramName, first, problem) + helpText);
         return ExitUsage;
     }
     if (parser.isSet(folder) && parser.value(folder).isEmpty()) {
-        Print(stderr, QStringLiteral("%1 %2：--folder 后面需要一个目录\n\n").arg(ProgramName, first) + helpText);
+        print(stderr, QStringLiteral("%1 %2：--folder 后面需要一个目录\n\n").arg(ProgramName, first) + helpText);
         return ExitUsage;
     }
     const Console console(first);
@@ -136,7 +136,7 @@ int RunCommandLine(const QStringList& arguments)
         ResolveCommandFolder(parser.value(folder), QCoreApplication::applicationDirPath(), memory);
     if (!resolved)
         return console.Fail(resolved.failure());
-    const CommandRun run{parser, resolved.value().folder, resolved.value().state, console, &SubcommandUsage, helpText};
+    const CommandRun run{parser, resolved.value().folder, resolved.value().state, console, &subcommandUsage, helpText};
     return command->run(run);
 }
 

@@ -10,7 +10,7 @@ namespace selvaro::cli {
 
 namespace {
 
-void Write(std::FILE* stream, const QString& text)
+void write(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -26,7 +26,7 @@ Console::Console(QString commandName)
 
 void Console::Line(const QString& text) const
 {
-    Write(stdout, text + QLatin1Char('\n'));
+    write(stdout, text + QLatin1Char('\n'));
 }
 
 int Console::Fail(const Failure& failure) const
@@ -36,14 +36,14 @@ int Console::Fail(const Failure& failure) const
     // that lists (the rows of a CSV file) goes on after its colon.
     QString description = failure.description;
     description.replace(QStringLiteral("：\n"), QStringLiteral("：")).replace(QLatin1Char('\n'), QStringLiteral("；"));
-    Write(stderr, m_prefix + QStringLiteral("错误号：%1，描述：%2\n").arg(failure.number).arg(description));
+    write(stderr, m_prefix + QStringLiteral("错误号：%1，描述：%2\n").arg(failure.number).arg(description));
     return ExitFailed;
 }
 
 void Console::Warn(const QString& text) const
 {
     EndProgress();
-    Write(stderr, m_prefix + text + QLatin1Char('\n'));
+    write(stderr, m_prefix + text + QLatin1Char('\n'));
 }
 
 void Console::Progress(const QString& what, qint64 done, qint64 total) const
@@ -51,7 +51,7 @@ void Console::Progress(const QString& what, qint64 done, qint64 total) const
     if (!m_progress)
         return;
     m_progressShown = true;
-    Write(stderr, QStringLiteral("\r\x1b[K%1 %2/%3").arg(what).arg(done).arg(total));
+    write(stderr, QStringLiteral("\r\x1b[K%1 %2/%3").arg(what).arg(done).arg(total));
 }
 
 void Console::EndProgress() const
@@ -59,7 +59,7 @@ void Console::EndProgress() const
     if (!m_progressShown)
         return;
     m_progressShown = false;
-    Write(stderr, QStringLiteral("\n"));
+    write(stderr, QStringLiteral("\n"));
 }
 
 } // namespace selvaro::cli

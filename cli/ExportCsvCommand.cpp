@@ -16,7 +16,7 @@ namespace {
 const QString EncodingOption = QStringLiteral("encoding");
 const QString OverwriteOption = QStringLiteral("overwrite");
 
-void AddExportCsvOptions(QCommandLineParser& parser)
+void addExportCsvOptions(QCommandLineParser& parser)
 {
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("要写的 CSV 文件"));
     parser.addOption(QCommandLineOption(
@@ -24,7 +24,7 @@ void AddExportCsvOptions(QCommandLineParser& parser)
     parser.addOption(QCommandLineOption(OverwriteOption, QStringLiteral("文件已存在时替换它（默认不替换）")));
 }
 
-Result<CsvEncoding> ExportEncoding(const QCommandLineParser& parser)
+Result<CsvEncoding> exportEncoding(const QCommandLineParser& parser)
 {
     if (!parser.isSet(EncodingOption))
         return CsvEncoding::Utf8;
@@ -34,19 +34,19 @@ Result<CsvEncoding> ExportEncoding(const QCommandLineParser& parser)
     return encoding;
 }
 
-QString ExportCsvUsageProblem(const QCommandLineParser& parser)
+QString exportCsvUsageProblem(const QCommandLineParser& parser)
 {
-    const Result<CsvEncoding> encoding = ExportEncoding(parser);
+    const Result<CsvEncoding> encoding = exportEncoding(parser);
     return encoding ? QString() : encoding.failure().description;
 }
 
-int RunExportCsv(const CommandRun& run)
+int runExportCsv(const CommandRun& run)
 {
     const Console& console = run.console;
     if (Status ready = RequireSqliteCatalog(run); !ready)
         return console.Fail(ready.failure());
     CsvExportOptions options;
-    options.encoding = ExportEncoding(run.options).value();
+    options.encoding = exportEncoding(run.options).value();
     options.replaceExisting = run.options.isSet(OverwriteOption);
     const QString file = QFileInfo(run.options.positionalArguments().first()).absoluteFilePath();
 
@@ -70,8 +70,8 @@ int RunExportCsv(const CommandRun& run)
 
 Subcommand ExportCsvCommand()
 {
-    return Subcommand{"export-csv", "把目录中的所有电影导出为 CSV 文件（UTF-8 或 GBK）", 1, 1, &AddExportCsvOptions,
-                      &RunExportCsv, &ExportCsvUsageProblem};
+    return Subcommand{"export-csv", "把目录中的所有电影导出为 CSV 文件（UTF-8 或 GBK）", 1, 1, &addExportCsvOptions,
+                      &runExportCsv, &exportCsvUsageProblem};
 }
 
 } // namespace selvaro::cli

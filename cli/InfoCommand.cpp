@@ -16,7 +16,7 @@ namespace selvaro::cli {
 
 namespace {
 
-int RunInfo(const CommandRun& run)
+int runInfo(const CommandRun& run)
 {
     const Console& console = run.console;
     const QString catalogPath = CatalogFileIn(run.folder);
@@ -62,7 +62,7 @@ int RunInfo(const CommandRun& run)
 
 Subcommand InfoCommand()
 {
-    return Subcommand{"info", "显示目录文件的位置和格式、电影和类型的数量，以及两个网络路径设置", 0, 0, nullptr, &RunInfo, nullptr};
+    return Subcommand{"info", "显示目录文件的位置和格式、电影和类型的数量，以及两个网络路径设置", 0, 0, nullptr, &runInfo, nullptr};
 }
 
 } // namespace selvaro::cli

@@ -14,7 +14,7 @@ const QString PicturesOption = QStringLiteral("pictures");
 const QString MoviesOption = QStringLiteral("movies");
 const QString DryRunOption = QStringLiteral("dry-run");
 
-void AddMovePathsOptions(QCommandLineParser& parser)
+void addMovePathsOptions(QCommandLineParser& parser)
 {
     parser.addPositionalArgument(QStringLiteral("OLD"), QStringLiteral("原来的文件夹，例如 \\\\oldsrv\\movies"));
     parser.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("新的文件夹，例如 \\\\newsrv\\media\\movies"));
@@ -24,14 +24,14 @@ void AddMovePathsOptions(QCommandLineParser& parser)
     AddNoBackupOption(parser);
 }
 
-QString MovePathsUsageProblem(const QCommandLineParser& parser)
+QString movePathsUsageProblem(const QCommandLineParser& parser)
 {
     if (parser.isSet(PicturesOption) && parser.isSet(MoviesOption))
         return QStringLiteral("--pictures 和 --movies 只能选一个（都不选时两种路径都改）");
     return {};
 }
 
-int RunMovePaths(const CommandRun& run)
+int runMovePaths(const CommandRun& run)
 {
     const Console& console = run.console;
     const MovedColumns columns = run.options.isSet(PicturesOption) ? MovedColumns::Pictures
@@ -72,7 +72,7 @@ int RunMovePaths(const CommandRun& run)
 Subcommand MovePathsCommand()
 {
     return Subcommand{"move-paths", "把电影文件和图片路径中的一个文件夹批量改为另一个（先备份目录）", 2, 2,
-                      &AddMovePathsOptions, &RunMovePaths, &MovePathsUsageProblem};
+                      &addMovePathsOptions, &runMovePaths, &movePathsUsageProblem};
 }
 
 } // namespace selvaro::cli

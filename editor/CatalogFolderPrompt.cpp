@@ -16,14 +16,14 @@ namespace {
 
 const QString FolderDialogCaption = QStringLiteral("选择媒体服务器的目录（tarvio.mdb 和 mediaserver.ini 所在的目录）");
 
-QString FirstRunText()
+QString firstRunText()
 {
     return QStringLiteral("请选择媒体服务器的目录。\n\n"
                           "这个目录里有媒体服务器的电影目录文件 tarvio.mdb 和设置文件 mediaserver.ini；"
                           "本程序在那里查看和修改电影目录，以后启动时会自动打开它。");
 }
 
-QString UnusableText(const FolderChoice& choice, const Failure& failure)
+QString unusableText(const FolderChoice& choice, const Failure& failure)
 {
     const QString intro = choice.origin == FolderOrigin::Remembered && failure.number == ENOENT
                               ? QStringLiteral("上次打开的目录已不存在（也许是网络共享没有挂载）：\n%1\n\n").arg(choice.folder)
@@ -48,14 +48,14 @@ std::optional<FolderToOpen> SettleCatalogFolder(const FolderChoice& choice, Mess
     };
 
     if (current.origin == FolderOrigin::None
-        && (messages.Show(parent, FirstRunText(), MsgStyleOkCancel) != MsgAnswerOk || !askForFolder()))
+        && (messages.Show(parent, firstRunText(), MsgStyleOkCancel) != MsgAnswerOk || !askForFolder()))
         return std::nullopt;
 
     for (;;) {
         startIn = QFileInfo(current.folder).absolutePath();
         const Result<FolderState> state = InspectCatalogFolder(current.folder);
         if (!state) {
-            if (messages.Show(parent, UnusableText(current, state.failure()), MsgStyleOkCancel) != MsgAnswerOk
+            if (messages.Show(parent, unusableText(current, state.failure()), MsgStyleOkCancel) != MsgAnswerOk
                 || !askForFolder())
                 return std::nullopt;
             continue;

@@ -22,7 +22,7 @@ namespace {
 // picture may stay empty.
 constexpr int RequiredBoxes[] = {0, 1, 2, 4, 5};
 
-bool EntryComplete(const Form_Server& form)
+bool entryComplete(const Form_Server& form)
 {
     for (const int index : RequiredBoxes) {
         // A text of spaces counts as filled.
@@ -64,7 +64,7 @@ void Form_Server::Command3_Click(int Index)
 void Form_Server::SaveEntry()
 {
     const bool adding = m_state.AddMode;
-    if (adding && !EntryComplete(*this)) {
+    if (adding && !entryComplete(*this)) {
         MsgBox(EntryIncompleteMessage(), MsgStyleOk);
         return;
     }

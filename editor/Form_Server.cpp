@@ -32,7 +32,7 @@ namespace {
 // The member `Index` of a control array; asking for a member the array does
 // not have is a fault in the program itself.
 template <typename Control, std::size_t Size>
-Control& Member(const std::array<Control*, Size>& array, int Index, const char* name)
+Control& arrayMember(const std::array<Control*, Size>& array, int Index, const char* name)
 {
     if (Index < 0 || static_cast<std::size_t>(Index) >= Size || array[static_cast<std::size_t>(Index)] == nullptr)
         qFatal("%s(%d) is not a member of the control array %s", name, Index, name);
@@ -159,15 +159,15 @@ void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
 }
 
 FlexGrid& Form_Server::MSFlexGrid1() const { return *m_ui->MSFlexGrid1; }
-TextLine& Form_Server::Text1(int Index) const { return Member(m_text1, Index, "Text1"); }
-TextBox& Form_Server::Text2(int Index) const { return Member(m_text2, Index, "Text2"); }
-QLabel& Form_Server::Label1(int Index) const { return Member(m_label1, Index, "Label1"); }
-QLabel& Form_Server::Label2(int Index) const { return Member(m_label2, Index, "Label2"); }
+TextLine& Form_Server::Text1(int Index) const { return arrayMember(m_text1, Index, "Text1"); }
+TextBox& Form_Server::Text2(int Index) const { return arrayMember(m_text2, Index, "Text2"); }
+QLabel& Form_Server::Label1(int Index) const { return arrayMember(m_label1, Index, "Label1"); }
+QLabel& Form_Server::Label2(int Index) const { return arrayMember(m_label2, Index, "Label2"); }
 QLabel& Form_Server::Label3() const { return *m_ui->Label3; }
 ComboBox& Form_Server::Combo1() const { return *m_ui->Combo1; }
-QPushButton& Form_Server::Command1(int Index) const { return Member(m_command1, Index, "Command1"); }
+QPushButton& Form_Server::Command1(int Index) const { return arrayMember(m_command1, Index, "Command1"); }
 QPushButton& Form_Server::Command2() const { return *m_ui->Command2; }
-QPushButton& Form_Server::Command3(int Index) const { return Member(m_command3, Index, "Command3"); }
+QPushButton& Form_Server::Command3(int Index) const { return arrayMember(m_command3, Index, "Command3"); }
 QPushButton& Form_Server::Command4() const { return *m_ui->Command4; }
 PictureBox& Form_Server::Image1() const { return *m_ui->Image1; }
 OpenFileDialog& Form_Server::CommonDialog1() const { return *m_toolkit.openFile; }

@@ -9,14 +9,14 @@ namespace selvaro {
 
 namespace {
 
-std::size_t Slot(MainMenus::Name name)
+std::size_t slotOf(MainMenus::Name name)
 {
     return static_cast<std::size_t>(name);
 }
 
 // A menu's title is shown only while the menu holds an item other than a
 // separator.
-void ShowWhenFilled(QMenu& menu)
+void showWhenFilled(QMenu& menu)
 {
     bool filled = false;
     for (const QAction* action : menu.actions())
@@ -36,13 +36,13 @@ MainMenus::MainMenus(QWidget* window) : QObject(window), m_bar(new QMenuBar(wind
     for (std::size_t slot = 0; slot < m_menus.size(); ++slot) {
         m_menus[slot] = m_bar->addMenu(titles[slot]);
         m_menus[slot]->installEventFilter(this);
-        ShowWhenFilled(*m_menus[slot]);
+        showWhenFilled(*m_menus[slot]);
     }
 }
 
 QMenu& MainMenus::Menu(Name name) const
 {
-    return *m_menus[Slot(name)];
+    return *m_menus[slotOf(name)];
 }
 
 QAction* MainMenus::AddItem(Name name, const QString& text, const QKeySequence& shortcut)
@@ -50,13 +50,13 @@ QAction* MainMenus::AddItem(Name name, const QString& text, const QKeySequence& 
     QMenu& menu = Menu(name);
     auto* action = new QAction(text, &menu);
     action->setShortcut(shortcut);
-    QAction* before = m_lastSeparators[Slot(name)];
+    QAction* before = m_lastSeparators[slotOf(name)];
     if (before == nullptr)
-        before = m_lastItems[Slot(name)];
-    if (before != nullptr && before == m_lastItems[Slot(name)]) {
+        before = m_lastItems[slotOf(name)];
+    if (before != nullptr && before == m_lastItems[slotOf(name)]) {
         // The first item above the last one: a separator now sets them apart.
-        m_lastSeparators[Slot(name)] = menu.insertSeparator(before);
-        before = m_lastSeparators[Slot(name)];
+        m_lastSeparators[slotOf(name)] = menu.insertSeparator(before);
+        before = m_lastSeparators[slotOf(name)];
     }
     menu.insertAction(before, action);
     return action;
@@ -65,13 +65,13 @@ QAction* MainMenus::AddItem(Name name, const QString& text, const QKeySequence& 
 QAction* MainMenus::AddLastItem(Name name, const QString& text, const QKeySequence& shortcut)
 {
     QMenu& menu = Menu(name);
-    Q_ASSERT(m_lastItems[Slot(name)] == nullptr);
+    Q_ASSERT(m_lastItems[slotOf(name)] == nullptr);
     if (!menu.actions().isEmpty())
-        m_lastSeparators[Slot(name)] = menu.addSeparator();
+        m_lastSeparators[slotOf(name)] = menu.addSeparator();
     auto* action = new QAction(text, &menu);
     action->setShortcut(shortcut);
     menu.addAction(action);
-    m_lastItems[Slot(name)] = action;
+    m_lastItems[slotOf(name)] = action;
     return action;
 }
 
@@ -80,7 +80,7 @@ bool MainMenus::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
         event->type() == QEvent::ActionChanged)
         if (auto* menu = qobject_cast<QMenu*>(watched))
-            ShowWhenFilled(*menu);
+            showWhenFilled(*menu);
     return QObject::eventFilter(watched, event);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int ExitUsage = 64;
 
-QString UsageText()
+QString usageText()
 {
     return QStringLiteral(
         "用法：selvaro [选项] [目录]\n"
@@ -36,7 +36,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments, const QString& 
     ProgramOptions options;
     const auto wrong = [&](const QString& problem) {
         options.exitStatus = ExitUsage;
-        options.errors = QStringLiteral("selvaro：%1\n\n").arg(problem) + UsageText();
+        options.errors = QStringLiteral("selvaro：%1\n\n").arg(problem) + usageText();
         return options;
     };
     if (!parser.parse(arguments)) {
@@ -48,7 +48,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments, const QString& 
     }
     if (parser.isSet(help)) {
         options.exitStatus = 0;
-        options.output = UsageText();
+        options.output = usageText();
         return options;
     }
     if (parser.isSet(showVersion)) {

@@ -8,7 +8,7 @@ namespace selvaro {
 
 namespace {
 
-QPixmap DrawIcon(int size)
+QPixmap drawIcon(int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -43,8 +43,8 @@ QPixmap DrawIcon(int size)
 QIcon WindowIcon()
 {
     QIcon icon;
-    icon.addPixmap(DrawIcon(32));
-    icon.addPixmap(DrawIcon(16));
+    icon.addPixmap(drawIcon(32));
+    icon.addPixmap(drawIcon(16));
     return icon;
 }
 

@@ -10,7 +10,7 @@ namespace selvaro::WindowMemory {
 
 namespace {
 
-QSettings UserSettings()
+QSettings userSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Selvaro"), QStringLiteral("selvaro"));
 }
@@ -22,7 +22,7 @@ const QString ColumnsKey = QStringLiteral("window/columnWidths");
 
 bool Restore(QWidget& window, FlexGrid& list)
 {
-    const QSettings settings = UserSettings();
+    const QSettings settings = userSettings();
     const QList<QVariant> stored = settings.value(ColumnsKey).toList();
     QList<int> widths;
     for (const QVariant& width : stored)
@@ -36,7 +36,7 @@ bool Restore(QWidget& window, FlexGrid& list)
 
 void Remember(const QWidget& window, const FlexGrid& list)
 {
-    QSettings settings = UserSettings();
+    QSettings settings = userSettings();
     settings.setValue(GeometryKey, window.saveGeometry());
     QList<QVariant> widths;
     for (const int width : list.ColumnWidths())

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool HasDisplay()
+bool hasDisplay()
 {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(variable);
@@ -27,13 +27,13 @@ bool HasDisplay()
     return false;
 }
 
-void Print(std::FILE* stream, const QString& text)
+void print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-QStringList Arguments(int argc, char* argv[])
+QStringList argumentsOf(int argc, char* argv[])
 {
     QStringList arguments;
     for (int index = 0; index < argc; ++index)
@@ -47,14 +47,14 @@ int main(int argc, char* argv[])
 {
     // The command line is read before anything needs a display, so --help
     // and --version work on a server without one.
-    const selvaro::ProgramOptions options = selvaro::ParseProgramOptions(Arguments(argc, argv), QStringLiteral(SELVARO_VERSION));
+    const selvaro::ProgramOptions options = selvaro::ParseProgramOptions(argumentsOf(argc, argv), QStringLiteral(SELVARO_VERSION));
     if (options.exitStatus) {
-        Print(stdout, options.output);
-        Print(stderr, options.errors);
+        print(stdout, options.output);
+        print(stderr, options.errors);
         return *options.exitStatus;
     }
 
-    if (!HasDisplay()) {
+    if (!hasDisplay()) {
         const QString program = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "selvaro")).absoluteFilePath();
         std::fprintf(stderr,
                      "selvaro: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "

@@ -32,7 +32,7 @@ const QString Writing = QStringLiteral("无法写入");
 // The file a chain of symbolic links at `path` leads to (the path itself when
 // it is no link). The write goes there, so every link stays a link; a link
 // to nothing makes its file.
-Result<QString> FollowLinks(const QString& path, const QString& kind)
+Result<QString> followLinks(const QString& path, const QString& kind)
 {
     QString current = QFileInfo(path).absoluteFilePath();
     for (int hops = 0; hops < 40; ++hops) {
@@ -54,7 +54,7 @@ Result<QString> FollowLinks(const QString& path, const QString& kind)
 // Extended attributes (an access control list, say) that a new file would
 // not carry over. The security label every file has on some systems is
 // given to a new file by its folder as well.
-bool HasExtendedAttributes(const QByteArray& name)
+bool hasExtendedAttributes(const QByteArray& name)
 {
     const ssize_t size = ::llistxattr(name.constData(), nullptr, 0);
     if (size <= 0)
@@ -113,7 +113,7 @@ private:
 // Gives the scratch file the existing file's owner, group and mode. False
 // when the system does not let us (another user's file, a group we are not
 // in): then only an in-place rewrite keeps them.
-std::optional<int> CarryOverOwnership(int fd, const struct stat& existing)
+std::optional<int> carryOverOwnership(int fd, const struct stat& existing)
 {
     struct stat mine {};
     if (::fstat(fd, &mine) != 0)
@@ -135,7 +135,7 @@ std::optional<int> CarryOverOwnership(int fd, const struct stat& existing)
 // Writes a new file beside the target and renames it into place. No value
 // when the new file could not carry the existing one's owner, group and mode
 // (or the folder takes no new file): the caller rewrites in place instead.
-std::optional<Status> WriteBeside(const QString& shownPath, const QString& target, const struct stat* existing,
+std::optional<Status> writeBeside(const QString& shownPath, const QString& target, const struct stat* existing,
                                   const ByteProducer& produce, const DurableWriteOptions& options)
 {
     const QString& kind = options.fileKind;
@@ -153,7 +153,7 @@ std::optional<Status> WriteBeside(const QString& shownPath, const QString& targe
         return failure(failed);
     }
     if (existing) {
-        const std::optional<int> carried = CarryOverOwnership(scratch.fd.get(), *existing);
+        const std::optional<int> carried = carryOverOwnership(scratch.fd.get(), *existing);
         if (!carried)
             return std::nullopt;
         if (*carried != 0)
@@ -207,7 +207,7 @@ Status WriteFileDurably(const QString& path, const ByteProducer& produce, const 
 {
     IgnoreFileSizeLimitSignal();
     const QString& kind = options.fileKind;
-    const Result<QString> followed = FollowLinks(path, kind);
+    const Result<QString> followed = followLinks(path, kind);
     if (!followed)
         return followed.failure();
     const QString& target = followed.value();
@@ -217,7 +217,7 @@ Status WriteFileDurably(const QString& path, const ByteProducer& produce, const 
     if (::lstat(name.constData(), &existing) != 0) {
         if (errno != ENOENT)
             return FileFailure(Writing, kind, path, errno);
-        return WriteBeside(path, target, nullptr, produce, options).value();
+        return writeBeside(path, target, nullptr, produce, options).value();
     }
     if (std::optional<Failure> refused = NotRegularFileFailure(existing.st_mode, path, kind, Writing))
         return *refused;
@@ -228,8 +228,8 @@ Status WriteFileDurably(const QString& path, const ByteProducer& produce, const 
     if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
         return FileFailure(Writing, kind, path, errno);
 
-    if (existing.st_nlink == 1 && !HasExtendedAttributes(name)) {
-        if (std::optional<Status> replaced = WriteBeside(path, target, &existing, produce, options))
+    if (existing.st_nlink == 1 && !hasExtendedAttributes(name)) {
+        if (std::optional<Status> replaced = writeBeside(path, target, &existing, produce, options))
             return *replaced;
     }
     return RewriteInPlace(path, target, produce, options);

@@ -26,7 +26,7 @@ const QString Writing = QStringLiteral("无法写入");
 // Where the copy of the old bytes may go: beside the file, or, when its
 // folder is closed to us (a folder of the media server's), in the operator's
 // own data folder under a name that tells which file it copies.
-QStringList CopyPlaces(const QString& target)
+QStringList copyPlaces(const QString& target)
 {
     QStringList places{target + QStringLiteral(".selvaro-old")};
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -38,7 +38,7 @@ QStringList CopyPlaces(const QString& target)
     return places;
 }
 
-bool FolderClosed(int number)
+bool folderClosed(int number)
 {
     return number == EACCES || number == EPERM || number == EROFS || number == ENOENT;
 }
@@ -53,7 +53,7 @@ public:
     // Keeps `old` in a synced copy; the failure names the copy and `shownPath`.
     Status Keep(const QString& shownPath, const QString& target, const QByteArray& old, const QString& kind)
     {
-        const QStringList places = CopyPlaces(target);
+        const QStringList places = copyPlaces(target);
         for (qsizetype i = 0; i < places.size(); ++i) {
             const QString& place = places[i];
             const bool last = i + 1 == places.size();
@@ -76,7 +76,7 @@ public:
                                    QStringLiteral("上次的写入没有完成，原内容的副本“%1”还在；请核对后移走它")
                                        .arg(QDir::toNativeSeparators(place)));
             }
-            if (!FolderClosed(failed) || last)
+            if (!folderClosed(failed) || last)
                 return FileFailure(Writing, kind, shownPath, failed,
                                    QStringLiteral("无法保存原内容的副本“%1”：%2")
                                        .arg(QDir::toNativeSeparators(place), ErrnoText(failed)));
@@ -130,7 +130,7 @@ private:
 
 // Puts the old bytes back after a failed rewrite: they fit where they were,
 // so this needs no new room on the disk.
-int Restore(int fd, const QByteArray& old)
+int restore(int fd, const QByteArray& old)
 {
     if (const int failed = WriteAllAt(fd, old, 0); failed != 0)
         return failed;
@@ -178,7 +178,7 @@ Status RewriteInPlace(const QString& shownPath, const QString& target, const Byt
     }
 
     if (!status.ok()) {
-        if (Restore(fd.get(), old) != 0) {
+        if (restore(fd.get(), old) != 0) {
             const Failure& failure = status.failure();
             return Failure{failure.number, failure.description
                                                + QStringLiteral("；原内容保存在“%1”")

@@ -14,12 +14,12 @@ namespace selvaro {
 namespace {
 
 // The errno a path holding something other than a regular file fails with.
-int NotRegularError(mode_t mode)
+int notRegularError(mode_t mode)
 {
     return S_ISDIR(mode) ? EISDIR : EINVAL;
 }
 
-RegularFileOpening Failed(int error, mode_t found = 0)
+RegularFileOpening failedOpening(int error, mode_t found = 0)
 {
     RegularFileOpening opening;
     opening.error = error;
@@ -57,27 +57,27 @@ std::optional<mode_t> SpecialFileAt(const QString& path)
 RegularFileOpening OpenRegularFile(const QString& path)
 {
     if (path.isEmpty())
-        return Failed(ENOENT);
+        return failedOpening(ENOENT);
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0)
-        return Failed(errno);
+        return failedOpening(errno);
     if (!S_ISREG(info.st_mode))
-        return Failed(NotRegularError(info.st_mode), info.st_mode);
+        return failedOpening(notRegularError(info.st_mode), info.st_mode);
 
     // O_NONBLOCK: should a FIFO take the file's place after the check, the
     // open still returns at once, and the second check refuses it.
     RegularFileOpening opening;
     opening.fd = FileDescriptor(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!opening.fd.valid())
-        return Failed(errno);
+        return failedOpening(errno);
     if (::fstat(opening.fd.get(), &info) != 0)
-        return Failed(errno);
+        return failedOpening(errno);
     if (!S_ISREG(info.st_mode))
-        return Failed(NotRegularError(info.st_mode), info.st_mode);
+        return failedOpening(notRegularError(info.st_mode), info.st_mode);
     const int flags = ::fcntl(opening.fd.get(), F_GETFL);
     if (flags == -1 || ::fcntl(opening.fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
-        return Failed(errno);
+        return failedOpening(errno);
     return opening;
 }
 

@@ -18,7 +18,7 @@ constexpr auto CodecFlags = QStringConverter::Flag::Stateless;
 
 // The first character of `text` that the code page cannot hold; a surrogate
 // pair counts as one character.
-QStringView FirstUnencodable(QStringView text)
+QStringView firstUnencodable(QStringView text)
 {
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype length =
@@ -33,7 +33,7 @@ QStringView FirstUnencodable(QStringView text)
     return {};
 }
 
-QString DescribeCharacter(QStringView character)
+QString describeCharacter(QStringView character)
 {
     if (character.isEmpty())
         return QStringLiteral("某个字符");
@@ -56,7 +56,7 @@ Result<QByteArray> EncodeCodePage936(QStringView text)
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError()) {
         return Failure{EILSEQ,
-                       QStringLiteral("字符%1无法以代码页 936 (GBK) 保存").arg(DescribeCharacter(FirstUnencodable(text)))};
+                       QStringLiteral("字符%1无法以代码页 936 (GBK) 保存").arg(describeCharacter(firstUnencodable(text)))};
     }
     return bytes;
 }

@@ -7,7 +7,7 @@ namespace selvaro {
 
 namespace {
 
-QByteArrayView LineEndingOf(const QList<ProfileLine>& lines, QByteArrayView file)
+QByteArrayView lineEndingOf(const QList<ProfileLine>& lines, QByteArrayView file)
 {
     for (const ProfileLine& line : lines) {
         if (line.hasLineEnding())
@@ -16,7 +16,7 @@ QByteArrayView LineEndingOf(const QList<ProfileLine>& lines, QByteArrayView file
     return "\r\n";
 }
 
-QByteArray KeyLine(QByteArrayView key, QByteArrayView value)
+QByteArray formatKeyLine(QByteArrayView key, QByteArrayView value)
 {
     QByteArray line;
     line.reserve(key.size() + 1 + value.size());
@@ -30,7 +30,7 @@ QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArray
                          ProfileEncoding encoding)
 {
     const QList<ProfileLine> lines = SplitProfileLines(file, encoding);
-    const QByteArrayView ending = LineEndingOf(lines, file);
+    const QByteArrayView ending = lineEndingOf(lines, file);
     const ProfileKeyPlace place = FindProfileKey(lines, section, key, encoding);
     QByteArray result;
     result.reserve(file.size() + section.size() + key.size() + value.size() + 8);
@@ -38,7 +38,7 @@ QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArray
     if (place.keyLine) {
         const ProfileLine& line = lines[*place.keyLine];
         result.append(file.first(line.begin));
-        result.append(KeyLine(line.name, value));
+        result.append(formatKeyLine(line.name, value));
         result.append(file.sliced(line.contentEnd));
         return result;
     }
@@ -48,7 +48,7 @@ QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArray
         result.append(file.first(after.end));
         if (!after.hasLineEnding())
             result.append(ending);
-        result.append(KeyLine(key, value));
+        result.append(formatKeyLine(key, value));
         // The new line takes over the ending the line before it lacked, so a
         // file without a final line break keeps lacking one.
         if (after.hasLineEnding())
@@ -62,7 +62,7 @@ QByteArray SetProfileKey(QByteArrayView file, QByteArrayView section, QByteArray
     if (file.size() > ByteOrderMarkSize(file) && file.back() != '\n' && file.back() != '\r')
         result.append(ending);
     result.append('[').append(section).append(']').append(ending);
-    result.append(KeyLine(key, value)).append(ending);
+    result.append(formatKeyLine(key, value)).append(ending);
     return result;
 }
 

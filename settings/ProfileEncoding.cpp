@@ -13,7 +13,7 @@ namespace {
 
 constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 
-bool IsContinuation(char byte)
+bool isContinuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
@@ -83,7 +83,7 @@ qsizetype CharacterLength(QByteArrayView bytes, qsizetype at, ProfileEncoding en
     const auto lead = static_cast<unsigned char>(bytes[at]);
     const qsizetype wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     qsizetype length = 1;
-    while (length < wanted && at + length < bytes.size() && IsContinuation(bytes[at + length]))
+    while (length < wanted && at + length < bytes.size() && isContinuation(bytes[at + length]))
         ++length;
     return length;
 }

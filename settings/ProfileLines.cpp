@@ -5,25 +5,25 @@ namespace selvaro {
 
 namespace {
 
-bool IsBlank(char byte)
+bool isBlank(char byte)
 {
     return byte == ' ' || byte == '\t';
 }
 
 // Neither blank can be the trail byte of a double-byte character, so trimming
 // byte by byte is safe.
-QByteArrayView TrimBlanks(QByteArrayView text)
+QByteArrayView trimBlanks(QByteArrayView text)
 {
-    while (!text.isEmpty() && IsBlank(text.front()))
+    while (!text.isEmpty() && isBlank(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && IsBlank(text.back()))
+    while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
 }
 
 // Where the first `wanted` character of `text` is, stepping over double-byte
 // characters whose trail byte may equal it; -1 when there is none.
-qsizetype FindCharacter(QByteArrayView text, char wanted, ProfileEncoding encoding)
+qsizetype findCharacter(QByteArrayView text, char wanted, ProfileEncoding encoding)
 {
     for (qsizetype at = 0; at < text.size(); at += CharacterLength(text, at, encoding)) {
         if (text[at] == wanted)
@@ -32,9 +32,9 @@ qsizetype FindCharacter(QByteArrayView text, char wanted, ProfileEncoding encodi
     return -1;
 }
 
-void Classify(QByteArrayView content, ProfileLine& line, ProfileEncoding encoding)
+void classify(QByteArrayView content, ProfileLine& line, ProfileEncoding encoding)
 {
-    const QByteArrayView trimmed = TrimBlanks(content);
+    const QByteArrayView trimmed = trimBlanks(content);
     if (trimmed.isEmpty()) {
         line.kind = ProfileLine::Kind::Blank;
     } else if (trimmed.front() == ';') {
@@ -43,13 +43,13 @@ void Classify(QByteArrayView content, ProfileLine& line, ProfileEncoding encodin
         // The name ends at the first "]"; what follows it is ignored. A line
         // that never closes its bracket names the rest of the line.
         const QByteArrayView inside = trimmed.sliced(1);
-        const qsizetype close = FindCharacter(inside, ']', encoding);
+        const qsizetype close = findCharacter(inside, ']', encoding);
         line.kind = ProfileLine::Kind::Section;
-        line.name = TrimBlanks(close < 0 ? inside : inside.first(close));
-    } else if (const qsizetype equals = FindCharacter(trimmed, '=', encoding); equals >= 0) {
+        line.name = trimBlanks(close < 0 ? inside : inside.first(close));
+    } else if (const qsizetype equals = findCharacter(trimmed, '=', encoding); equals >= 0) {
         line.kind = ProfileLine::Kind::Key;
-        line.name = TrimBlanks(trimmed.first(equals));
-        line.value = TrimBlanks(trimmed.sliced(equals + 1));
+        line.name = trimBlanks(trimmed.first(equals));
+        line.value = trimBlanks(trimmed.sliced(equals + 1));
     } else {
         line.kind = ProfileLine::Kind::Text;
     }
@@ -78,7 +78,7 @@ QList<ProfileLine> SplitProfileLines(QByteArrayView file, ProfileEncoding encodi
         line.begin = begin;
         line.contentEnd = contentEnd;
         line.end = end;
-        Classify(file.sliced(begin, contentEnd - begin), line, encoding);
+        classify(file.sliced(begin, contentEnd - begin), line, encoding);
         lines.append(line);
         begin = end;
     }

@@ -5,7 +5,7 @@ namespace selvaro {
 
 namespace {
 
-char FoldAsciiCase(char byte)
+char foldAsciiCase(char byte)
 {
     return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
 }
@@ -20,7 +20,7 @@ bool SameProfileName(QByteArrayView left, QByteArrayView right, ProfileEncoding 
         if (CharacterLength(right, at, encoding) != length)
             return false;
         if (length == 1) {
-            if (FoldAsciiCase(left[at]) != FoldAsciiCase(right[at]))
+            if (foldAsciiCase(left[at]) != foldAsciiCase(right[at]))
                 return false;
         } else if (left.sliced(at, length) != right.sliced(at, length)) {
             return false;

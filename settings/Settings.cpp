@@ -27,7 +27,7 @@ constexpr qsizetype WrittenValueCharacters = 128;
 
 // The part of `value` that is written: up to an embedded NUL, at most 128
 // characters, never half of a surrogate pair.
-QStringView WrittenPart(QStringView value)
+QStringView writtenPart(QStringView value)
 {
     if (const qsizetype nul = value.indexOf(QChar(u'\0')); nul >= 0)
         value.truncate(nul);
@@ -42,7 +42,7 @@ QStringView WrittenPart(QStringView value)
 
 // Only spaces, as the reader's buffer was padded with them; the file's own
 // blanks around the value are gone already.
-QString TrimSpaces(QStringView text)
+QString trimSpaces(QStringView text)
 {
     while (!text.isEmpty() && text.front() == u' ')
         text = text.sliced(1);
@@ -51,7 +51,7 @@ QString TrimSpaces(QStringView text)
     return text.toString();
 }
 
-Failure NotWritten(const QString& file, const QString& why, int number)
+Failure notWritten(const QString& file, const QString& why, int number)
 {
     return Failure{number, QStringLiteral("设置文件“%1”未写入：%2").arg(QDir::toNativeSeparators(file), why)};
 }
@@ -60,7 +60,7 @@ Failure NotWritten(const QString& file, const QString& why, int number)
 // blanks (the reader trims them), holding a line break, or holding the
 // character that ends them. Such a name would break the file's lines or add
 // a new entry at every write.
-bool IsUsableName(QStringView name, QChar terminator)
+bool isUsableName(QStringView name, QChar terminator)
 {
     const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
     if (name.isEmpty() || isBlank(name.front()) || isBlank(name.back()))
@@ -78,14 +78,14 @@ struct WorkingFile
     std::optional<Utf16Profile> utf16;
 };
 
-Result<WorkingFile> Working(QByteArray raw, const QString& file)
+Result<WorkingFile> workingCopy(QByteArray raw, const QString& file)
 {
     const std::optional<Utf16Profile> utf16 = Utf16ProfileOf(raw);
     if (!utf16)
         return WorkingFile{std::move(raw), std::nullopt};
     Result<QByteArray> converted = Utf16ToWorkingBytes(raw, *utf16);
     if (!converted)
-        return NotWritten(file, converted.failure().description, converted.failure().number);
+        return notWritten(file, converted.failure().description, converted.failure().number);
     return WorkingFile{std::move(converted).value(), utf16};
 }
 
@@ -96,7 +96,7 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
     const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
     if (!loaded || !loaded.value())
         return {};
-    const Result<WorkingFile> working = Working(*loaded.value(), file);
+    const Result<WorkingFile> working = workingCopy(*loaded.value(), file);
     if (!working)
         return {};
     const QByteArray& bytes = working.value().bytes;
@@ -118,7 +118,7 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
     QString value = DecodeProfileText(stored, encoding);
     if (const qsizetype nul = value.indexOf(QChar(u'\0')); nul >= 0)
         value.truncate(nul);
-    return TrimSpaces(value);
+    return trimSpaces(value);
 }
 
 std::optional<Failure> SettingsFileRefused(const QString& file)
@@ -131,20 +131,20 @@ std::optional<Failure> SettingsFileRefused(const QString& file)
 
 Status WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    if (!IsUsableName(section, u']'))
-        return NotWritten(file, QStringLiteral("节名“%1”不能写入设置文件").arg(section), EINVAL);
-    if (!IsUsableName(key, u'=') || key.front() == u';' || key.front() == u'[')
-        return NotWritten(file, QStringLiteral("键名“%1”不能写入设置文件").arg(key), EINVAL);
+    if (!isUsableName(section, u']'))
+        return notWritten(file, QStringLiteral("节名“%1”不能写入设置文件").arg(section), EINVAL);
+    if (!isUsableName(key, u'=') || key.front() == u';' || key.front() == u'[')
+        return notWritten(file, QStringLiteral("键名“%1”不能写入设置文件").arg(key), EINVAL);
 
-    const QStringView written = WrittenPart(value);
+    const QStringView written = writtenPart(value);
     // A line break would add lines of its own to the media server's file.
     if (written.contains(u'\r') || written.contains(u'\n'))
-        return NotWritten(file, QStringLiteral("%1 的值含有换行符").arg(key), EINVAL);
+        return notWritten(file, QStringLiteral("%1 的值含有换行符").arg(key), EINVAL);
 
     const Result<std::optional<QByteArray>> loaded = LoadProfileFile(file);
     if (!loaded)
         return loaded.failure();
-    const Result<WorkingFile> working = Working(loaded.value().value_or(QByteArray()), file);
+    const Result<WorkingFile> working = workingCopy(loaded.value().value_or(QByteArray()), file);
     if (!working)
         return working.failure();
     const QByteArray& before = working.value().bytes;
@@ -152,13 +152,13 @@ Status WriteSetting(const QString& file, const QString& section, const QString& 
 
     const Result<QByteArray> sectionBytes = EncodeProfileText(section, encoding);
     if (!sectionBytes)
-        return NotWritten(file, sectionBytes.failure().description, sectionBytes.failure().number);
+        return notWritten(file, sectionBytes.failure().description, sectionBytes.failure().number);
     const Result<QByteArray> keyBytes = EncodeProfileText(key, encoding);
     if (!keyBytes)
-        return NotWritten(file, keyBytes.failure().description, keyBytes.failure().number);
+        return notWritten(file, keyBytes.failure().description, keyBytes.failure().number);
     const Result<QByteArray> valueBytes = EncodeProfileText(written, encoding);
     if (!valueBytes)
-        return NotWritten(file, valueBytes.failure().description, valueBytes.failure().number);
+        return notWritten(file, valueBytes.failure().description, valueBytes.failure().number);
 
     const QByteArray after =
         SetProfileKey(before, sectionBytes.value(), keyBytes.value(), valueBytes.value(), encoding);

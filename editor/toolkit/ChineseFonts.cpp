@@ -7,7 +7,7 @@ namespace selvaro {
 
 namespace {
 
-QString SongtiFamily()
+QString songtiFamily()
 {
     static const QString family = [] {
         const QStringList preferred = {
@@ -32,7 +32,7 @@ QString SongtiFamily()
 QFont SongtiFont(int pointSize)
 {
     QFont font;
-    const QString family = SongtiFamily();
+    const QString family = songtiFamily();
     if (!family.isEmpty())
         font.setFamilies({family});
     font.setPointSize(pointSize);

@@ -19,7 +19,7 @@ namespace {
 // against 9.2 s on 8000 x 8000) and needs no whole copy.
 constexpr std::int64_t TwoStepPixels = std::int64_t{8192} * 8192;
 
-Failure TooLarge(const QString& path, const QSize& size)
+Failure tooLarge(const QString& path, const QSize& size)
 {
     const double megapixels = double(size.width()) * double(size.height()) / 1e6;
     return Failure{ToolkitError::OutOfMemory,
@@ -55,7 +55,7 @@ Result<QImage> ImageFileLoader::LoadPicture(const QString& path, const QSize& fi
     const QSize size = reader.size();
     const std::int64_t pixels = size.isValid() ? std::int64_t{size.width()} * size.height() : 0;
     if (pixels > MaxPicturePixels)
-        return TooLarge(path, size);
+        return tooLarge(path, size);
     const bool fit = fitInto.isValid() && !fitInto.isEmpty();
     const QImage::Format decodedFormat = reader.imageFormat();
     const bool twoSteps = fit && pixels > TwoStepPixels && decodedFormat != QImage::Format_Invalid

@@ -21,12 +21,12 @@ namespace {
 
 using namespace selvaro;
 
-void Say(const QString& line)
+void say(const QString& line)
 {
     std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
 }
 
-int Fail(const QString& line)
+int fail(const QString& line)
 {
     std::fprintf(stderr, "selvaro-demo: %s\n", line.toLocal8Bit().constData());
     return 1;
@@ -34,7 +34,7 @@ int Fail(const QString& line)
 
 // A poster is written whole and synced, or not at all; a picture already
 // at its path is never replaced.
-Status WritePoster(const demo::DemoMovie& movie, const QString& path)
+Status writePoster(const demo::DemoMovie& movie, const QString& path)
 {
     QByteArray png;
     QBuffer buffer(&png);
@@ -60,41 +60,41 @@ int main(int argc, char* argv[])
     }
     const QDir programFolder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     if (!programFolder.exists())
-        return Fail(QStringLiteral("no such folder: %1").arg(programFolder.path()));
+        return fail(QStringLiteral("no such folder: %1").arg(programFolder.path()));
 
     const QString pictureFolder = programFolder.filePath(QStringLiteral("demo-pictures"));
     const QString movieFolder = programFolder.filePath(QStringLiteral("demo-movies"));
     if (!QDir().mkpath(pictureFolder) || !QDir().mkpath(movieFolder))
-        return Fail(QStringLiteral("cannot create the demo folders in %1").arg(programFolder.path()));
+        return fail(QStringLiteral("cannot create the demo folders in %1").arg(programFolder.path()));
 
     for (const demo::DemoMovie& movie : demo::DemoMovies()) {
         const QString path = QDir(pictureFolder).filePath(movie.pictureFile);
         if (QFileInfo::exists(path))
             continue;
-        if (Status written = WritePoster(movie, path); !written)
-            return Fail(FailureMessage(written.failure()));
+        if (Status written = writePoster(movie, path); !written)
+            return fail(FailureMessage(written.failure()));
     }
 
     const QString settingsPath = programFolder.filePath(QString::fromUtf8(SettingsFileName));
     if (QFileInfo::exists(settingsPath)) {
-        Say(QStringLiteral("kept the existing settings file %1").arg(settingsPath));
+        say(QStringLiteral("kept the existing settings file %1").arg(settingsPath));
     } else {
         const QString section = QString::fromUtf8(SettingsSection);
         for (const auto& [key, value] : {std::pair{PictureFolderKey, pictureFolder}, std::pair{MovieFolderKey, movieFolder}}) {
             if (Status written = WriteSetting(settingsPath, section, QString::fromUtf8(key), value); !written)
-                return Fail(FailureMessage(written.failure()));
+                return fail(FailureMessage(written.failure()));
         }
-        Say(QStringLiteral("wrote the demo settings file %1").arg(settingsPath));
+        say(QStringLiteral("wrote the demo settings file %1").arg(settingsPath));
     }
 
     const QString catalogPath = programFolder.filePath(QString::fromUtf8(CatalogFileName));
     if (QFileInfo::exists(catalogPath)) {
-        Say(QStringLiteral("kept the existing catalog %1").arg(catalogPath));
+        say(QStringLiteral("kept the existing catalog %1").arg(catalogPath));
         return 0;
     }
     Result<CatalogConnection> catalog = OpenCatalog(programFolder.path());
     if (!catalog)
-        return Fail(FailureMessage(catalog.failure()));
+        return fail(FailureMessage(catalog.failure()));
     for (const demo::DemoMovie& movie : demo::DemoMovies()) {
         // Local folders are joined with "/", so the paths open as they are.
         const MovieRecord record{movie.type,
@@ -106,10 +106,10 @@ int main(int argc, char* argv[])
                                  movie.synopsis};
         const Result<WriteOutcome> appended = AppendMovie(catalog.value(), record);
         if (!appended)
-            return Fail(FailureMessage(appended.failure()));
+            return fail(FailureMessage(appended.failure()));
         if (appended.value() != WriteOutcome::Done)
-            return Fail(QStringLiteral("the catalog's triggers dropped the movie %1").arg(record.name));
+            return fail(QStringLiteral("the catalog's triggers dropped the movie %1").arg(record.name));
     }
-    Say(QStringLiteral("wrote the demo catalog %1 (%2 movies)").arg(catalogPath).arg(demo::DemoMovies().size()));
+    say(QStringLiteral("wrote the demo catalog %1 (%2 movies)").arg(catalogPath).arg(demo::DemoMovies().size()));
     return 0;
 }

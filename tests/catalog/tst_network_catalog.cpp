@@ -23,13 +23,13 @@ using namespace std::chrono_literals;
 namespace {
 
 // The kernel's escape for a space in a mount table.
-QByteArray MountField(const QString& path)
+QByteArray mountField(const QString& path)
 {
     return QFile::encodeName(path).replace(' ', "\\040");
 }
 
 // Bytes 18 and 19 of an SQLite file: 1 1 for the rollback journal, 2 2 for WAL.
-QByteArray JournalBytes(const QString& filePath)
+QByteArray journalBytes(const QString& filePath)
 {
     return fileBytes(filePath).mid(18, 2);
 }
@@ -92,13 +92,13 @@ void NetworkCatalogTest::init()
     QFile table(m_mountTable);
     QVERIFY(table.open(QIODevice::WriteOnly));
     const QByteArray mounts = "/dev/vda1 / ext4 rw,relatime 0 0\n"
-                              "srv:/export/media " + MountField(root + "/nfs") + " nfs4 rw,vers=4.2 0 0\n"
-                              "//nas/公共 " + MountField(root + "/net share") + " cifs rw,vers=3.1.1 0 0\n"
-                              "//nas/old " + MountField(root + "/smb3") + " smb3 rw 0 0\n"
-                              "srv:/export/v3 " + MountField(root + "/nfs3") + " nfs rw,vers=3 0 0\n"
-                              "/dev/vdb1 " + MountField(root + "/nfs/local") + " ext4 rw 0 0\n"
-                              "srv:/export/gone " + MountField(root + "/remounted") + " nfs4 rw 0 0\n"
-                              "tmpfs " + MountField(root + "/remounted") + " tmpfs rw 0 0\n";
+                              "srv:/export/media " + mountField(root + "/nfs") + " nfs4 rw,vers=4.2 0 0\n"
+                              "//nas/公共 " + mountField(root + "/net share") + " cifs rw,vers=3.1.1 0 0\n"
+                              "//nas/old " + mountField(root + "/smb3") + " smb3 rw 0 0\n"
+                              "srv:/export/v3 " + mountField(root + "/nfs3") + " nfs rw,vers=3 0 0\n"
+                              "/dev/vdb1 " + mountField(root + "/nfs/local") + " ext4 rw 0 0\n"
+                              "srv:/export/gone " + mountField(root + "/remounted") + " nfs4 rw 0 0\n"
+                              "tmpfs " + mountField(root + "/remounted") + " tmpfs rw 0 0\n";
     QVERIFY(table.write(mounts) == mounts.size());
 }
 
@@ -147,7 +147,7 @@ void NetworkCatalogTest::networkMountIsFound()
     QCOMPARE(mount ? mount->source : QString(), source);
     QVERIFY(!opened.value().walSwitchedOff());
     // A catalog made on a share is made with the rollback journal.
-    QCOMPARE(JournalBytes(opened.value().filePath()), RollbackJournal);
+    QCOMPARE(journalBytes(opened.value().filePath()), RollbackJournal);
 }
 
 void NetworkCatalogTest::walCatalogOnNetworkIsSwitchedBack_data()
@@ -178,7 +178,7 @@ void NetworkCatalogTest::walCatalogOnNetworkIsSwitchedBack()
                  WriteOutcome::Done);
         QCOMPARE(QFileInfo::exists(path + QStringLiteral("-wal")), !switched);
     }
-    QCOMPARE(JournalBytes(path), switched ? RollbackJournal : Wal);
+    QCOMPARE(journalBytes(path), switched ? RollbackJournal : Wal);
     const QList<QStringList> after = readRows(path, QString::fromUtf8(WholeTable));
     QCOMPARE(after.mid(0, 2), before);
     QCOMPARE(after.size(), 3);
@@ -203,7 +203,7 @@ void NetworkCatalogTest::walCatalogInUseIsRefusedUnchanged()
                  qPrintable(description));
         other.exec(QStringLiteral("COMMIT"));
     }
-    QCOMPARE(JournalBytes(path), Wal);
+    QCOMPARE(journalBytes(path), Wal);
     QCOMPARE(readRows(path, QString::fromUtf8(WholeTable)), before);
 }
 

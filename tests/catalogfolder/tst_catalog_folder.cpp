@@ -21,14 +21,14 @@ using selvaro::test::ActAsOrdinaryUser;
 
 namespace {
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Folders an ordinary user may enter, as QTemporaryDir's 0700 would not let.
-bool OpenToOthers(const QString& path)
+bool openToOthers(const QString& path)
 {
     return ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
 }
@@ -91,7 +91,7 @@ void CatalogFolderTest::startFolder()
     if (programHolds == QLatin1String("@link"))
         QVERIFY(QFile::link(rootDir.filePath(QStringLiteral("nowhere.mdb")), CatalogFileIn(programFolder)));
     else if (!programHolds.isEmpty())
-        QVERIFY(WriteFile(QDir(programFolder).filePath(programHolds), "x"));
+        QVERIFY(writeFile(QDir(programFolder).filePath(programHolds), "x"));
 
     const QDir::Filters before = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     const QStringList programEntries = QDir(programFolder).entryList(before);
@@ -136,13 +136,13 @@ void CatalogFolderTest::inspect()
     QVERIFY(root.isValid());
     QString folder = QDir(root.path()).filePath(QStringLiteral("media"));
     if (layout == QLatin1String("file"))
-        QVERIFY(WriteFile(folder, "not a folder"));
+        QVERIFY(writeFile(folder, "not a folder"));
     else if (layout != QLatin1String("missing") && !layout.isEmpty())
         QVERIFY(QDir().mkdir(folder));
     if (layout == QLatin1String("catalog"))
         QVERIFY(OpenCatalog(folder));
     if (layout == QLatin1String("settings"))
-        QVERIFY(WriteFile(SettingsFileIn(folder), "[x]\r\n"));
+        QVERIFY(writeFile(SettingsFileIn(folder), "[x]\r\n"));
     if (layout.isEmpty())
         folder.clear();
 
@@ -187,7 +187,7 @@ void CatalogFolderTest::inspectAsOrdinaryUser()
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    QVERIFY(OpenToOthers(root.path()));
+    QVERIFY(openToOthers(root.path()));
     const QString folder = QDir(root.path()).filePath(QStringLiteral("media"));
     QVERIFY(QDir().mkdir(folder));
     if (catalogMode != 0) {
@@ -226,7 +226,7 @@ void CatalogFolderTest::memory()
     QVERIFY(memory.Remember(QStringLiteral("/srv/媒体/共享 2")));
     QCOMPARE(FolderMemory(memory.FilePath()).LastFolder(), QStringLiteral("/srv/媒体/共享 2"));
 
-    QVERIFY(WriteFile(QDir(root.path()).filePath(QStringLiteral("blocked")), "a file, not a folder"));
+    QVERIFY(writeFile(QDir(root.path()).filePath(QStringLiteral("blocked")), "a file, not a folder"));
     const FolderMemory blocked(QDir(root.path()).filePath(QStringLiteral("blocked/selvaro.conf")));
     QVERIFY(!blocked.Remember(QStringLiteral("/srv")));
     QCOMPARE(blocked.LastFolder(), QString());
@@ -246,7 +246,7 @@ void CatalogFolderTest::fileFormat()
              qPrintable(sqlite.value().description));
 
     const QString text = QDir(root.path()).filePath(QStringLiteral("notes.mdb"));
-    QVERIFY(WriteFile(text, "just some notes, not a database"));
+    QVERIFY(writeFile(text, "just some notes, not a database"));
     const Result<CatalogFileFormat> unknown = ReadCatalogFileFormat(text);
     QVERIFY(unknown);
     QCOMPARE(unknown.value().kind, CatalogFileFormat::Unknown);

@@ -11,7 +11,7 @@ using namespace selvaro::test;
 
 namespace {
 
-QStringList InfoLines(const QString& folder)
+QStringList infoLines(const QString& folder)
 {
     return {QStringLiteral("目录：%1").arg(folder),
             QStringLiteral("目录文件：%1/tarvio.mdb").arg(folder),
@@ -115,7 +115,7 @@ void CatalogToolTest::info()
     QCOMPARE(outcome.exitCode, 0);
     QStringList lines = outcome.out.split(QLatin1Char('\n'));
     QCOMPARE(lines.takeLast(), QString());
-    QStringList expected = InfoLines(folder);
+    QStringList expected = infoLines(folder);
     QCOMPARE(lines.size(), expected.size());
     QVERIFY2(lines[2].startsWith(QStringLiteral("格式：SQLite 3（由 SQLite 3.")), qPrintable(lines[2]));
     lines.removeAt(2);

@@ -22,7 +22,7 @@ using namespace selvaro;
 
 namespace {
 
-bool AddHero(const QString& folder)
+bool addHero(const QString& folder)
 {
     Result<CatalogConnection> catalog = OpenCatalog(folder);
     if (!catalog)
@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    if (!AddHero(folder)) {
+    if (!addHero(folder)) {
         std::fprintf(stderr, "cannot add a movie to the catalog in %s\n", argv[1]);
         return 1;
     }

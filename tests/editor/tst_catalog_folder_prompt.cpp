@@ -24,7 +24,7 @@ using selvaro::test::ActAsOrdinaryUser;
 
 namespace {
 
-QStringList Entries(const QString& folder)
+QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
@@ -152,10 +152,10 @@ void CatalogFolderPromptTest::settle()
     ScriptedFolderDialog folderDialog;
     for (const QString& name : picked)
         name.isEmpty() ? folderDialog.QueueCancel() : folderDialog.QueueFolder(folders.Path(name));
-    const QStringList before = Entries(folders.Root());
+    const QStringList before = entries(folders.Root());
     QMap<QString, QStringList> contentsBefore;
     for (const QString& name : before)
-        contentsBefore.insert(name, Entries(folders.Path(name)));
+        contentsBefore.insert(name, entries(folders.Path(name)));
 
     const std::optional<FolderToOpen> result = SettleCatalogFolder(
         FolderChoice{folders.Path(start), static_cast<FolderOrigin>(origin)}, messageBox, folderDialog, nullptr);
@@ -177,9 +177,9 @@ void CatalogFolderPromptTest::settle()
         QVERIFY(!result->readOnly);
     }
     // Asking makes nothing: no catalog, no folder where one had gone.
-    QCOMPARE(Entries(folders.Root()), before);
+    QCOMPARE(entries(folders.Root()), before);
     for (const QString& name : before)
-        QCOMPARE(Entries(folders.Path(name)), contentsBefore.value(name));
+        QCOMPARE(entries(folders.Path(name)), contentsBefore.value(name));
 }
 
 // A folder the operator cannot write: opened for reading, with a word about
@@ -292,7 +292,7 @@ void CatalogFolderPromptTest::windowOnReadOnlyFolder()
     QVERIFY(window.form.Command3(2).isEnabled());
     QVERIFY(catalog.open(QIODevice::ReadOnly));
     QCOMPARE(catalog.readAll(), bytes);
-    QCOMPARE(Entries(folder.Path()), QStringList({QStringLiteral("mediaserver.ini"), QStringLiteral("tarvio.mdb")}));
+    QCOMPARE(entries(folder.Path()), QStringList({QStringLiteral("mediaserver.ini"), QStringLiteral("tarvio.mdb")}));
 }
 
 // 文件 → 打开目录…: the chosen folder's catalog in the window and remembered
@@ -326,7 +326,7 @@ void CatalogFolderPromptTest::openFolderFromMenu()
     openFolder->trigger();
     QCOMPARE(window.form.ProgramFolder(), first.Path());
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 1);
-    QCOMPARE(Entries(empty.Path()), QStringList());
+    QCOMPARE(entries(empty.Path()), QStringList());
     QCOMPARE(FolderMemory().LastFolder(), QString());
     QCOMPARE(window.kit.folders->StartFoldersShown().first(), first.Path());
 

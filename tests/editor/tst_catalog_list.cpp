@@ -23,7 +23,7 @@ namespace {
 
 // Three movies of two types, in table order; 动作 (dòngzuò) sorts before
 // 科幻 (kēhuàn), and within a type the table's order holds.
-std::vector<MovieRecord> ThreeMovies()
+std::vector<MovieRecord> threeMovies()
 {
     return {Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21")),
             Movie(QStringLiteral("动作"), QStringLiteral("长街追风"), QStringLiteral("2023-05-14")),
@@ -40,12 +40,12 @@ const QStringList TypedEntry = {QStringLiteral("\\\\srv\\mov\\a.avi;\\\\srv\\mov
                                 QStringLiteral("某演员"), QStringLiteral("\\\\srv\\pic\\a.jpg"),
                                 QStringLiteral("1999-12-31"), QStringLiteral("第一行\r\n第二行")};
 
-QStringList HeaderTexts()
+QStringList headerTexts()
 {
     return QString::fromUtf8(CatalogHeader).split(QLatin1Char('|'));
 }
 
-QStringList TypeList(const ComboBox& combo)
+QStringList typeList(const ComboBox& combo)
 {
     QStringList items;
     for (int i = 0; i < combo.ListCount(); ++i)
@@ -53,13 +53,13 @@ QStringList TypeList(const ComboBox& combo)
     return items;
 }
 
-bool DropCatalogTable(const QString& catalogPath)
+bool dropCatalogTable(const QString& catalogPath)
 {
     return test::RawCatalog(catalogPath).tryExec(QStringLiteral("DROP TABLE mov")) == 0;
 }
 
 // The one message box that reports a failure: "错误号：n\n描述：text".
-void VerifyFailureShown(const ScriptedMessageBox& messages)
+void verifyFailureShown(const ScriptedMessageBox& messages)
 {
     QCOMPARE(messages.History().size(), 1);
     const ScriptedMessageBox::Shown shown = messages.History().first();
@@ -95,17 +95,17 @@ private slots:
 void CatalogListTest::threeMoviesTwoTypes()
 {
     ProgramFolder folder;
-    QVERIFY(folder.AddMovies(ThreeMovies()));
+    QVERIFY(folder.AddMovies(threeMovies()));
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
     const FlexGrid& grid = form.MSFlexGrid1();
 
     QCOMPARE(grid.Rows(), 4);
-    QCOMPARE(GridRow(grid, 0), HeaderTexts());
+    QCOMPARE(GridRow(grid, 0), headerTexts());
     QCOMPARE(GridRows(grid), ThreeMovieRows);
     QCOMPARE(form.Label3().text(), QStringLiteral("一共有[3]部电影；共[2]类"));
-    QCOMPARE(TypeList(form.Combo1()), (QStringList{QStringLiteral("动作"), QStringLiteral("科幻")}));
+    QCOMPARE(typeList(form.Combo1()), (QStringList{QStringLiteral("动作"), QStringLiteral("科幻")}));
     QCOMPARE(form.Combo1().ListIndex(), 0);
     QCOMPARE(form.Combo1().Text(), QStringLiteral("动作"));
     QCOMPARE(form.Text2(4).Text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -127,7 +127,7 @@ void CatalogListTest::threeMoviesTwoTypes()
 void CatalogListTest::refreshKeepsRowsAndEntry()
 {
     ProgramFolder folder;
-    QVERIFY(folder.AddMovies(ThreeMovies()));
+    QVERIFY(folder.AddMovies(threeMovies()));
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
@@ -143,7 +143,7 @@ void CatalogListTest::refreshKeepsRowsAndEntry()
 
     QCOMPARE(GridRows(form.MSFlexGrid1()), ThreeMovieRows);
     QCOMPARE(form.Label3().text(), QStringLiteral("一共有[3]部电影；共[2]类"));
-    QCOMPARE(TypeList(form.Combo1()), (QStringList{QStringLiteral("动作"), QStringLiteral("科幻")}));
+    QCOMPARE(typeList(form.Combo1()), (QStringList{QStringLiteral("动作"), QStringLiteral("科幻")}));
     QCOMPARE(form.Combo1().Text(), QStringLiteral("动作"));
     QStringList expected = TypedEntry;
     expected[4] = serverset::TodayText();
@@ -165,7 +165,7 @@ void CatalogListTest::clickLoadsMovie_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("col");
-    QTest::addColumn<int>("movie"); // index into ThreeMovies()
+    QTest::addColumn<int>("movie"); // index into threeMovies()
     const int movieOfRow[] = {0, 1, 0, 2};
     for (int row = 1; row <= 3; ++row)
         for (int col = 0; col <= 2; ++col)
@@ -180,11 +180,11 @@ void CatalogListTest::clickLoadsMovie()
     QFETCH(int, col);
     QFETCH(int, movie);
     ProgramFolder folder;
-    QVERIFY(folder.AddMovies(ThreeMovies()));
+    QVERIFY(folder.AddMovies(threeMovies()));
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
-    const MovieRecord expected = ThreeMovies()[static_cast<std::size_t>(movie)];
+    const MovieRecord expected = threeMovies()[static_cast<std::size_t>(movie)];
 
     QVERIFY(ClickCell(form.MSFlexGrid1(), row, col));
 
@@ -205,7 +205,7 @@ void CatalogListTest::clickLoadsMovie()
 void CatalogListTest::clickOnRemovedMovie()
 {
     ProgramFolder folder;
-    QVERIFY(folder.AddMovies(ThreeMovies()));
+    QVERIFY(folder.AddMovies(threeMovies()));
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
@@ -226,17 +226,17 @@ void CatalogListTest::clickOnRemovedMovie()
 void CatalogListTest::failedLoadKeepsEditor()
 {
     ProgramFolder folder;
-    QVERIFY(folder.AddMovies(ThreeMovies()));
+    QVERIFY(folder.AddMovies(threeMovies()));
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
     QVERIFY(ClickCell(form.MSFlexGrid1(), 1, 1));
     const QStringList shown = EntryTexts(form);
 
-    QVERIFY(DropCatalogTable(folder.CatalogPath()));
+    QVERIFY(dropCatalogTable(folder.CatalogPath()));
     QVERIFY(ClickCell(form.MSFlexGrid1(), 3, 1));
 
-    VerifyFailureShown(*window.kit.messages);
+    verifyFailureShown(*window.kit.messages);
     QVERIFY(form.isVisible());
     QCOMPARE(EntryTexts(form), shown);
     QCOMPARE(form.State().CurrentName, QStringLiteral("长街追风"));
@@ -267,7 +267,7 @@ void CatalogListTest::pathBoxes()
     QFETCH(QString, pictureFolder);
     QFETCH(QString, movieFolder);
     ProgramFolder folder;
-    QVERIFY(folder.AddMovies(ThreeMovies()));
+    QVERIFY(folder.AddMovies(threeMovies()));
     if (!settingsFile.isEmpty())
         QVERIFY(folder.WriteSettingsFile(settingsFile));
     EditorWindow window(folder.Path());
@@ -290,7 +290,7 @@ void CatalogListTest::emptyCatalog()
     const FlexGrid& grid = form.MSFlexGrid1();
 
     QCOMPARE(grid.Rows(), 1);
-    QCOMPARE(GridRow(grid, 0), HeaderTexts());
+    QCOMPARE(GridRow(grid, 0), headerTexts());
     QCOMPARE(form.Label3().text(), QStringLiteral("一共有[0]部电影；共[0]类"));
     QCOMPARE(form.Combo1().ListCount(), 0);
     QCOMPARE(form.Combo1().Text(), QString());
@@ -331,12 +331,12 @@ void CatalogListTest::catalogFailure()
             return folder.WriteFile(QString::fromUtf8(CatalogFileName), QByteArray(4096, 'x'));
         if (fault == QLatin1String("folder"))
             return QDir(folder.Path()).mkdir(QString::fromUtf8(CatalogFileName));
-        return folder.AddMovies({}).ok() && DropCatalogTable(folder.CatalogPath());
+        return folder.AddMovies({}).ok() && dropCatalogTable(folder.CatalogPath());
     };
     const auto mendCatalog = [&] {
         QDir(folder.CatalogPath()).removeRecursively();
         QFile::remove(folder.CatalogPath());
-        return folder.AddMovies(ThreeMovies()).ok();
+        return folder.AddMovies(threeMovies()).ok();
     };
 
     // At start-up.
@@ -348,7 +348,7 @@ void CatalogListTest::catalogFailure()
     {
         EditorWindow window(folder.Path());
         QVERIFY(window.Open());
-        VerifyFailureShown(*window.kit.messages);
+        verifyFailureShown(*window.kit.messages);
         QVERIFY(window.form.isVisible());
         QCOMPARE(window.form.MSFlexGrid1().Rows(), 1);
     }
@@ -371,7 +371,7 @@ void CatalogListTest::catalogFailure()
     QVERIFY(breakCatalog());
     QTest::mouseClick(&form.Command4(), Qt::LeftButton);
 
-    VerifyFailureShown(*window.kit.messages);
+    verifyFailureShown(*window.kit.messages);
     QVERIFY(form.isVisible());
     QCOMPARE(EntryTexts(form), TypedEntry);
     QCOMPARE(form.Combo1().Text(), QStringLiteral("正在输入的类型"));

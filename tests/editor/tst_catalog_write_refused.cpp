@@ -35,7 +35,7 @@ const QString Shape = QStringLiteral("SELECT rowid, type, ul, name, man, page, d
 
 // The message SQLite's failure makes: "错误号：N\n描述：…", naming the catalog
 // and saying why.
-void VerifyCatalogFailure(const QStringList& messages, const QString& catalogPath, int number, const QString& reason)
+void verifyCatalogFailure(const QStringList& messages, const QString& catalogPath, int number, const QString& reason)
 {
     QCOMPARE(messages.size(), 1);
     static const QRegularExpression failure(QStringLiteral("^错误号：(\\d+)\n描述：(.+)$"),
@@ -101,7 +101,7 @@ void CatalogWriteRefusedTest::fullDisk()
 
     QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
 
-    VerifyCatalogFailure(MessageTexts(*window.kit.messages), folder.CatalogPath(), SQLITE_FULL, QStringLiteral("disk is full"));
+    verifyCatalogFailure(MessageTexts(*window.kit.messages), folder.CatalogPath(), SQLITE_FULL, QStringLiteral("disk is full"));
     QCOMPARE(test::fileBytes(catalog), before);
     QVERIFY(!QFileInfo::exists(catalog + QStringLiteral("-journal")));
     QCOMPARE(EntryRecordTexts(form), typed);
@@ -150,7 +150,7 @@ void CatalogWriteRefusedTest::fileSizeLimit()
     for (const QJsonValue& text : report.value(QStringLiteral("messages")).toArray())
         messages.append(text.toString());
     // SQLite's "disk I/O error" with the system's reason, EFBIG.
-    VerifyCatalogFailure(messages, folder.CatalogPath(), SQLITE_IOERR, QStringLiteral("文件超过允许的大小"));
+    verifyCatalogFailure(messages, folder.CatalogPath(), SQLITE_IOERR, QStringLiteral("文件超过允许的大小"));
     QCOMPARE(test::fileBytes(folder.CatalogPath()), before);
     QVERIFY(!QFileInfo::exists(folder.CatalogPath() + QStringLiteral("-journal")));
     QCOMPARE(test::fileBytes(folder.SettingsPath()), settings);

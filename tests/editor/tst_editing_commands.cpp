@@ -56,17 +56,17 @@ const QStringList EmptyEntry = {QString(), QString(), QString(), QString(), QStr
 
 const QString Incomplete = QStringLiteral("有项目没有填，不能操作");
 
-QString NotFound(const QString& title)
+QString notFound(const QString& title)
 {
     return QStringLiteral("没有找到[%1]电影记录").arg(title);
 }
 
-QString Question(const QString& title)
+QString deleteQuestion(const QString& title)
 {
     return QStringLiteral("是否真的删除[%1]电影记录").arg(title);
 }
 
-QStringList Titles(const FlexGrid& grid)
+QStringList titlesOf(const FlexGrid& grid)
 {
     QStringList titles;
     for (const QStringList& row : GridRows(grid))
@@ -76,14 +76,14 @@ QStringList Titles(const FlexGrid& grid)
 
 // What a refreshed grid lists, in any order: its titles, or those of the
 // catalog rows, sorted.
-QStringList SortedTitles(const FlexGrid& grid)
+QStringList sortedTitles(const FlexGrid& grid)
 {
-    QStringList titles = Titles(grid);
+    QStringList titles = titlesOf(grid);
     titles.sort();
     return titles;
 }
 
-QStringList SortedTitles(const QList<QStringList>& rows)
+QStringList sortedTitles(const QList<QStringList>& rows)
 {
     QStringList titles;
     for (const QStringList& row : rows)
@@ -96,7 +96,7 @@ QStringList SortedTitles(const QList<QStringList>& rows)
 // lets another program remove that movie meanwhile when asked, and queues the
 // answers to the message boxes the command will show. Empty on success, else
 // what went wrong.
-QString PrepareCommand(EditorWindow& window, const ProgramFolder& folder, const QString& select, bool removeBehind,
+QString prepareCommand(EditorWindow& window, const ProgramFolder& folder, const QString& select, bool removeBehind,
                        const QList<int>& answers)
 {
     if (!select.isEmpty() && !ClickMovie(window.form, select))
@@ -109,7 +109,7 @@ QString PrepareCommand(EditorWindow& window, const ProgramFolder& folder, const 
 }
 
 // What "添加" and a finished delete leave in the boxes.
-QStringList ClearedEntry(const QString& firstType)
+QStringList clearedEntry(const QString& firstType)
 {
     return {firstType, QString(), QString(), QString(), QString(), serverset::TodayText(),
             QString::fromUtf8(DefaultSynopsis)};
@@ -284,7 +284,7 @@ void EditingCommandsTest::save_data()
                     .removeBehind = false,
                     .entries = QList<QStringList>{loanAsMoon, loanAsMoonAgain},
                     .answers = QList<int>{cancel},
-                    .messages = QStringList{Changed, NotFound(Loan[2])},
+                    .messages = QStringList{Changed, notFound(Loan[2])},
                     .styles = QList<int>{MsgStyleOkCancel, MsgStyleOk},
                     .rows = QList<QStringList>{Moon, Street, loanAsMoon},
                     .settingsWritten = true,
@@ -321,7 +321,7 @@ void EditingCommandsTest::save_data()
                     .removeBehind = true,
                     .entries = QList<QStringList>{With(Loan, 3, QStringLiteral("换了的演员"))},
                     .answers = QList<int>{},
-                    .messages = QStringList{NotFound(Loan[2])},
+                    .messages = QStringList{notFound(Loan[2])},
                     .styles = QList<int>{MsgStyleOk},
                     .rows = QList<QStringList>{Moon, Street},
                     .settingsWritten = true,
@@ -342,11 +342,11 @@ void EditingCommandsTest::save()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
-    const QString prepared = PrepareCommand(window, folder, select, removeBehind, answers);
+    const QString prepared = prepareCommand(window, folder, select, removeBehind, answers);
     QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
     form.Text1(1).SetText(NewPictureFolder);
     form.Text1(2).SetText(NewMovieFolder);
-    const QStringList titlesBefore = Titles(form.MSFlexGrid1());
+    const QStringList titlesBefore = titlesOf(form.MSFlexGrid1());
 
     for (const QStringList& entry : entries) {
         SetEntryRecordTexts(form, entry);
@@ -364,13 +364,13 @@ void EditingCommandsTest::save()
 
     const QStringList& typed = entries.last();
     if (refreshed) {
-        QCOMPARE(SortedTitles(form.MSFlexGrid1()), SortedTitles(rows));
+        QCOMPARE(sortedTitles(form.MSFlexGrid1()), sortedTitles(rows));
         // The refresh keeps the typed entry but for the first type and today.
         QCOMPARE(EntryRecordTexts(form),
                  With(With(typed, 0, form.Combo1().itemText(0)), 5, serverset::TodayText()));
         QCOMPARE(form.Text1(1).Text(), NewPictureFolder);
     } else {
-        QCOMPARE(Titles(form.MSFlexGrid1()), titlesBefore);
+        QCOMPARE(titlesOf(form.MSFlexGrid1()), titlesBefore);
         QCOMPARE(EntryRecordTexts(form), typed);
     }
 }
@@ -395,20 +395,20 @@ void EditingCommandsTest::remove_data()
         QStringLiteral("请手工删除电影文件[\\\\srv\\mov\\长街追风.avi]与图片文件[\\\\srv\\pic\\长街追风.jpg]");
 
     QTest::newRow("Cancel at the question")
-        << Moon[2] << false << false << QList<int>{cancel} << QStringList{Question(Moon[2])}
+        << Moon[2] << false << false << QList<int>{cancel} << QStringList{deleteQuestion(Moon[2])}
         << QList<int>{MsgStyleOkCancel} << ThreeRows << false << false << false;
     QTest::newRow("OK, then OK refreshes")
         << Street[2] << false << false << QList<int>{ok, ok, ok}
-        << QStringList{Question(Street[2]), streetReminder, Deleted}
+        << QStringList{deleteQuestion(Street[2]), streetReminder, Deleted}
         << QList<int>{MsgStyleOkCancel, MsgStyleOk, MsgStyleOkCancel} << QList<QStringList>{Moon, Loan} << true
         << true << true;
     QTest::newRow("OK, then Cancel leaves the list")
         << Street[2] << false << false << QList<int>{ok, ok, cancel}
-        << QStringList{Question(Street[2]), streetReminder, Deleted}
+        << QStringList{deleteQuestion(Street[2]), streetReminder, Deleted}
         << QList<int>{MsgStyleOkCancel, MsgStyleOk, MsgStyleOkCancel} << QList<QStringList>{Moon, Loan} << true
         << false << true;
     QTest::newRow("title no longer in the catalog")
-        << Loan[2] << false << true << QList<int>{ok} << QStringList{Question(Loan[2]), NotFound(Loan[2])}
+        << Loan[2] << false << true << QList<int>{ok} << QStringList{deleteQuestion(Loan[2]), notFound(Loan[2])}
         << QList<int>{MsgStyleOkCancel, MsgStyleOk} << QList<QStringList>{Moon, Street} << false << false << false;
     QTest::newRow("before any selection, no untitled movie")
         << none << false << false << QList<int>{ok}
@@ -442,10 +442,10 @@ void EditingCommandsTest::remove()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
-    const QString prepared = PrepareCommand(window, folder, select, removeBehind, answers);
+    const QString prepared = prepareCommand(window, folder, select, removeBehind, answers);
     QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
     const QStringList boxesBefore = EntryRecordTexts(form);
-    const QStringList titlesBefore = Titles(form.MSFlexGrid1());
+    const QStringList titlesBefore = titlesOf(form.MSFlexGrid1());
     const QString currentBefore = form.State().CurrentName;
 
     QTest::mouseClick(&form.Command3(3), Qt::LeftButton);
@@ -455,13 +455,13 @@ void EditingCommandsTest::remove()
     QString error;
     QCOMPARE(CatalogRows(folder.CatalogPath(), &error), rows);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(EntryRecordTexts(form), cleared ? ClearedEntry(form.Combo1().itemText(0)) : boxesBefore);
+    QCOMPARE(EntryRecordTexts(form), cleared ? clearedEntry(form.Combo1().itemText(0)) : boxesBefore);
     QCOMPARE(form.State().AddMode, addModeAfter);
     QCOMPARE(form.State().CurrentName, currentBefore);
     if (refreshed)
-        QCOMPARE(SortedTitles(form.MSFlexGrid1()), SortedTitles(rows));
+        QCOMPARE(sortedTitles(form.MSFlexGrid1()), sortedTitles(rows));
     else
-        QCOMPARE(Titles(form.MSFlexGrid1()), titlesBefore);
+        QCOMPARE(titlesOf(form.MSFlexGrid1()), titlesBefore);
     // A delete never touches the settings file.
     QCOMPARE(FileBytes(folder.SettingsPath()), Gbk(SettingsBefore));
 }
@@ -498,7 +498,7 @@ void EditingCommandsTest::newEntry()
     QTest::mouseClick(&form.Command3(0), Qt::LeftButton);
 
     QVERIFY(window.kit.messages->History().isEmpty());
-    QCOMPARE(EntryRecordTexts(form), ClearedEntry(firstType));
+    QCOMPARE(EntryRecordTexts(form), clearedEntry(firstType));
     QVERIFY(form.State().AddMode);
     QCOMPARE(form.State().CurrentName, currentBefore);
     QCOMPARE(CatalogRows(folder.CatalogPath()), withMovies ? ThreeRows : QList<QStringList>{});
@@ -732,7 +732,7 @@ void EditingCommandsTest::specialSettingsFile()
     const QString refused = QStringLiteral("错误号：%1\n描述：无法读取设置文件“%2”：").arg(EINVAL).arg(folder.SettingsPath());
     QCOMPARE(MessageTexts(*window.kit.messages).size(), 1);
     QVERIFY2(MessageTexts(*window.kit.messages)[0].startsWith(refused), qPrintable(MessageTexts(*window.kit.messages)[0]));
-    QCOMPARE(SortedTitles(form.MSFlexGrid1()), SortedTitles(rowsBefore));
+    QCOMPARE(sortedTitles(form.MSFlexGrid1()), sortedTitles(rowsBefore));
     QCOMPARE(form.Text1(1).Text(), QString());
     QVERIFY(form.State().AddMode);
 
@@ -766,7 +766,7 @@ void EditingCommandsTest::writeDroppedByTheCatalog_data()
     QTest::newRow("update") << "UPDATE" << Street[2] << 1
                             << QStringList{QStringLiteral("没有修改[长街追风]电影记录：目录文件的触发器拒绝了修改")};
     QTest::newRow("delete") << "DELETE" << Street[2] << 3
-                            << QStringList{Question(Street[2]),
+                            << QStringList{deleteQuestion(Street[2]),
                                            QStringLiteral("没有删除[长街追风]电影记录：目录文件的触发器拒绝了删除")};
 }
 
@@ -785,7 +785,7 @@ void EditingCommandsTest::writeDroppedByTheCatalog()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     Form_Server& form = window.form;
-    const QString prepared = PrepareCommand(window, folder, select, false, {MsgAnswerOk});
+    const QString prepared = prepareCommand(window, folder, select, false, {MsgAnswerOk});
     QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
     if (select.isEmpty())
         SetEntryRecordTexts(form, NewEntry);

@@ -104,7 +104,7 @@ struct WindowOnShares
 };
 
 // The preview's colour in its middle, or an invalid colour without a picture.
-QColor PreviewColour(const PictureBox& box)
+QColor previewColour(const PictureBox& box)
 {
     const QImage picture = box.Picture();
     if (picture.isNull())
@@ -112,7 +112,7 @@ QColor PreviewColour(const PictureBox& box)
     return picture.pixelColor(picture.width() / 2, picture.height() / 2);
 }
 
-bool CloseTo(const QColor& a, const QColor& b)
+bool closeTo(const QColor& a, const QColor& b)
 {
     constexpr int tolerance = 24; // JPEG is lossy
     return a.isValid() && b.isValid() && std::abs(a.red() - b.red()) <= tolerance
@@ -348,7 +348,7 @@ void FillButtonsTest::preview()
     form.Text2(3).SetText(shares.Path(QStringLiteral("pic/white.png")));
     QTest::mouseClick(&form.Command2(), Qt::LeftButton);
     QVERIFY(WaitForPreview(form));
-    QCOMPARE(PreviewColour(form.Image1()), QColor(Qt::white));
+    QCOMPARE(previewColour(form.Image1()), QColor(Qt::white));
     const QImage before = form.Image1().Picture();
     QCOMPARE(before.size(), form.Image1().contentsRect().size());
     window.kit.messages->ClearHistory();
@@ -368,7 +368,7 @@ void FillButtonsTest::preview()
     }
     QCOMPARE(form.Text2(3).Text(), boxEmptied ? QString() : path);
     if (shown.isValid()) {
-        QVERIFY2(CloseTo(PreviewColour(form.Image1()), shown), qPrintable(PreviewColour(form.Image1()).name()));
+        QVERIFY2(closeTo(previewColour(form.Image1()), shown), qPrintable(previewColour(form.Image1()).name()));
         QCOMPARE(form.Image1().Picture().size(), form.Image1().contentsRect().size());
     } else {
         QCOMPARE(form.Image1().Picture(), before);
@@ -399,7 +399,7 @@ void FillButtonsTest::largePicture()
 
     QVERIFY(window.kit.messages->History().isEmpty());
     QCOMPARE(form.Image1().Picture().size(), form.Image1().contentsRect().size());
-    QVERIFY(CloseTo(PreviewColour(form.Image1()), QColor(Qt::blue)));
+    QVERIFY(closeTo(previewColour(form.Image1()), QColor(Qt::blue)));
 }
 
 void FillButtonsTest::pickSpecialFile_data()
@@ -472,7 +472,7 @@ void FillButtonsTest::previewOffTheWindowThread()
     QVERIFY(WaitForPreview(form));
     QVERIFY(form.Command2().isEnabled());
     QVERIFY(kit.messages->History().isEmpty());
-    QVERIFY(CloseTo(PreviewColour(form.Image1()), QColor(Qt::blue)));
+    QVERIFY(closeTo(previewColour(form.Image1()), QColor(Qt::blue)));
     QCOMPARE(held->started.available(), 0); // no second load was started
 }
 

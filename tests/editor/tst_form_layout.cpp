@@ -29,7 +29,7 @@ namespace {
 constexpr int NoTabStop = -1;
 
 // The control named as in the layout: "Text2(5)" is member 5 of Text2.
-QWidget* Control(Form_Server& form, const QString& name)
+QWidget* controlNamed(Form_Server& form, const QString& name)
 {
     static const QRegularExpression member(QStringLiteral("^(\\w+)\\((\\d+)\\)$"));
     const QRegularExpressionMatch match = member.match(name);
@@ -65,7 +65,7 @@ QWidget* Control(Form_Server& form, const QString& name)
     return nullptr;
 }
 
-bool IsKind(QWidget* control, const QString& kind)
+bool isKind(QWidget* control, const QString& kind)
 {
     if (kind == QLatin1String("grid"))
         return qobject_cast<FlexGrid*>(control) != nullptr;
@@ -88,7 +88,7 @@ bool IsKind(QWidget* control, const QString& kind)
     return false;
 }
 
-QString ShownText(QWidget* control)
+QString shownText(QWidget* control)
 {
     if (const auto* box = dynamic_cast<TextBox*>(control))
         return box->Text();
@@ -104,7 +104,7 @@ QString ShownText(QWidget* control)
 }
 
 // Every character of `text` has a glyph in the font the control draws with.
-bool DrawsWithoutBoxes(const QWidget* control, const QString& text)
+bool drawsWithoutBoxes(const QWidget* control, const QString& text)
 {
     const QFontMetrics metrics(control->font());
     for (const QChar character : text)
@@ -113,11 +113,11 @@ bool DrawsWithoutBoxes(const QWidget* control, const QString& text)
     return true;
 }
 
-QWidget* ControlHolding(Form_Server& form, QWidget* focused, const QStringList& names)
+QWidget* controlHolding(Form_Server& form, QWidget* focused, const QStringList& names)
 {
     for (QWidget* widget = focused; widget != nullptr && widget != &form; widget = widget->parentWidget())
         for (const QString& name : names)
-            if (Control(form, name) == widget)
+            if (controlNamed(form, name) == widget)
                 return widget;
     return nullptr;
 }
@@ -131,7 +131,7 @@ struct LayoutRow
     QRect twips;
 };
 
-QList<LayoutRow> LayoutTable()
+QList<LayoutRow> layoutTable()
 {
     const QString share = QString::fromUtf8(InitialSharePath);
     const QString synopsis = QString::fromUtf8(DefaultSynopsis) + QStringLiteral("\r\n");
@@ -192,7 +192,7 @@ void FormLayoutTest::controls_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("twips");
-    for (const LayoutRow& row : LayoutTable())
+    for (const LayoutRow& row : layoutTable())
         QTest::newRow(row.name) << row.tab << QString::fromLatin1(row.kind) << row.text << row.twips;
 }
 
@@ -207,14 +207,14 @@ void FormLayoutTest::controls()
     ProgramFolder folder;
     QVERIFY(folder.IsValid());
     EditorWindow window(folder.Path());
-    QWidget* control = Control(window.form, QString::fromLatin1(QTest::currentDataTag()));
+    QWidget* control = controlNamed(window.form, QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(control != nullptr);
 
-    QVERIFY2(IsKind(control, kind), qPrintable(QStringLiteral("is a %1").arg(QString::fromLatin1(control->metaObject()->className()))));
-    QCOMPARE(ShownText(control), text);
+    QVERIFY2(isKind(control, kind), qPrintable(QStringLiteral("is a %1").arg(QString::fromLatin1(control->metaObject()->className()))));
+    QCOMPARE(shownText(control), text);
     QCOMPARE(control->parentWidget(), &window.form.ClientArea());
     QCOMPARE(control->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
-    QVERIFY(DrawsWithoutBoxes(control, text));
+    QVERIFY(drawsWithoutBoxes(control, text));
     // Labels and the image never take the focus; everything else does, by Tab.
     const bool takesTab = (control->focusPolicy() & Qt::TabFocus) != 0;
     QCOMPARE(takesTab, tab != NoTabStop && kind != QLatin1String("label"));
@@ -276,7 +276,7 @@ void FormLayoutTest::tabOrder()
     QVERIFY(QTest::qWaitForWindowActive(&window.form));
 
     QStringList expected;
-    for (const LayoutRow& row : LayoutTable())
+    for (const LayoutRow& row : layoutTable())
         if (row.tab != NoTabStop && QLatin1String(row.kind) != QLatin1String("label"))
             expected.append(QString::fromLatin1(row.name));
     expected.append(expected.first());
@@ -284,10 +284,10 @@ void FormLayoutTest::tabOrder()
     QStringList visited;
     QWidget* focused = QApplication::focusWidget();
     for (qsizetype step = 0; step < expected.size(); ++step) {
-        QWidget* control = ControlHolding(window.form, focused, expected);
+        QWidget* control = controlHolding(window.form, focused, expected);
         QVERIFY2(control != nullptr, qPrintable(QStringLiteral("step %1: focus on %2").arg(step).arg(focused ? focused->objectName() : QStringLiteral("nothing"))));
         for (const QString& name : expected)
-            if (Control(window.form, name) == control) {
+            if (controlNamed(window.form, name) == control) {
                 visited.append(name);
                 break;
             }

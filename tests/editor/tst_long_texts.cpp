@@ -23,7 +23,7 @@ constexpr int Million = 1'000'000;
 
 // `length` characters, Chinese and Latin mixed, ending in a marker that any
 // cut would lose.
-QString LongText(int length, QChar fill)
+QString longText(int length, QChar fill)
 {
     QString text(length - 1, fill);
     for (int i = 0; i < length - 1; i += 1000)
@@ -32,7 +32,7 @@ QString LongText(int length, QChar fill)
 }
 
 // Where the operator types into the box that shows `column` of the entry.
-QWidget* EditorOf(Form_Server& form, int column)
+QWidget* editorOf(Form_Server& form, int column)
 {
     if (column == 0)
         return form.Combo1().lineEdit();
@@ -40,7 +40,7 @@ QWidget* EditorOf(Form_Server& form, int column)
 }
 
 // Puts the cursor after the box's last character, as the End keys do.
-void MoveToEnd(QWidget* box)
+void moveToEnd(QWidget* box)
 {
     if (auto* line = qobject_cast<QLineEdit*>(box))
         line->end(false);
@@ -48,7 +48,7 @@ void MoveToEnd(QWidget* box)
         area->moveCursor(QTextCursor::End);
 }
 
-QString Lengths(const QString& actual, const QString& expected)
+QString lengths(const QString& actual, const QString& expected)
 {
     return QStringLiteral("%1 characters, expected %2").arg(actual.size()).arg(expected.size());
 }
@@ -86,7 +86,7 @@ void LongTextsTest::loadEditSave()
 {
     QFETCH(int, column);
 
-    const QString text = LongText(Million, QChar(0x957f)); // 长
+    const QString text = longText(Million, QChar(0x957f)); // 长
     const QString title = column == 2 ? text : QStringLiteral("长片");
     QStringList stored = Texts(Movie(QStringLiteral("剧情"), QStringLiteral("长片"), QStringLiteral("2024-01-01")));
     stored[2] = title;
@@ -99,11 +99,11 @@ void LongTextsTest::loadEditSave()
     QVERIFY(ClickMovie(form, title));
 
     const QString shown = EntryRecordTexts(form)[column];
-    QVERIFY2(shown == text, qPrintable(Lengths(shown, text)));
+    QVERIFY2(shown == text, qPrintable(lengths(shown, text)));
 
-    QWidget* box = EditorOf(form, column);
+    QWidget* box = editorOf(form, column);
     box->setFocus();
-    MoveToEnd(box);
+    moveToEnd(box);
     TypeText(box, QStringLiteral("!"));
     window.kit.messages->QueueAnswer(MsgAnswerCancel);
     QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
@@ -112,7 +112,7 @@ void LongTextsTest::loadEditSave()
     const QList<QStringList> rows = CatalogRows(folder.CatalogPath());
     QCOMPARE(rows.size(), 1);
     const QString expected = text + QLatin1Char('!');
-    QVERIFY2(rows[0][column] == expected, qPrintable(Lengths(rows[0][column], expected)));
+    QVERIFY2(rows[0][column] == expected, qPrintable(lengths(rows[0][column], expected)));
 }
 
 void LongTextsTest::paste_data()
@@ -130,7 +130,7 @@ void LongTextsTest::paste()
 {
     QFETCH(int, index);
 
-    const QString clipboard = LongText(100'000, QChar(0x8d34)); // 贴
+    const QString clipboard = longText(100'000, QChar(0x8d34)); // 贴
     ProgramFolder folder;
     QVERIFY(folder.AddMovies({}));
     EditorWindow window(folder.Path());
@@ -144,20 +144,20 @@ void LongTextsTest::paste()
     QTest::mouseClick(&form.Command1(index), Qt::LeftButton);
 
     const QString pasted = form.Text2(index).Text();
-    QVERIFY2(pasted == clipboard, qPrintable(Lengths(pasted, clipboard)));
+    QVERIFY2(pasted == clipboard, qPrintable(lengths(pasted, clipboard)));
     window.kit.messages->QueueAnswer(MsgAnswerCancel);
     QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
     QCOMPARE(MessageTexts(*window.kit.messages), QStringList{Added});
     const QList<QStringList> rows = CatalogRows(folder.CatalogPath());
     QCOMPARE(rows.size(), 1);
-    QVERIFY2(rows[0][index + 1] == clipboard, qPrintable(Lengths(rows[0][index + 1], clipboard)));
+    QVERIFY2(rows[0][index + 1] == clipboard, qPrintable(lengths(rows[0][index + 1], clipboard)));
 }
 
 // The folder boxes keep a long path whole. (The settings file has widths of
 // its own, the media server's: that is the settings writer's business.)
 void LongTextsTest::folderBoxes()
 {
-    const QString folderText = QStringLiteral("\\\\srv\\") + LongText(100'000, QChar(0x76ee)); // 目
+    const QString folderText = QStringLiteral("\\\\srv\\") + longText(100'000, QChar(0x76ee)); // 目
     ProgramFolder folder;
     QVERIFY(folder.AddMovies({}));
     EditorWindow window(folder.Path());
@@ -167,7 +167,7 @@ void LongTextsTest::folderBoxes()
         box.SetText(QString());
         box.setFocus();
         TypeText(&box, folderText);
-        QVERIFY2(box.Text() == folderText, qPrintable(Lengths(box.Text(), folderText)));
+        QVERIFY2(box.Text() == folderText, qPrintable(lengths(box.Text(), folderText)));
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 // A mount table listing `folder` as mounted from `source` as `type`, below
 // a local root.
-bool WriteMountTable(const QString& tableFile, const QString& folder, const QString& source, const QString& type)
+bool writeMountTable(const QString& tableFile, const QString& folder, const QString& source, const QString& type)
 {
     QFile table(tableFile);
     const QByteArray text = "/dev/vda1 / ext4 rw,relatime 0 0\n" + source.toUtf8() + ' '
@@ -67,7 +67,7 @@ void NetworkWarningTest::warnsOnceNamingTheMount()
                               Movie(QStringLiteral("喜剧"), QStringLiteral("乙"), QStringLiteral("2005-06-07"))}));
     QTemporaryDir scratch;
     const QString table = QDir(scratch.path()).filePath(QStringLiteral("mounts"));
-    QVERIFY(WriteMountTable(table, folder.Path(), source, type));
+    QVERIFY(writeMountTable(table, folder.Path(), source, type));
 
     EditorWindow window(folder.Path());
     window.form.SetMountTable(table);
@@ -107,7 +107,7 @@ void NetworkWarningTest::walCatalogIsSwitchedBackAndTold()
     }
     QTemporaryDir scratch;
     const QString table = QDir(scratch.path()).filePath(QStringLiteral("mounts"));
-    QVERIFY(WriteMountTable(table, folder.Path(), QStringLiteral("//nas/media"), QStringLiteral("cifs")));
+    QVERIFY(writeMountTable(table, folder.Path(), QStringLiteral("//nas/media"), QStringLiteral("cifs")));
 
     EditorWindow window(folder.Path());
     window.form.SetMountTable(table);
@@ -131,7 +131,7 @@ void NetworkWarningTest::walCatalogInUseIsRefused()
     QCOMPARE(other.single(QStringLiteral("SELECT count(*) FROM mov")), QStringLiteral("1"));
     QTemporaryDir scratch;
     const QString table = QDir(scratch.path()).filePath(QStringLiteral("mounts"));
-    QVERIFY(WriteMountTable(table, folder.Path(), QStringLiteral("srv:/export/media"), QStringLiteral("nfs4")));
+    QVERIFY(writeMountTable(table, folder.Path(), QStringLiteral("srv:/export/media"), QStringLiteral("nfs4")));
 
     EditorWindow window(folder.Path());
     window.form.SetMountTable(table);

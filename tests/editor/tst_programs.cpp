@@ -16,7 +16,7 @@ using namespace selvaro;
 
 namespace {
 
-QMap<QString, QByteArray> Snapshot(const QString& folder)
+QMap<QString, QByteArray> snapshot(const QString& folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -29,7 +29,7 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     return files;
 }
 
-bool RunDemo(const QString& folder, QString* output = nullptr)
+bool runDemo(const QString& folder, QString* output = nullptr)
 {
     QProcess demo;
     demo.start(QStringLiteral(SELVARO_DEMO_PROGRAM), {folder});
@@ -39,7 +39,7 @@ bool RunDemo(const QString& folder, QString* output = nullptr)
     return done;
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes)
+bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -137,7 +137,7 @@ void ProgramsTest::demoCatalog()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QString output;
-    QVERIFY2(RunDemo(folder.path(), &output), qPrintable(output));
+    QVERIFY2(runDemo(folder.path(), &output), qPrintable(output));
 
     const QString settings = QDir(folder.path()).filePath(QString::fromUtf8(SettingsFileName));
     const QString section = QString::fromUtf8(SettingsSection);
@@ -167,9 +167,9 @@ void ProgramsTest::demoCatalog()
     }
     catalog = Failure{};
 
-    const QMap<QString, QByteArray> before = Snapshot(folder.path());
-    QVERIFY(RunDemo(folder.path()));
-    QCOMPARE(Snapshot(folder.path()), before);
+    const QMap<QString, QByteArray> before = snapshot(folder.path());
+    QVERIFY(runDemo(folder.path()));
+    QCOMPARE(snapshot(folder.path()), before);
 }
 
 // An operator's catalog, settings file and pictures are never overwritten;
@@ -185,20 +185,20 @@ void ProgramsTest::demoKeepsWhatExists()
                  WriteOutcome::Done);
     }
     const QString settings = QDir(folder.path()).filePath(QString::fromUtf8(SettingsFileName));
-    QVERIFY(WriteBytes(settings, QByteArray("[\xc9\xe8\xd6\xc3]\r\nimagenetpath=\\\\srv\\pic\r\n")));
+    QVERIFY(writeBytes(settings, QByteArray("[\xc9\xe8\xd6\xc3]\r\nimagenetpath=\\\\srv\\pic\r\n")));
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("demo-pictures")));
     QString output;
-    QVERIFY2(RunDemo(folder.path(), &output), qPrintable(output));
+    QVERIFY2(runDemo(folder.path(), &output), qPrintable(output));
     QStringList pictures = QDir(QDir(folder.path()).filePath(QStringLiteral("demo-pictures"))).entryList(QDir::Files);
     QVERIFY(!pictures.isEmpty());
     const QString kept = QDir(folder.path()).filePath(QStringLiteral("demo-pictures/") + pictures.first());
-    QVERIFY(WriteBytes(kept, QByteArray("the operator's own picture")));
+    QVERIFY(writeBytes(kept, QByteArray("the operator's own picture")));
     QVERIFY(QFile::remove(QDir(folder.path()).filePath(QStringLiteral("demo-pictures/") + pictures.last())));
-    const QMap<QString, QByteArray> before = Snapshot(folder.path());
+    const QMap<QString, QByteArray> before = snapshot(folder.path());
 
-    QVERIFY(RunDemo(folder.path()));
+    QVERIFY(runDemo(folder.path()));
 
-    QMap<QString, QByteArray> after = Snapshot(folder.path());
+    QMap<QString, QByteArray> after = snapshot(folder.path());
     QVERIFY(after.contains(QStringLiteral("demo-pictures/") + pictures.last())); // the missing one is made again
     after.remove(QStringLiteral("demo-pictures/") + pictures.last());
     QCOMPARE(after, before);

@@ -34,7 +34,7 @@ using namespace selvaro::test;
 
 namespace {
 
-QStringList Row(const FlexGrid& grid, int row)
+QStringList rowTexts(const FlexGrid& grid, int row)
 {
     QStringList texts;
     for (int col = 0; col < grid.Cols(); ++col)
@@ -44,7 +44,7 @@ QStringList Row(const FlexGrid& grid, int row)
 
 // Types Chinese text as an input method delivers it: one key event carrying
 // the text (QTest's key clicks take Latin-1 only).
-void TypeText(QWidget* widget, const QString& text)
+void typeText(QWidget* widget, const QString& text)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
     QCoreApplication::sendEvent(widget, &press);
@@ -113,8 +113,8 @@ void ToolkitTest::gridAddItem()
     grid.AddItem(QStringLiteral("x\ty\tz"));
     grid.AddItem(text);
     QCOMPARE(grid.Rows(), 3);
-    QCOMPARE(Row(grid, 2), cells);
-    QCOMPARE(Row(grid, 1), (QStringList{"x", "y", "z"}));
+    QCOMPARE(rowTexts(grid, 2), cells);
+    QCOMPARE(rowTexts(grid, 1), (QStringList{"x", "y", "z"}));
 }
 
 void ToolkitTest::gridRowsAndCells()
@@ -123,18 +123,18 @@ void ToolkitTest::gridRowsAndCells()
     grid.SetFormatString(QStringLiteral("类  型|片      名|日期"));
     QCOMPARE(grid.Rows(), 1);
     QCOMPARE(grid.Cols(), 3);
-    QCOMPARE(Row(grid, 0), (QStringList{QStringLiteral("类  型"), QStringLiteral("片      名"), QStringLiteral("日期")}));
+    QCOMPARE(rowTexts(grid, 0), (QStringList{QStringLiteral("类  型"), QStringLiteral("片      名"), QStringLiteral("日期")}));
     const int titleWidth = grid.columnWidth(1);
     QVERIFY(titleWidth > grid.columnWidth(0));
 
     grid.AddRows({"a1", "b1", "c1", "a2", "b2", "c2", "a3"});
     QCOMPARE(grid.Rows(), 4);
-    QCOMPARE(Row(grid, 3), (QStringList{"a3", "", ""}));
+    QCOMPARE(rowTexts(grid, 3), (QStringList{"a3", "", ""}));
 
     // Removing a row moves the rows below it up.
     QVERIFY(grid.RemoveItem(2));
     QCOMPARE(grid.Rows(), 3);
-    QCOMPARE(Row(grid, 2), (QStringList{"a3", "", ""}));
+    QCOMPARE(rowTexts(grid, 2), (QStringList{"a3", "", ""}));
 
     // The header row cannot go, nor a row that is not there.
     const Status header = grid.RemoveItem(0);
@@ -152,14 +152,14 @@ void ToolkitTest::gridRowsAndCells()
     // Clear empties every cell, the header's too; rows, columns and widths stay.
     grid.Clear();
     QCOMPARE(grid.Rows(), 3);
-    QCOMPARE(Row(grid, 0), (QStringList{"", "", ""}));
-    QCOMPARE(Row(grid, 1), (QStringList{"", "", ""}));
+    QCOMPARE(rowTexts(grid, 0), (QStringList{"", "", ""}));
+    QCOMPARE(rowTexts(grid, 1), (QStringList{"", "", ""}));
     QCOMPARE(grid.columnWidth(1), titleWidth);
 
     grid.SetRows(1);
     QCOMPARE(grid.Rows(), 1);
     grid.SetRows(3);
-    QCOMPARE(Row(grid, 2), (QStringList{"", "", ""}));
+    QCOMPARE(rowTexts(grid, 2), (QStringList{"", "", ""}));
 }
 
 // The grid reports a change of the current cell when one is chosen (another
@@ -247,7 +247,7 @@ void ToolkitTest::comboRefusals()
     combo.show();
     combo.setFocus();
     combo.lineEdit()->selectAll();
-    TypeText(combo.lineEdit(), QStringLiteral("纪录片"));
+    typeText(combo.lineEdit(), QStringLiteral("纪录片"));
     QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
     QCOMPARE(combo.Text(), QStringLiteral("纪录片"));
     QCOMPARE(combo.ListCount(), 2);

@@ -30,7 +30,7 @@ const QString OddMovie = QStringLiteral(
     "INSERT INTO mov VALUES ('剧情', 'a.avi' || char(10) || 'b.avi', '怪片', NULL, X'00FF41', "
     "CAST(X'323032342DFF' AS TEXT), '第一行' || char(13) || '第二行' || char(8232) || '第三行')");
 
-QString Hex(const QString& text)
+QString hexOf(const QString& text)
 {
     return QStringLiteral("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
 }
@@ -91,7 +91,7 @@ void UntouchedFieldsTest::onlyChangedColumnsWritten()
     QCOMPARE(MessageTexts(*window.kit.messages), QStringList{Changed});
     QList<QStringList> expected = before;
     if (column >= 0)
-        expected[0][column] = Hex(typed);
+        expected[0][column] = hexOf(typed);
     QCOMPARE(test::readRows(folder.CatalogPath(), ExactRow), expected);
 
     // A second save writes nothing the first did not.

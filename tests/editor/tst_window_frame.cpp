@@ -35,7 +35,7 @@ struct Placed
     Follows follows;
 };
 
-QList<Placed> Controls(Form_Server& form)
+QList<Placed> placedControls(Form_Server& form)
 {
     QList<Placed> controls = {
         {"MSFlexGrid1", &form.MSFlexGrid1(), Follows::ListGrows},
@@ -61,7 +61,7 @@ QList<Placed> Controls(Form_Server& form)
     return controls;
 }
 
-QRect Expected(const QRect& laidOut, Follows follows, int extraWidth, int extraHeight)
+QRect expectedPlace(const QRect& laidOut, Follows follows, int extraWidth, int extraHeight)
 {
     switch (follows) {
     case Follows::TopLeft:
@@ -78,7 +78,7 @@ QRect Expected(const QRect& laidOut, Follows follows, int extraWidth, int extraH
     return {};
 }
 
-QStringList VisibleMenuTitles(const MainMenus& menus)
+QStringList visibleMenuTitles(const MainMenus& menus)
 {
     QStringList titles;
     for (const QAction* action : menus.Bar().actions())
@@ -87,7 +87,7 @@ QStringList VisibleMenuTitles(const MainMenus& menus)
     return titles;
 }
 
-QStringList ItemTexts(const QMenu& menu)
+QStringList itemTexts(const QMenu& menu)
 {
     QStringList texts;
     for (const QAction* action : menu.actions())
@@ -95,7 +95,7 @@ QStringList ItemTexts(const QMenu& menu)
     return texts;
 }
 
-QAction* Item(const QMenu& menu, const QString& text)
+QAction* itemOf(const QMenu& menu, const QString& text)
 {
     for (QAction* action : menu.actions())
         if (action->text() == text)
@@ -147,10 +147,10 @@ void WindowFrameTest::menus()
             accessKeys.insert(key);
         }
     }
-    QVERIFY(VisibleMenuTitles(menus).contains(QStringLiteral("文件(&F)")));
-    QVERIFY(VisibleMenuTitles(menus).contains(QStringLiteral("工具(&T)")));
-    QVERIFY(VisibleMenuTitles(menus).contains(QStringLiteral("帮助(&H)")));
-    QAction* quit = Item(menus.Menu(MainMenus::Name::File), QStringLiteral("退出(&X)"));
+    QVERIFY(visibleMenuTitles(menus).contains(QStringLiteral("文件(&F)")));
+    QVERIFY(visibleMenuTitles(menus).contains(QStringLiteral("工具(&T)")));
+    QVERIFY(visibleMenuTitles(menus).contains(QStringLiteral("帮助(&H)")));
+    QAction* quit = itemOf(menus.Menu(MainMenus::Name::File), QStringLiteral("退出(&X)"));
     QVERIFY(quit != nullptr);
     QCOMPARE(quit->shortcut(), QKeySequence(QKeySequence::Quit));
     QCOMPARE(menus.Menu(MainMenus::Name::File).actions().constLast(), quit);
@@ -166,7 +166,7 @@ void WindowFrameTest::itemsAddedAboveTheLastOne()
     menus.AddItem(MainMenus::Name::File, QStringLiteral("打开目录…"));
     menus.AddItem(MainMenus::Name::File, QStringLiteral("导出 CSV…"));
     // The window's own items (imports, exports...) come before the ones added here.
-    const QStringList fileItems = ItemTexts(menus.Menu(MainMenus::Name::File));
+    const QStringList fileItems = itemTexts(menus.Menu(MainMenus::Name::File));
     QCOMPARE(fileItems.mid(fileItems.size() - 4),
              (QStringList{QStringLiteral("打开目录…"), QStringLiteral("导出 CSV…"), QStringLiteral("--"),
                           QStringLiteral("退出(&X)")}));
@@ -178,7 +178,7 @@ void WindowFrameTest::itemsAddedAboveTheLastOne()
     QVERIFY(!fresh.Menu(MainMenus::Name::Tools).menuAction()->isVisible());
     fresh.AddItem(MainMenus::Name::Tools, QStringLiteral("检查目录…"));
     QVERIFY(fresh.Menu(MainMenus::Name::Tools).menuAction()->isVisible());
-    QCOMPARE(ItemTexts(fresh.Menu(MainMenus::Name::Tools)), QStringList{QStringLiteral("检查目录…")});
+    QCOMPARE(itemTexts(fresh.Menu(MainMenus::Name::Tools)), QStringList{QStringLiteral("检查目录…")});
 }
 
 // 关于 Selvaro names the version, the catalog folder and the licences.
@@ -188,7 +188,7 @@ void WindowFrameTest::about()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     window.kit.messages->ClearHistory();
-    QAction* about = Item(window.form.Menus().Menu(MainMenus::Name::Help), QStringLiteral("关于 Selvaro(&A)"));
+    QAction* about = itemOf(window.form.Menus().Menu(MainMenus::Name::Help), QStringLiteral("关于 Selvaro(&A)"));
     QVERIFY(about != nullptr);
     about->trigger();
     QCOMPARE(window.kit.messages->History().size(), 1);
@@ -205,7 +205,7 @@ void WindowFrameTest::quitCloses()
     EditorWindow window(folder.Path());
     QVERIFY(window.Open());
     window.form.Text2(1).SetText(QStringLiteral("没有保存的片名"));
-    Item(window.form.Menus().Menu(MainMenus::Name::File), QStringLiteral("退出(&X)"))->trigger();
+    itemOf(window.form.Menus().Menu(MainMenus::Name::File), QStringLiteral("退出(&X)"))->trigger();
     QTRY_VERIFY(!window.form.isVisible());
     QVERIFY(window.kit.messages->History().isEmpty());
 }
@@ -234,7 +234,7 @@ void WindowFrameTest::growing()
     QVERIFY(window.Open());
 
     QList<QRect> laidOut;
-    const QList<Placed> controls = Controls(form);
+    const QList<Placed> controls = placedControls(form);
     for (const Placed& placed : controls)
         laidOut.append(placed.control->geometry());
 
@@ -243,7 +243,7 @@ void WindowFrameTest::growing()
     QCOMPARE(form.ClientArea().y(), form.Menus().Bar().height());
 
     for (qsizetype i = 0; i < controls.size(); ++i) {
-        const QRect expected = Expected(laidOut[i], controls[i].follows, extraWidth, extraHeight);
+        const QRect expected = expectedPlace(laidOut[i], controls[i].follows, extraWidth, extraHeight);
         QVERIFY2(controls[i].control->geometry() == expected, controls[i].name);
         QVERIFY2(form.ClientArea().rect().contains(expected), controls[i].name);
     }

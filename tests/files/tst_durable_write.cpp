@@ -42,7 +42,7 @@ const QByteArray OldBytes = Pattern(2000, 'a');
 
 // Sets up `name` in `folder` as `existing` says; the second link, when
 // there is one, is "other-name".
-bool Prepare(const QString& folder, Existing existing)
+bool prepare(const QString& folder, Existing existing)
 {
     const QString path = folder + "/settings.ini";
     if (existing == Existing::None)
@@ -53,7 +53,7 @@ bool Prepare(const QString& folder, Existing existing)
         || ::link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "/other-name").constData()) == 0;
 }
 
-QStringList EntriesOf(Existing existing)
+QStringList entriesOf(Existing existing)
 {
     switch (existing) {
     case Existing::None:
@@ -68,7 +68,7 @@ QStringList EntriesOf(Existing existing)
 
 void VerifyUnchanged(const QString& folder, Existing existing, const QStringList& others = {})
 {
-    QStringList expected = EntriesOf(existing) + others;
+    QStringList expected = entriesOf(existing) + others;
     expected.sort();
     QCOMPARE(Entries(folder), expected);
     if (existing == Existing::None)
@@ -80,7 +80,7 @@ void VerifyUnchanged(const QString& folder, Existing existing, const QStringList
     }
 }
 
-void AddCases()
+void addCases()
 {
     QTest::addColumn<Existing>("existing");
     QTest::addColumn<qsizetype>("size");
@@ -97,7 +97,7 @@ void AddCases()
 
 void DurableWriteTest::writesWholeFile_data()
 {
-    AddCases();
+    addCases();
     QTest::newRow("replaced by nothing") << Existing::Alone << qsizetype(0);
     QTest::newRow("in place, shorter") << Existing::HardLinked << qsizetype(10);
 }
@@ -107,7 +107,7 @@ void DurableWriteTest::writesWholeFile()
     QFETCH(Existing, existing);
     QFETCH(qsizetype, size);
     QTemporaryDir folder;
-    QVERIFY(Prepare(folder.path(), existing));
+    QVERIFY(prepare(folder.path(), existing));
     const QString path = folder.filePath("settings.ini");
     const QByteArray bytes = Pattern(size, 'N');
 
@@ -116,7 +116,7 @@ void DurableWriteTest::writesWholeFile()
     QCOMPARE(ReadBytes(path), bytes);
     if (existing == Existing::HardLinked)
         QCOMPARE(ReadBytes(folder.filePath("other-name")), bytes);
-    QCOMPARE(Entries(folder.path()), existing == Existing::None ? QStringList{"settings.ini"} : EntriesOf(existing));
+    QCOMPARE(Entries(folder.path()), existing == Existing::None ? QStringList{"settings.ini"} : entriesOf(existing));
     if (existing == Existing::None) {
         // What any new file gets: 0666 less the umask.
         const mode_t mask = ::umask(0);
@@ -129,7 +129,7 @@ void DurableWriteTest::producerFailureKeepsOldFile()
 {
     for (const Existing existing : {Existing::None, Existing::Alone, Existing::HardLinked}) {
         QTemporaryDir folder;
-        QVERIFY(Prepare(folder.path(), existing));
+        QVERIFY(prepare(folder.path(), existing));
         const Failure stop{EINTR, QStringLiteral("已取消")};
         const Status written = WriteFileDurably(folder.filePath("settings.ini"), [&](const ByteSink& sink) -> Status {
             if (Status piece = sink(Pattern(9000, 'N')); !piece)
@@ -145,7 +145,7 @@ void DurableWriteTest::producerFailureKeepsOldFile()
 void DurableWriteTest::neverReplacesWhenAskedNotTo()
 {
     QTemporaryDir folder;
-    QVERIFY(Prepare(folder.path(), Existing::Alone));
+    QVERIFY(prepare(folder.path(), Existing::Alone));
     DurableWriteOptions options;
     options.fileKind = QStringLiteral("备份");
     options.mustNotExist = true;
@@ -161,7 +161,7 @@ void DurableWriteTest::neverReplacesWhenAskedNotTo()
 
 void DurableWriteTest::fileSizeLimit_data()
 {
-    AddCases();
+    addCases();
 }
 
 // A file-size limit in a child: the write fails with EFBIG instead of
@@ -171,7 +171,7 @@ void DurableWriteTest::fileSizeLimit()
     QFETCH(Existing, existing);
     QFETCH(qsizetype, size);
     QTemporaryDir folder;
-    QVERIFY(Prepare(folder.path(), existing));
+    QVERIFY(prepare(folder.path(), existing));
     const QString path = folder.filePath("settings.ini");
 
     const ChildOutcome outcome =
@@ -208,7 +208,7 @@ void DurableWriteTest::fullFileSystem()
     TmpfsMount disk(256 * 1024);
     if (!disk.ok())
         QSKIP("mounting a tmpfs needs root");
-    QVERIFY(Prepare(disk.path(), existing));
+    QVERIFY(prepare(disk.path(), existing));
     QVERIFY(disk.Fill("filler", room));
     const QString path = disk.filePath("settings.ini");
 
@@ -229,7 +229,7 @@ void DurableWriteTest::fullFileSystem()
 void DurableWriteTest::staleCopyStopsInPlaceWrite()
 {
     QTemporaryDir folder;
-    QVERIFY(Prepare(folder.path(), Existing::HardLinked));
+    QVERIFY(prepare(folder.path(), Existing::HardLinked));
     const QString copy = folder.filePath("settings.ini.selvaro-old");
     QVERIFY(WriteBytes(copy, "the good old bytes"));
 
@@ -244,7 +244,7 @@ void DurableWriteTest::staleCopyStopsInPlaceWrite()
     QVERIFY(WriteBytes(copy, OldBytes));
     QVERIFY(WriteFileDurably(folder.filePath("settings.ini"), QByteArray("new")).ok());
     QCOMPARE(ReadBytes(folder.filePath("other-name")), QByteArray("new"));
-    QCOMPARE(Entries(folder.path()), EntriesOf(Existing::HardLinked));
+    QCOMPARE(Entries(folder.path()), entriesOf(Existing::HardLinked));
 }
 
 QTEST_GUILESS_MAIN(DurableWriteTest)

@@ -31,7 +31,7 @@ namespace {
 constexpr qsizetype SizeA = 300000;
 constexpr qsizetype SizeB = 200000;
 
-bool IsWholeVersion(const QByteArray& bytes)
+bool isWholeVersion(const QByteArray& bytes)
 {
     return bytes == QByteArray(SizeA, 'A') || bytes == QByteArray(SizeB, 'B');
 }
@@ -71,11 +71,11 @@ void KilledRewriteTest::killedWriterLeavesAWholeVersion()
             // The copy is whole, so the operator can put it back.
             ++copiesSeen;
             const QByteArray kept = ReadBytes(copy);
-            QVERIFY2(IsWholeVersion(kept), qPrintable(QStringLiteral("copy of %1 bytes").arg(kept.size())));
+            QVERIFY2(isWholeVersion(kept), qPrintable(QStringLiteral("copy of %1 bytes").arg(kept.size())));
             QVERIFY(WriteBytes(path, kept));
             QVERIFY(QFile::remove(copy));
         } else {
-            QVERIFY2(IsWholeVersion(file), qPrintable(QStringLiteral("file of %1 bytes").arg(file.size())));
+            QVERIFY2(isWholeVersion(file), qPrintable(QStringLiteral("file of %1 bytes").arg(file.size())));
         }
         if (hardLinked)
             QCOMPARE(ReadBytes(folder.filePath("second")), ReadBytes(path));

@@ -33,7 +33,7 @@ namespace {
 enum class Special { Fifo, Socket, Device, Folder, LinkToFifo };
 
 // Makes the special file; the socket is bound for as long as `socketFd` is.
-bool Make(Special special, const QString& path, int& socketFd)
+bool make(Special special, const QString& path, int& socketFd)
 {
     const QByteArray name = QFile::encodeName(path);
     switch (special) {
@@ -80,7 +80,7 @@ void SpecialFilesTest::refusedAtOnce()
     QTemporaryDir folder;
     const QString path = folder.filePath("mediaserver.ini");
     int socketFd = -1;
-    QVERIFY(Make(special, path, socketFd));
+    QVERIFY(make(special, path, socketFd));
     const QStringList before = Entries(folder.path());
 
     const Result<std::optional<QByteArray>> read = ReadRegularFile(path, QStringLiteral("设置文件"));

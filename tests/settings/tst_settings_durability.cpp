@@ -40,7 +40,7 @@ const QString NewFolder = QString::fromUtf8("\\\\服务器\\新的图片文件�
 
 // A settings file of about `size` bytes: the section and its two keys, then
 // the media server's other sections, all of which must survive.
-QByteArray ServerFile(qsizetype size)
+QByteArray serverFile(qsizetype size)
 {
     QByteArray file = Bytes("[" GBK_SHEZHI "]\r\nimagenetpath=\\\\srv\\pic\r\nmovesnetpath=\\\\srv\\mov\r\n");
     for (int section = 0; file.size() < size; ++section) {
@@ -51,19 +51,19 @@ QByteArray ServerFile(qsizetype size)
     return file;
 }
 
-QStringList EntriesOf(const QString& folder)
+QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-struct stat StatOf(const QString& path)
+struct stat statOf(const QString& path)
 {
     struct stat info {};
     ::lstat(QFile::encodeName(path).constData(), &info);
     return info;
 }
 
-void AddSizes()
+void addSizes()
 {
     QTest::addColumn<qsizetype>("size");
     // Below the page and the 16 KB buffer whose flush failure got lost, and
@@ -76,7 +76,7 @@ void AddSizes()
 
 void SettingsDurabilityTest::fileSizeLimit_data()
 {
-    AddSizes();
+    addSizes();
 }
 
 void SettingsDurabilityTest::fileSizeLimit()
@@ -84,7 +84,7 @@ void SettingsDurabilityTest::fileSizeLimit()
     QFETCH(qsizetype, size);
     QTemporaryDir folder;
     const QString path = folder.filePath(SettingsFileName);
-    const QByteArray before = ServerFile(size);
+    const QByteArray before = serverFile(size);
     QVERIFY(WriteBytes(path, before));
 
     // The new file would be a few bytes longer than the limit allows.
@@ -95,12 +95,12 @@ void SettingsDurabilityTest::fileSizeLimit()
     QCOMPARE(outcome.number, EFBIG);
     QVERIFY2(outcome.description.contains(path), qPrintable(outcome.description));
     QCOMPARE(ReadBytes(path), before);
-    QCOMPARE(EntriesOf(folder.path()), QStringList{SettingsFileName});
+    QCOMPARE(entriesOf(folder.path()), QStringList{SettingsFileName});
 }
 
 void SettingsDurabilityTest::fullFileSystem_data()
 {
-    AddSizes();
+    addSizes();
 }
 
 void SettingsDurabilityTest::fullFileSystem()
@@ -110,7 +110,7 @@ void SettingsDurabilityTest::fullFileSystem()
     if (!disk.ok())
         QSKIP("mounting a tmpfs needs root");
     const QString path = disk.filePath(SettingsFileName);
-    const QByteArray before = ServerFile(size);
+    const QByteArray before = serverFile(size);
     QVERIFY(WriteBytes(path, before));
     QVERIFY(disk.Fill("filler"));
 
@@ -123,7 +123,7 @@ void SettingsDurabilityTest::fullFileSystem()
         QVERIFY2(written.failure().description.contains(path), qPrintable(written.failure().description));
         QCOMPARE(ReadBytes(path), before);
     }
-    QCOMPARE(EntriesOf(disk.path()), (QStringList{"filler", SettingsFileName}));
+    QCOMPARE(entriesOf(disk.path()), (QStringList{"filler", SettingsFileName}));
 }
 
 void SettingsDurabilityTest::staysTheServersFile_data()
@@ -161,7 +161,7 @@ void SettingsDurabilityTest::staysTheServersFile()
     const QString path = folder.filePath(SettingsFileName);
     const QString other = folder.filePath("second.ini");
     const QString file = link == "symbolic" ? real : path;
-    const QByteArray before = ServerFile(3000);
+    const QByteArray before = serverFile(3000);
     QVERIFY(WriteBytes(file, before));
     QVERIFY(::chown(QFile::encodeName(file).constData(), owner, group) == 0);
     QVERIFY(::chmod(QFile::encodeName(file).constData(), mode) == 0);
@@ -169,7 +169,7 @@ void SettingsDurabilityTest::staysTheServersFile()
         QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
     if (link == "symbolic")
         QVERIFY(::symlink("server.ini", QFile::encodeName(path).constData()) == 0);
-    const QStringList entries = EntriesOf(folder.path());
+    const QStringList entries = entriesOf(folder.path());
 
     Status written = Succeeded();
     {
@@ -183,15 +183,15 @@ void SettingsDurabilityTest::staysTheServersFile()
     QVERIFY2(written.ok(), qPrintable(written.ok() ? QString() : written.failure().description));
     QCOMPARE(ReadSetting(path, Section, PictureFolderKey), NewFolder);
 
-    const struct stat after = StatOf(file);
+    const struct stat after = statOf(file);
     QCOMPARE(uint(after.st_uid), owner);
     QCOMPARE(uint(after.st_gid), group);
     QCOMPARE(uint(after.st_mode & 07777), mode);
     if (link == "hard")
         QCOMPARE(ReadBytes(other), ReadBytes(path));
     if (link == "symbolic")
-        QVERIFY(S_ISLNK(StatOf(path).st_mode));
-    QCOMPARE(EntriesOf(folder.path()), entries);
+        QVERIFY(S_ISLNK(statOf(path).st_mode));
+    QCOMPARE(entriesOf(folder.path()), entries);
 }
 
 void SettingsDurabilityTest::specialFileRefusedAtOnce_data()
@@ -215,8 +215,8 @@ void SettingsDurabilityTest::specialFileRefusedAtOnce()
     QVERIFY(!written.ok());
     QCOMPARE(written.failure().number, EINVAL);
     QVERIFY2(written.failure().description.contains(path), qPrintable(written.failure().description));
-    QCOMPARE(EntriesOf(folder.path()), QStringList{SettingsFileName});
-    QCOMPARE(StatOf(path).st_mode & S_IFMT, kind == "fifo" ? mode_t(S_IFIFO) : mode_t(S_IFLNK));
+    QCOMPARE(entriesOf(folder.path()), QStringList{SettingsFileName});
+    QCOMPARE(statOf(path).st_mode & S_IFMT, kind == "fifo" ? mode_t(S_IFIFO) : mode_t(S_IFLNK));
 }
 
 QTEST_GUILESS_MAIN(SettingsDurabilityTest)
