@@ -24,6 +24,22 @@ struct BytesHash
     std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
 };
 
+// Dates kept once each: movies taken in on one day share one string. Past
+// this many distinct dates, a new one is no longer kept, so a catalog of
+// all different dates does not hold a second copy of them.
+constexpr std::size_t DatesShared = 16384;
+
+// A column's text in a string of its own size: decoding UTF-8 leaves room
+// for as many UTF-16 units as there were bytes, three times a Chinese
+// title's need, and the list keeps its strings as long as it shows them.
+QString ExactText(sqlite3_stmt* row, int column)
+{
+    QString text = columnText(row, column);
+    if (text.capacity() > text.size())
+        text.squeeze();
+    return text;
+}
+
 } // namespace
 
 Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
@@ -38,6 +54,7 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     // Rows in table order, each with its group: one group per distinct type
     // (by its stored bytes). The rows of a group share the group's type string.
     std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>> groupOfType;
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> dates;
     QStringList types;
     std::vector<MovieSummary> rows;
     std::vector<quint32> groupOfRow;
@@ -49,7 +66,12 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
             types.append(columnText(row, 0));
         }
         const quint32 group = found->second;
-        rows.push_back(MovieSummary{types[group], columnText(row, 1), columnText(row, 2), columnText(row, 3),
+        const std::string_view dateBytes = columnBytes(row, 2);
+        auto date = dates.find(dateBytes);
+        if (date == dates.end() && dates.size() < DatesShared)
+            date = dates.emplace(std::string(dateBytes), ExactText(row, 2)).first;
+        rows.push_back(MovieSummary{types[group], ExactText(row, 1),
+                                    date != dates.end() ? date->second : ExactText(row, 2), ExactText(row, 3),
                                     sqlite3_column_int64(row, 4)});
         groupOfRow.push_back(group);
         return true;

@@ -33,7 +33,7 @@ public:
 private:
     bool MatchesWord(int movie, const SearchQuery::Word& word) const;
 
-    std::vector<char32_t> m_texts;   // every movie's texts, each followed by FieldEnd
+    std::vector<char16_t> m_texts;   // every movie's texts in UTF-16, each followed by FieldEnd
     std::vector<quint32> m_starts{0}; // movie i's texts: m_texts[m_starts[i] .. m_starts[i + 1])
     std::vector<quint32> m_letters;   // letters that a movie's texts hold or read as
     std::vector<quint32> m_initials;  // letters a movie's texts hold or start a reading with

@@ -11,8 +11,17 @@ SearchQuery::SearchQuery(const QString& typed)
     AppendFolded(typed, folded);
     Word word;
     const auto finish = [&] {
-        if (!word.text.empty())
-            m_words.push_back(std::move(word));
+        if (word.text.empty())
+            return;
+        for (const char32_t c : word.text) {
+            if (QChar::requiresSurrogates(c)) {
+                word.units.push_back(QChar::highSurrogate(c));
+                word.units.push_back(QChar::lowSurrogate(c));
+            } else {
+                word.units.push_back(char16_t(c));
+            }
+        }
+        m_words.push_back(std::move(word));
         word = Word();
     };
     for (const char32_t c : folded) {

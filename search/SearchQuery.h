@@ -14,7 +14,8 @@ class SearchQuery
 public:
     struct Word
     {
-        std::vector<char32_t> text;
+        std::vector<char32_t> text;  // code points
+        std::vector<char16_t> units; // the same as UTF-16 code units
         quint32 letters = 0; // bit i: the word holds the letter 'a' + i
     };
 

@@ -15,4 +15,10 @@ void AppendFolded(QStringView text, std::vector<char32_t>& out)
     }
 }
 
+void AppendFolded(QStringView text, std::vector<char16_t>& out)
+{
+    for (const QChar c : text)
+        out.push_back(char16_t(Fold(c.unicode())));
+}
+
 } // namespace selvaro::search

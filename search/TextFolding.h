@@ -8,13 +8,17 @@ namespace selvaro::search {
 
 // What a search compares: full-width forms read as their ASCII forms, the
 // ideographic space as a space, ASCII letters in lower case. Nothing else
-// changes; a Chinese text compares as it is.
+// changes; a Chinese text compares as it is. U+FFFF, which is no character,
+// reads as U+FFFD, the replacement character: the index ends each text with
+// it.
 constexpr char32_t Fold(char32_t c)
 {
     if (c >= 0xFF01 && c <= 0xFF5E)
         c -= 0xFEE0;
     else if (c == 0x3000)
         c = U' ';
+    else if (c == 0xFFFF)
+        c = 0xFFFD;
     if (c >= U'A' && c <= U'Z')
         c += 32;
     return c;
@@ -23,5 +27,8 @@ constexpr char32_t Fold(char32_t c)
 // The text's code points, folded; characters outside the Basic Multilingual
 // Plane stay one code point each, a lone surrogate stays as it is.
 void AppendFolded(QStringView text, std::vector<char32_t>& out);
+// The same as UTF-16 code units: half the room; a surrogate pair stays a
+// pair (folding changes no character outside the Basic Multilingual Plane).
+void AppendFolded(QStringView text, std::vector<char16_t>& out);
 
 } // namespace selvaro::search

@@ -167,18 +167,6 @@ int main(int argc, char* argv[])
     const QByteArray loadBefore = bench::LoadAverage();
     bench::ResetPeakMemory();
 
-    QStringList titles;
-    {
-        Result<CatalogConnection> catalog = OpenCatalog(folder.path());
-        const auto listed = catalog ? ListMovies(catalog.value()) : Result<std::vector<MovieSummary>>(catalog.failure());
-        if (!listed) {
-            std::fprintf(stderr, "cannot list the catalog\n");
-            return 1;
-        }
-        for (const MovieSummary& movie : listed.value())
-            titles.append(movie.name);
-    }
-
     ScriptedToolkit kit;
     ScriptedMessageBox* messages = kit.messages;
     Form_Server form(folder.path(), kit.Take());
@@ -200,7 +188,9 @@ int main(int argc, char* argv[])
     QCoreApplication::processEvents();
 
     // Keystrokes: y, yi, ..., yingxiong, then clearing; the baseline scans the
-    // titles for the same text.
+    // titles for the same text, those the list holds, so that no copy of
+    // them counts towards the peak memory.
+    const GridModel& titles = form.MSFlexGrid1().Model();
     const QString word = QStringLiteral("yingxiong");
     PaintCounter listPaints;
     form.MSFlexGrid1().viewport()->installEventFilter(&listPaints);
@@ -213,8 +203,8 @@ int main(int argc, char* argv[])
             const QString text = length <= word.size() ? word.left(length) : QString();
             scans.push_back(Milliseconds([&] {
                 int found = 0;
-                for (const QString& title : titles)
-                    found += title.contains(text, Qt::CaseInsensitive) ? 1 : 0;
+                for (int row = 0; row < titles.SourceRows(); ++row)
+                    found += titles.SourceCell(row, 1).contains(text, Qt::CaseInsensitive) ? 1 : 0;
                 Sink = Sink + std::size_t(found);
             }));
             const int paintsBefore = listPaints.paints;
@@ -305,10 +295,10 @@ int main(int argc, char* argv[])
     std::printf("sort by title (collation keys): %.1f; back to the list's order: %.1f\n", sortTitle, sortDefault);
     std::printf("peak memory (VmHWM): %.1f MB\n", double(peakKb) / 1024.0);
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    std::printf("targets, wall clock: keystroke median <= 16 ms: %s; worst <= 50 ms: %s; StartUp <= 2x: %s; selection "
+    std::printf("targets, wall clock: keystroke median <= 16 ms: %s; worst <= 50 ms: %s; StartUp with the index <= 2x: %s; selection "
                 "< 5 ms: %s; peak < 150 MB: %s\n",
                 verdict(strokes.MedianWall() <= 16), verdict(strokes.WorstWall() <= 50),
-                verdict(startUps.MedianWall() <= 2 * baseListing),
+                verdict(Median(untilIndexed) <= 2 * baseListing),
                 verdict(!selections.empty() && Median(selections) < 5), verdict(peakKb < 150 * 1024));
     std::printf("targets, processor time: keystroke median <= 16 ms: %s; worst <= 50 ms: %s\n",
                 verdict(strokes.MedianCpu() <= 16), verdict(strokes.WorstCpu() <= 50));

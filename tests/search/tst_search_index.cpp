@@ -132,6 +132,9 @@ void SearchIndexTest::matching_data()
     QTest::newRow("parenthesis") << "(jr.)" << titles({"ABC Ｆｕｌｌ Width"});
     QTest::newRow("outside the basic plane") << "𠀁" << titles({"𠀀𠀁 outside"});
     QTest::newRow("a half surrogate matches nothing else") << QString(QChar(0xD840)) << QStringList();
+    QTest::newRow("a low half surrogate matches nothing else") << QString(QChar(0xDC01)) << QStringList();
+    QTest::newRow("pinyin, then a character outside the basic plane") << "he𠀁" << titles({"𠀀𠀁 outside"});
+    QTest::newRow("U+FFFF, no character, matches no text's end") << QString(QChar(0xFFFF)) << QStringList();
     QTest::newRow("nü typed as nv") << "nver" << titles({"女儿国"});
     QTest::newRow("no match across texts") << "英雄李" << QStringList();
     QTest::newRow("spaces only: no words, all") << "   " << QStringList();
