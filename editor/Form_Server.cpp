@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
@@ -112,7 +113,14 @@ void Form_Server::BuildFrame()
     frame->setMenuBar(&m_menus->Bar());
     frame->addWidget(m_ui->ClientArea);
     m_search = new MovieSearch(*m_ui->MSFlexGrid1, *m_ui->Label3, this);
-    m_menus->Bar().setCornerWidget(&m_search->Field(), Qt::TopRightCorner);
+    // The bar sizes its corner widget by the widget's size hint, which for a
+    // line edit is narrower than the field's minimum width: the field then
+    // ran past the window's edge. A layout reports the larger of the two.
+    auto* corner = new QWidget(&m_menus->Bar());
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 0, 2, 0);
+    cornerLayout->addWidget(&m_search->Field());
+    m_menus->Bar().setCornerWidget(corner, Qt::TopRightCorner);
 
     QWidget& area = *m_ui->ClientArea;
     m_growth = new GrowingArea(&area, area.size());

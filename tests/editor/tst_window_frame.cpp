@@ -3,6 +3,7 @@
 // column widths remembered between runs.
 #include "EditorFixture.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/PictureBox.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -224,6 +226,7 @@ void WindowFrameTest::growing_data()
 // Each control keeps its distance to its corner; the list takes the extra
 // width and height, the synopsis the extra height; no two controls that are
 // apart at the laid-out size (some captions touch their boxes there) overlap.
+// The search field is whole, inside the menu bar and clear of its titles.
 void WindowFrameTest::growing()
 {
     QFETCH(int, extraWidth);
@@ -252,6 +255,18 @@ void WindowFrameTest::growing()
             QVERIFY2(laidOut[i].intersects(laidOut[j]) ||!controls[i].control->geometry().intersects(controls[j].control->geometry()),
                      qPrintable(QStringLiteral("%1 and %2").arg(QLatin1String(controls[i].name),
                                                                  QLatin1String(controls[j].name))));
+
+    const QMenuBar& bar = form.Menus().Bar();
+    const QLineEdit& field = form.Search().Field();
+    QVERIFY(field.isVisible());
+    const QRect onBar(field.mapTo(&bar, QPoint(0, 0)), field.size());
+    QVERIFY2(bar.rect().contains(onBar), qPrintable(QStringLiteral("field %1,%2 %3x%4 on a bar of %5x%6")
+                                                       .arg(onBar.x()).arg(onBar.y()).arg(onBar.width())
+                                                       .arg(onBar.height()).arg(bar.width()).arg(bar.height())));
+    QVERIFY(field.width() >= field.minimumSizeHint().width());
+    for (QAction* action : bar.actions())
+        if (action->isVisible())
+            QVERIFY2(!bar.actionGeometry(action).intersects(onBar), qPrintable(action->text()));
 }
 
 void WindowFrameTest::neverSmallerThanLaidOut()
