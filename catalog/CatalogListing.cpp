@@ -24,11 +24,6 @@ struct BytesHash
     std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
 };
 
-// Dates kept once each: movies taken in on one day share one string. Past
-// this many distinct dates, a new one is no longer kept, so a catalog of
-// all different dates does not hold a second copy of them.
-constexpr std::size_t DatesShared = 16384;
-
 // A column's text in a string of its own size: decoding UTF-8 leaves room
 // for as many UTF-16 units as there were bytes, three times a Chinese
 // title's need, and the list keeps its strings as long as it shows them.
@@ -54,26 +49,34 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     // Rows in table order, each with its group: one group per distinct type
     // (by its stored bytes). The rows of a group share the group's type string.
     std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>> groupOfType;
-    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> dates;
     QStringList types;
     std::vector<MovieSummary> rows;
     std::vector<quint32> groupOfRow;
+    // Rows taken in together sit together: a row with the type or the date
+    // of the row before shares its string.
+    std::string lastType;
+    quint32 lastGroup = 0;
+    std::string lastDate;
+    QString lastDateText;
     const Status read = state.value()->query(sql, [](Binder&) {}, [&](sqlite3_stmt* row) {
         const std::string_view typeBytes = columnBytes(row, 0);
-        auto found = groupOfType.find(typeBytes);
-        if (found == groupOfType.end()) {
-            found = groupOfType.emplace(std::string(typeBytes), quint32(types.size())).first;
-            types.append(columnText(row, 0));
+        if (rows.empty() || typeBytes != lastType) {
+            auto found = groupOfType.find(typeBytes);
+            if (found == groupOfType.end()) {
+                found = groupOfType.emplace(std::string(typeBytes), quint32(types.size())).first;
+                types.append(columnText(row, 0));
+            }
+            lastType = found->first;
+            lastGroup = found->second;
         }
-        const quint32 group = found->second;
         const std::string_view dateBytes = columnBytes(row, 2);
-        auto date = dates.find(dateBytes);
-        if (date == dates.end() && dates.size() < DatesShared)
-            date = dates.emplace(std::string(dateBytes), ExactText(row, 2)).first;
-        rows.push_back(MovieSummary{types[group], ExactText(row, 1),
-                                    date != dates.end() ? date->second : ExactText(row, 2), ExactText(row, 3),
+        if (rows.empty() || dateBytes != lastDate) {
+            lastDate = dateBytes;
+            lastDateText = ExactText(row, 2);
+        }
+        rows.push_back(MovieSummary{types[lastGroup], ExactText(row, 1), lastDateText, ExactText(row, 3),
                                     sqlite3_column_int64(row, 4)});
-        groupOfRow.push_back(group);
+        groupOfRow.push_back(lastGroup);
         return true;
     });
     if (!read)

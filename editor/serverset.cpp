@@ -138,11 +138,17 @@ Status RefreshCatalog(Form_Server& form)
     }
     grid.AddRows(std::move(cells));
     form.Label3().setText(QStringLiteral("一共有[%1]部电影；").arg(movieCount));
+    // The listing is in type order: its types, as they change, are the
+    // distinct types in that order, without a second pass over the table.
+    QStringList types;
+    for (const MovieSummary& movie : movies.value())
+        if (types.isEmpty() || types.constLast() != movie.type)
+            types.append(movie.type);
     // The search reads type, title, actors and date, folded once, off the
     // window's thread. The search text stays and applies to the new list.
     auto listing = std::make_shared<const std::vector<MovieSummary>>(std::move(movies).value());
     form.Search().SetListing(
-        [listing = std::move(listing)] {
+        [listing = std::move(listing)]() mutable {
             std::size_t characters = 0;
             for (const MovieSummary& movie : *listing)
                 characters += std::size_t(movie.type.size() + movie.name.size() + movie.man.size() + movie.date.size());
@@ -150,6 +156,9 @@ Status RefreshCatalog(Form_Server& form)
             index.Reserve(listing->size(), characters);
             for (const MovieSummary& movie : *listing)
                 index.Add(movie.type, movie.name, movie.man, movie.date);
+            // Gone before the index is handed over, not after: the next
+            // refresh never finds it still held.
+            listing.reset();
             return index;
         },
         std::move(rowIds));
@@ -159,13 +168,10 @@ Status RefreshCatalog(Form_Server& form)
     form.Text1(1).SetText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(PictureFolderKey)));
     form.Text1(2).SetText(ReadSetting(state.SettingsPath, section, QString::fromUtf8(MovieFolderKey)));
 
-    Result<QStringList> types = ListTypes(state.CatalogConnection);
-    if (!types)
-        return types.failure();
     ComboBox& typeBox = form.Combo1();
     typeBox.clear();
-    typeBox.AddItems(types.value());
-    form.Label3().setText(form.Label3().text() + QStringLiteral("共[%1]类").arg(types.value().size()));
+    typeBox.AddItems(types);
+    form.Label3().setText(form.Label3().text() + QStringLiteral("共[%1]类").arg(types.size()));
     form.Search().StatusRefreshed();
     if (Status selected = SelectFirstType(typeBox); !selected)
         return selected;

@@ -17,8 +17,11 @@ void AppendFolded(QStringView text, std::vector<char32_t>& out)
 
 void AppendFolded(QStringView text, std::vector<char16_t>& out)
 {
+    const std::size_t begin = out.size();
+    out.resize(begin + std::size_t(text.size()));
+    char16_t* to = out.data() + begin;
     for (const QChar c : text)
-        out.push_back(char16_t(Fold(c.unicode())));
+        *to++ = char16_t(Fold(c.unicode()));
 }
 
 } // namespace selvaro::search
