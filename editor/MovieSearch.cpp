@@ -20,6 +20,23 @@ namespace {
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
 
+// The rows in pinyin order of their titles, equal titles in list order. Sort
+// keys once per title: a collator call per comparison would cost many times
+// more on a long list.
+std::vector<int> OrderOfTitles(const std::vector<QString>& titles)
+{
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(titles.size());
+    for (const QString& title : titles)
+        keys.push_back(collator.sortKey(title));
+    std::vector<int> order(titles.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int left, int right) { return keys[std::size_t(left)].compare(keys[std::size_t(right)]) < 0; });
+    return order;
+}
+
 } // namespace
 
 MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
@@ -40,6 +57,13 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
     connect(header, &QHeaderView::sectionClicked, this, &MovieSearch::SortBy);
 }
 
+MovieSearch::~MovieSearch()
+{
+    // A title order not begun is not worth waiting for at close.
+    m_indexThread.clear();
+    m_titleOrdering.cancel();
+}
+
 void MovieSearch::FocusField()
 {
     m_field->setFocus(Qt::ShortcutFocusReason);
@@ -54,6 +78,20 @@ void MovieSearch::SetListing(std::function<search::SearchIndex()> buildIndex, st
     m_rowIds = std::move(rowIds);
     m_appliedText.clear();
     m_matched.reset();
+    // A title order still waiting for the old list is of no use now.
+    m_titleOrdering.cancel();
+    m_titleOrdering = QFuture<std::vector<int>>();
+    m_titleOrder.reset();
+    if (m_sortColumn != TitleColumn) {
+        const GridModel& model = m_grid.Model();
+        std::vector<QString> titles;
+        titles.reserve(std::size_t(model.SourceRows()));
+        for (int row = 0; row < model.SourceRows(); ++row)
+            titles.push_back(model.SourceCell(row, TitleColumn));
+        m_titleOrdering = QtConcurrent::run(&m_indexThread, [titles = std::move(titles)] { return OrderOfTitles(titles); });
+    }
+    // Sorted by title, the list is ordered at once, without waiting for the
+    // index.
     ComputeOrder();
     // The refresh writes the status line afterwards (StatusRefreshed).
     Filter();
@@ -71,6 +109,28 @@ const search::SearchIndex& MovieSearch::Index()
         m_building = QFuture<search::SearchIndex>();
     }
     return m_index;
+}
+
+void MovieSearch::WaitForTitleOrder()
+{
+    (void)TitleOrder();
+}
+
+const std::vector<int>& MovieSearch::TitleOrder()
+{
+    if (m_titleOrdering.isValid()) {
+        m_titleOrder = m_titleOrdering.takeResult();
+        m_titleOrdering = QFuture<std::vector<int>>();
+    }
+    if (!m_titleOrder) {
+        const GridModel& model = m_grid.Model();
+        std::vector<QString> titles;
+        titles.reserve(std::size_t(model.SourceRows()));
+        for (int row = 0; row < model.SourceRows(); ++row)
+            titles.push_back(model.SourceCell(row, TitleColumn));
+        m_titleOrder = OrderOfTitles(titles);
+    }
+    return *m_titleOrder;
 }
 
 std::optional<std::vector<qint64>> MovieSearch::ShownRowIds() const
@@ -166,19 +226,13 @@ void MovieSearch::ComputeOrder()
         header->setSortIndicator(TypeColumn, Qt::AscendingOrder);
         return;
     }
-    m_order.resize(std::size_t(rows));
-    std::iota(m_order.begin(), m_order.end(), 0);
     if (m_sortColumn == TitleColumn) {
-        // Sort keys once per title: a collator call per comparison would cost
-        // many times more on a long list.
-        QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(std::size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            keys.push_back(collator.sortKey(model.SourceCell(row, TitleColumn)));
-        std::stable_sort(m_order.begin(), m_order.end(),
-                         [&](int left, int right) { return keys[std::size_t(left)].compare(keys[std::size_t(right)]) < 0; });
-    } else if (m_sortColumn != TypeColumn) {
+        m_order = TitleOrder();
+    } else {
+        m_order.resize(std::size_t(rows));
+        std::iota(m_order.begin(), m_order.end(), 0);
+    }
+    if (m_sortColumn != TitleColumn && m_sortColumn != TypeColumn) {
         const int column = m_sortColumn;
         std::stable_sort(m_order.begin(), m_order.end(), [&](int left, int right) {
             return model.SourceCell(left, column) < model.SourceCell(right, column);

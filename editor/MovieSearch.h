@@ -32,6 +32,7 @@ class MovieSearch final : public QObject
     Q_OBJECT
 public:
     MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent);
+    ~MovieSearch() override;
 
     QLineEdit& Field() const { return *m_field; }
     void FocusField();
@@ -44,6 +45,9 @@ public:
     void SetListing(std::function<search::SearchIndex()> buildIndex, std::vector<qint64> rowIds);
     // Waits until the index of the present list is built.
     void WaitForIndex();
+    // Waits until the list's order by title, prepared after the index, is
+    // ready too.
+    void WaitForTitleOrder();
     // The refresh wrote its status line; the count shown is added to it.
     void StatusRefreshed();
 
@@ -65,6 +69,7 @@ private:
     void Apply();
     void Filter();
     const search::SearchIndex& Index();
+    const std::vector<int>& TitleOrder();
     void Show();
     void ComputeOrder();
     void UpdateStatus();
@@ -75,6 +80,10 @@ private:
     QThreadPool m_indexThread; // its own: a busy shared pool never holds up the search
     QFuture<search::SearchIndex> m_building;
     search::SearchIndex m_index;
+    // The list's rows in title order, prepared on the same thread after the
+    // index, so that a click on the title header need not collate them.
+    QFuture<std::vector<int>> m_titleOrdering;
+    std::optional<std::vector<int>> m_titleOrder;
     std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;
     QString m_appliedText;

@@ -83,6 +83,8 @@ private slots:
     void searchStaysAfterSave();
     void findMenuItem();
     void sorting();
+    void titleOrderOfANewList_data();
+    void titleOrderOfANewList();
 };
 
 void MovieSearchTest::typing_data()
@@ -222,6 +224,34 @@ void MovieSearchTest::sorting()
     QCOMPARE(ShownTitles(form), listed);
     ClickHeader(grid, 0);
     QCOMPARE(ShownTitles(form), (QStringList{"阿甘正传", "大江大河", "英雄本色", "长城", "英雄"}));
+    QVERIFY(open.window.kit.messages->History().isEmpty());
+}
+
+void MovieSearchTest::titleOrderOfANewList_data()
+{
+    QTest::addColumn<bool>("sortedBeforeRefresh");
+    QTest::newRow("sorted by title, then refreshed") << true;
+    QTest::newRow("refreshed, then sorted by title") << false;
+}
+
+// The title order is prepared for each new list: a movie another program
+// added shows in its place, and every row is shown once.
+void MovieSearchTest::titleOrderOfANewList()
+{
+    QFETCH(bool, sortedBeforeRefresh);
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    FlexGrid& grid = form.MSFlexGrid1();
+    if (sortedBeforeRefresh)
+        ClickHeader(grid, 1);
+    QVERIFY(open.folder.AddMovies(
+        {Movie(QStringLiteral("剧情"), QStringLiteral("白蛇传"), QStringLiteral("2001-01-01"))}));
+    QTest::mouseClick(&form.Command4(), Qt::LeftButton);
+    if (!sortedBeforeRefresh)
+        ClickHeader(grid, 1);
+    QCOMPARE(ShownTitles(form), (QStringList{"阿甘正传", "白蛇传", "大江大河", "英雄", "英雄本色", "长城"}));
+    ClickHeader(grid, 1);
+    QCOMPARE(ShownTitles(form), (QStringList{"长城", "英雄本色", "英雄", "大江大河", "白蛇传", "阿甘正传"}));
     QVERIFY(open.window.kit.messages->History().isEmpty());
 }
 
