@@ -20,6 +20,17 @@ namespace {
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
 
+// Every listed title, shared with the grid: the list's order by title is
+// made from these off the window's thread.
+std::vector<QString> ListedTitles(const GridModel& model)
+{
+    std::vector<QString> titles;
+    titles.reserve(std::size_t(model.SourceRows()));
+    for (int row = 0; row < model.SourceRows(); ++row)
+        titles.push_back(model.SourceCell(row, TitleColumn));
+    return titles;
+}
+
 // The rows in pinyin order of their titles, equal titles in list order. Sort
 // keys once per title: a collator call per comparison would cost many times
 // more on a long list.
@@ -82,14 +93,9 @@ void MovieSearch::SetListing(std::function<search::SearchIndex()> buildIndex, st
     m_titleOrdering.cancel();
     m_titleOrdering = QFuture<std::vector<int>>();
     m_titleOrder.reset();
-    if (m_sortColumn != TitleColumn) {
-        const GridModel& model = m_grid.Model();
-        std::vector<QString> titles;
-        titles.reserve(std::size_t(model.SourceRows()));
-        for (int row = 0; row < model.SourceRows(); ++row)
-            titles.push_back(model.SourceCell(row, TitleColumn));
-        m_titleOrdering = QtConcurrent::run(&m_indexThread, [titles = std::move(titles)] { return OrderOfTitles(titles); });
-    }
+    if (m_sortColumn != TitleColumn)
+        m_titleOrdering = QtConcurrent::run(&m_indexThread,
+                                            [titles = ListedTitles(m_grid.Model())] { return OrderOfTitles(titles); });
     // Sorted by title, the list is ordered at once, without waiting for the
     // index.
     ComputeOrder();
@@ -122,14 +128,8 @@ const std::vector<int>& MovieSearch::TitleOrder()
         m_titleOrder = m_titleOrdering.takeResult();
         m_titleOrdering = QFuture<std::vector<int>>();
     }
-    if (!m_titleOrder) {
-        const GridModel& model = m_grid.Model();
-        std::vector<QString> titles;
-        titles.reserve(std::size_t(model.SourceRows()));
-        for (int row = 0; row < model.SourceRows(); ++row)
-            titles.push_back(model.SourceCell(row, TitleColumn));
-        m_titleOrder = OrderOfTitles(titles);
-    }
+    if (!m_titleOrder)
+        m_titleOrder = OrderOfTitles(ListedTitles(m_grid.Model()));
     return *m_titleOrder;
 }
 
