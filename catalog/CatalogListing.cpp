@@ -27,7 +27,7 @@ struct BytesHash
 // A column's text in a string of its own size: decoding UTF-8 leaves room
 // for as many UTF-16 units as there were bytes, three times a Chinese
 // title's need, and the list keeps its strings as long as it shows them.
-QString ExactText(sqlite3_stmt* row, int column)
+QString exactText(sqlite3_stmt* row, int column)
 {
     QString text = columnText(row, column);
     if (text.capacity() > text.size())
@@ -72,9 +72,9 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
         const std::string_view dateBytes = columnBytes(row, 2);
         if (rows.empty() || dateBytes != lastDate) {
             lastDate = dateBytes;
-            lastDateText = ExactText(row, 2);
+            lastDateText = exactText(row, 2);
         }
-        rows.push_back(MovieSummary{types[lastGroup], ExactText(row, 1), lastDateText, ExactText(row, 3),
+        rows.push_back(MovieSummary{types[lastGroup], exactText(row, 1), lastDateText, exactText(row, 3),
                                     sqlite3_column_int64(row, 4)});
         groupOfRow.push_back(lastGroup);
         return true;

@@ -22,7 +22,7 @@ constexpr int TitleColumn = 1;
 
 // Every listed title, shared with the grid: the list's order by title is
 // made from these off the window's thread.
-std::vector<QString> ListedTitles(const GridModel& model)
+std::vector<QString> listedTitles(const GridModel& model)
 {
     std::vector<QString> titles;
     titles.reserve(std::size_t(model.SourceRows()));
@@ -34,7 +34,7 @@ std::vector<QString> ListedTitles(const GridModel& model)
 // The rows in pinyin order of their titles, equal titles in list order. Sort
 // keys once per title: a collator call per comparison would cost many times
 // more on a long list.
-std::vector<int> OrderOfTitles(const std::vector<QString>& titles)
+std::vector<int> orderOfTitles(const std::vector<QString>& titles)
 {
     QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
     std::vector<QCollatorSortKey> keys;
@@ -95,7 +95,7 @@ void MovieSearch::SetListing(std::function<search::SearchIndex()> buildIndex, st
     m_titleOrder.reset();
     if (m_sortColumn != TitleColumn)
         m_titleOrdering = QtConcurrent::run(&m_indexThread,
-                                            [titles = ListedTitles(m_grid.Model())] { return OrderOfTitles(titles); });
+                                            [titles = listedTitles(m_grid.Model())] { return orderOfTitles(titles); });
     // Sorted by title, the list is ordered at once, without waiting for the
     // index.
     ComputeOrder();
@@ -129,7 +129,7 @@ const std::vector<int>& MovieSearch::TitleOrder()
         m_titleOrdering = QFuture<std::vector<int>>();
     }
     if (!m_titleOrder)
-        m_titleOrder = OrderOfTitles(ListedTitles(m_grid.Model()));
+        m_titleOrder = orderOfTitles(listedTitles(m_grid.Model()));
     return *m_titleOrder;
 }
 

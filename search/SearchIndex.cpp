@@ -19,7 +19,7 @@ constexpr char16_t FieldEnd = 0xFFFF;
 // than this many letters finds nothing a title would hold anyway.
 constexpr std::size_t LongestPinyinWord = 63;
 
-quint32 LetterBit(char32_t c)
+quint32 letterBit(char32_t c)
 {
     return c >= U'a' && c <= U'z' ? 1u << (c - U'a') : 0;
 }
@@ -32,7 +32,7 @@ struct CodePoint
     int units;
 };
 
-CodePoint ReadAt(const char16_t* at, const char16_t* end)
+CodePoint readAt(const char16_t* at, const char16_t* end)
 {
     const char16_t unit = *at;
     if (QChar::isHighSurrogate(unit) && at + 1 != end && QChar::isLowSurrogate(at[1]))
@@ -42,7 +42,7 @@ CodePoint ReadAt(const char16_t* at, const char16_t* end)
 
 // Whether `text` holds the word's units at a place where its characters
 // begin and end: half of a surrogate pair is not a character of its own.
-bool HoldsUnits(const char16_t* text, const char16_t* end, const std::vector<char16_t>& units)
+bool holdsUnits(const char16_t* text, const char16_t* end, const std::vector<char16_t>& units)
 {
     const bool mayCutPair = QChar::isLowSurrogate(units.front()) || QChar::isHighSurrogate(units.back());
     for (const char16_t* from = text;;) {
@@ -63,15 +63,15 @@ bool HoldsUnits(const char16_t* text, const char16_t* end, const std::vector<cha
 // Whether `text` (one movie's texts) holds the word, reading every character
 // either as itself or as the start of one of its readings. `reach` bit j:
 // the first j characters of the word are matched up to here.
-bool MatchesByPinyin(const char16_t* text, const char16_t* end, const std::vector<char32_t>& word)
+bool matchesByPinyin(const char16_t* text, const char16_t* end, const std::vector<char32_t>& word)
 {
     const pinyin::PinyinTable& table = pinyin::PinyinTable::Instance();
     const std::size_t length = word.size();
     const quint64 done = quint64(1) << length;
     const char32_t first = word.front();
-    const quint32 firstBit = LetterBit(first);
+    const quint32 firstBit = letterBit(first);
     for (const char16_t* start = text; start != end;) {
-        const CodePoint c = ReadAt(start, end);
+        const CodePoint c = readAt(start, end);
         const char16_t* const next = start + c.units;
         if (c.value != first && (firstBit == 0 || (table.FirstLetters(table.ReadingSet(c.value)) & firstBit) == 0)) {
             start = next;
@@ -79,7 +79,7 @@ bool MatchesByPinyin(const char16_t* text, const char16_t* end, const std::vecto
         }
         quint64 reach = 1;
         for (const char16_t* at = start; at != end && reach != 0 && *at != FieldEnd;) {
-            const CodePoint here = ReadAt(at, end);
+            const CodePoint here = readAt(at, end);
             at += here.units;
             const quint16 set = table.ReadingSet(here.value);
             quint64 reached = 0;
@@ -129,12 +129,12 @@ void SearchIndex::Add(QStringView type, QStringView title, QStringView actors, Q
         AppendFolded(text, m_texts);
         const char16_t* const end = m_texts.data() + m_texts.size();
         for (const char16_t* at = m_texts.data() + begin; at != end;) {
-            const CodePoint read = ReadAt(at, end);
+            const CodePoint read = readAt(at, end);
             at += read.units;
             const char32_t c = read.value;
             if (c < 0x80) {
-                letters |= LetterBit(c);
-                initials |= LetterBit(c);
+                letters |= letterBit(c);
+                initials |= letterBit(c);
             } else {
                 const quint16 set = table.ReadingSet(c);
                 letters |= table.Letters(set);
@@ -159,8 +159,8 @@ bool SearchIndex::MatchesWord(int movie, const SearchQuery::Word& word) const
     const char16_t* end = m_texts.data() + m_starts[std::size_t(movie) + 1];
     // Without letters, or too long for pinyin, only the word itself can match.
     if (word.letters == 0 || word.text.size() > LongestPinyinWord)
-        return HoldsUnits(text, end, word.units);
-    return MatchesByPinyin(text, end, word.text);
+        return holdsUnits(text, end, word.units);
+    return matchesByPinyin(text, end, word.text);
 }
 
 bool SearchIndex::Matches(int movie, const SearchQuery& query) const
