@@ -1,5 +1,6 @@
 // Whole-catalog transfer against the tools the formats come with, in one run:
 //   Access import of the 20,000-row fixture   vs  mdb-json reading it alone
+//     (into a catalog made and opened beforehand, as the operator's is)
 //   CSV export of 100,000 movies               vs  sqlite3 shell, .mode csv
 //   CSV import of that file                    vs  sqlite3 shell, .import into
 //                                                  a table of the catalog's own
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace selvaro;
@@ -110,12 +112,19 @@ int main(int argc, char* argv[])
     Figure access;
     ResetPeakMemory();
     {
+        // The import appends to the catalog the operator has open: it is
+        // made and opened before the clock starts.
+        std::optional<CatalogConnection> open;
         const auto medians = mediansInTurns(
             runs, {{nullptr, [&](int) { runTool(QStringLiteral("mdb-json"), {mdb, QStringLiteral("mov")}); }},
-                   {[&](int run) { QDir(scratch.path()).mkdir(QStringLiteral("access%1").arg(run)); },
-                    [&](int run) {
-                        auto catalog = OpenCatalog(scratch.filePath(QStringLiteral("access%1").arg(run)));
-                        const auto report = ImportAccess(catalog.value(), mdb, {}, {});
+                   {[&](int run) {
+                        const QString folder = scratch.filePath(QStringLiteral("access%1").arg(run));
+                        QDir(scratch.path()).mkdir(QStringLiteral("access%1").arg(run));
+                        open.reset();
+                        open.emplace(std::move(OpenCatalog(folder).value()));
+                    },
+                    [&](int) {
+                        const auto report = ImportAccess(*open, mdb, {}, {});
                         if (!report || report.value().added != 20000)
                             std::fprintf(stderr, "Access import failed\n");
                     }}});
