@@ -81,6 +81,9 @@ int RunImportAccess(const CommandRun& run)
 
     if (Status ready = RequireSqliteCatalog(run); !ready)
         return console.Fail(ready.failure());
+    // A file without the table adds nothing: no backup for it.
+    if (Status readable = CheckAccessSource(file, options); !readable)
+        return console.Fail(readable.failure());
     Result<CatalogConnection> catalog = OpenCatalog(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());

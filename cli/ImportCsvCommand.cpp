@@ -55,6 +55,9 @@ int RunImportCsv(const CommandRun& run)
         return console.Fail(encoding.failure());
     options.encoding = encoding.value();
     console.Line(QStringLiteral("编码：%1").arg(csvEncodingName(options.encoding)));
+    // A file without a usable header adds nothing: no backup for it.
+    if (Status readable = CheckCsvSource(file, options); !readable)
+        return console.Fail(readable.failure());
 
     Result<CatalogConnection> catalog = OpenCatalog(run.folder);
     if (!catalog)

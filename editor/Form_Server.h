@@ -158,7 +158,12 @@ private:
     TransferDialogs& Transfers();
     bool TransferBusy();
     void ImportAccessCatalog();
+    // With `skipBadRows` the import is tried again without the refused rows,
+    // after the first try's check and backup.
     void ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding);
+    // Before an import: its source checked, then the catalog backed up; false
+    // (the operator told why, or choosing not to go on) when it must not start.
+    bool ReadyToImport(const Status& sourceChecked);
     void FinishImport(const Result<QString>& result);
     void ExportCsvFile();
     // At start-up: an Access tarvio.mdb is offered for conversion. True when

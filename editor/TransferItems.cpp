@@ -69,6 +69,8 @@ void Form_Server::ImportAccessCatalog()
         return;
     AccessReadOptions options;
     options.codePage = *codePage;
+    if (!ReadyToImport(CheckAccessSource(file, options)))
+        return;
     const QString folder = m_programFolder;
     const auto timeout = m_catalogBusyTimeout;
     TransferJob::Start(
@@ -105,6 +107,9 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
     CsvImportOptions options;
     options.encoding = *encoding;
     options.skipBadRows = skipBadRows;
+    // Tried again without the refused rows, the import has its backup.
+    if (!skipBadRows && !ReadyToImport(CheckCsvSource(file, options)))
+        return;
     const QString folder = m_programFolder;
     const auto timeout = m_catalogBusyTimeout;
     TransferJob::Start(
@@ -129,6 +134,18 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
             }
             FinishImport(result);
         });
+}
+
+// An import adds many movies in one step that 撤销 does not take back, so
+// each one is backed up first, as a bulk move is; a source that would add
+// nothing is refused before that.
+bool Form_Server::ReadyToImport(const Status& sourceChecked)
+{
+    if (!sourceChecked) {
+        ReportFailure(sourceChecked.failure());
+        return false;
+    }
+    return BackUpBeforeChange(true);
 }
 
 void Form_Server::FinishImport(const Result<QString>& result)

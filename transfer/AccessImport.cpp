@@ -86,6 +86,16 @@ Result<ImportReport> ImportAccess(CatalogConnection& catalog, const QString& acc
     return copied;
 }
 
+Status CheckAccessSource(const QString& accessFile, const AccessReadOptions& options)
+{
+    const auto read = ReadAccessTableFields(accessFile, options,
+                                            {[](const AccessTableInfo&) { return false; },
+                                             [](std::span<const AccessFieldView>) { return false; }});
+    if (!read)
+        return read.failure();
+    return Succeeded();
+}
+
 Result<ConversionReport> ConvertAccessCatalog(const QString& folder, const AccessReadOptions& options,
                                               const TransferControl& control)
 {

@@ -13,6 +13,11 @@ namespace selvaro {
 Result<ImportReport> ImportAccess(CatalogConnection& catalog, const QString& accessFile,
                                   const AccessReadOptions& options, const TransferControl& control);
 
+// Reads no more of the Access file than its table's definition: fails as
+// ImportAccess would when the file cannot be read or has no such table, so a
+// caller can find that out before it backs up the catalog.
+Status CheckAccessSource(const QString& accessFile, const AccessReadOptions& options);
+
 // Converts folder/tarvio.mdb, an Access file, into an SQLite catalog: every
 // row read into a new catalog, the original kept as tarvio.mdb.access (.1, .2
 // ... when that name is taken), the new one moved into place. Cancelled or

@@ -27,7 +27,38 @@ Failure badRowsFailure(const std::vector<RefusedRow>& refused)
                                .arg(lines.join(QLatin1Char('\n')))};
 }
 
+Result<QStringList> headerColumns(std::span<const CsvFieldView> record)
+{
+    CsvRecord header;
+    for (const CsvFieldView& field : record)
+        header.push_back(field ? CsvField(QString::fromUtf8(field->data(), qsizetype(field->size()))) : CsvField());
+    return MatchCsvHeader(header);
+}
+
+Failure noHeaderFailure(const QString& csvFile)
+{
+    return Failure{EINVAL, QStringLiteral("“%1” 是空文件，没有表头").arg(QFileInfo(csvFile).fileName())};
+}
+
 } // namespace
+
+Status CheckCsvSource(const QString& csvFile, const CsvImportOptions& options)
+{
+    CsvReadOptions reading;
+    reading.encoding = options.encoding;
+    std::optional<Result<QStringList>> columns;
+    const auto summary = ReadCsvFields(csvFile, reading, [&](qint64, std::span<const CsvFieldView> record) {
+        columns = headerColumns(record);
+        return false;
+    });
+    if (!summary)
+        return summary.failure();
+    if (!columns)
+        return noHeaderFailure(csvFile);
+    if (!*columns)
+        return columns->failure();
+    return Succeeded();
+}
 
 Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFile, const CsvImportOptions& options,
                                const TransferControl& control)
@@ -48,10 +79,7 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
     // no round trip through QString.
     const auto summary = ReadCsvFields(csvFile, reading, [&](qint64 line, std::span<const CsvFieldView> record) {
         if (!appender) {
-            CsvRecord header;
-            for (const CsvFieldView& field : record)
-                header.push_back(field ? CsvField(QString::fromUtf8(field->data(), qsizetype(field->size()))) : CsvField());
-            const Result<QStringList> columns = MatchCsvHeader(header);
+            const Result<QStringList> columns = headerColumns(record);
             if (!columns) {
                 failed = columns.failure();
                 return false;
@@ -84,7 +112,7 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
     if (summary.value().stopped || control.cancelled())
         return cancelledFailure();
     if (!appender)
-        return Failure{EINVAL, QStringLiteral("“%1” 是空文件，没有表头").arg(QFileInfo(csvFile).fileName())};
+        return noHeaderFailure(csvFile);
     if (!report.refused.empty() && !options.skipBadRows)
         return badRowsFailure(report.refused);
     report.added = appender->Added();

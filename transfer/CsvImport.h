@@ -28,4 +28,9 @@ struct CsvImportOptions
 Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFile, const CsvImportOptions& options,
                                const TransferControl& control);
 
+// Reads no more of the CSV file than its header: fails as ImportCsv would
+// when the file cannot be read, is empty or its header names no catalog
+// column, so a caller can find that out before it backs up the catalog.
+Status CheckCsvSource(const QString& csvFile, const CsvImportOptions& options);
+
 } // namespace selvaro

@@ -411,7 +411,7 @@ void CatalogToolTransferTest::convertOwnAccessCatalog()
 }
 
 // A transfer that cannot be done says why in one line, exits 1, and leaves
-// the catalog byte for byte and no file half written.
+// the catalog byte for byte, no file half written and no backup taken.
 void CatalogToolTransferTest::refusals_data()
 {
     QTest::addColumn<QStringList>("arguments"); // FIXTURES, ROOT and CATALOG stand for those paths
@@ -425,6 +425,8 @@ void CatalogToolTransferTest::refusals_data()
                                                      << QStringLiteral("不是 Access 数据库文件") << false;
     QTest::newRow("import-csv of an empty file") << QStringList{"import-csv", "ROOT/empty.csv"} << EINVAL
                                                  << QStringLiteral("是空文件") << false;
+    QTest::newRow("import-csv of a file whose first line is no header")
+        << QStringList{"import-csv", "ROOT/rows.csv"} << EINVAL << QStringLiteral("第 1 行不是目录的表头") << false;
     // Missing is missing, not a refused permission, whether the encoding is detected or given.
     QTest::newRow("import-csv of a file that is not there") << QStringList{"import-csv", "ROOT/nothing.csv"} << ENOENT
                                                             << QStringLiteral("不存在") << false;
@@ -464,6 +466,7 @@ void CatalogToolTransferTest::refusals()
         QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("科幻"), {}, QStringLiteral("星际🎬之旅"), {}, {}, {}, {}}));
     }
     QVERIFY(WriteFile(installation.Path(QStringLiteral("empty.csv")), QByteArray()));
+    QVERIFY(WriteFile(installation.Path(QStringLiteral("rows.csv")), QByteArray("剧情,英雄,2002-12-14\r\n")));
     QCOMPARE(::mkfifo(QFile::encodeName(installation.Path(QStringLiteral("pipe.csv"))).constData(), 0600), 0);
     ChildSetting setting;
     if (readOnly) {
@@ -489,8 +492,8 @@ void CatalogToolTransferTest::refusals()
     QCOMPARE(outcome.err.count(QLatin1Char('\n')), 1);
     QCOMPARE(ReadFile(CatalogFileIn(folder)), catalogBefore);
     QCOMPARE(Entries(installation.Path(QString())), rootBefore);
-    if (readOnly)
-        QCOMPARE(Entries(folder), folderBefore);
+    // Nothing new in the folder either: no backup for a change never made.
+    QCOMPARE(Entries(folder), folderBefore);
     QCOMPARE(ReadFile(installation.Path(QStringLiteral("empty.csv"))), QByteArray());
 }
 

@@ -2,6 +2,9 @@
 // items, their previews, the work off the window's thread, and the offer to
 // convert an Access catalog at start-up.
 #include "AccessFixtures.h"
+#include "BackupName.h"
+#include "CatalogBackup.h"
+#include "CatalogFile.h"
 #include "EditorFixture.h"
 #include "toolkit/FlexGrid.h"
 #include "MainMenus.h"
@@ -11,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -35,6 +39,24 @@ bool anyMessageContains(const ScriptedMessageBox& messages, const QString& text)
             return true;
     return false;
 }
+
+// Starts 文件 → 导入 CSV… on the folder's file `name` or 导入 Access 目录… on
+// the Access fixture `name`, its dialogs answered: UTF-8, or GB18030.
+void startImport(EditorWindow& window, ScriptedTransferDialogs& script, const QString& source, const QString& name)
+{
+    const bool access = source == QLatin1String("access");
+    script.importFiles.enqueue(access ? test::accessFixture(name)
+                                      : QDir(window.form.ProgramFolder()).filePath(name));
+    if (access)
+        script.codePages.enqueue(Jet3CodePage::Gb18030);
+    else
+        script.encodings.enqueue(CsvEncoding::Utf8);
+    QAction* item = fileItem(window.form, access ? QStringLiteral("导入 Access 目录…") : QStringLiteral("导入 CSV…"));
+    QVERIFY(item);
+    item->trigger();
+}
+
+const QByteArray TwoMoviesCsv("片名,类型,收录日期\r\n英雄,动作,2002-12-14\r\n花样年华,爱情,2000-09-29\r\n");
 
 } // namespace
 
@@ -93,6 +115,136 @@ private slots:
         if (answer == MsgAnswerOk)
             QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(window.form.MSFlexGrid1().Rows(), rows, 20000);
+    }
+
+    // Each import is backed up before it adds anything: the backup holds the
+    // catalog as it was just before, the second import's too.
+    void importsAreBackedUpFirst_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("added");
+        QTest::newRow("CSV") << QStringLiteral("csv") << QStringLiteral("in.csv") << 2;
+        QTest::newRow("Access") << QStringLiteral("access") << QStringLiteral("tarvio-jet4.mdb") << 16;
+    }
+    void importsAreBackedUpFirst()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, file);
+        QFETCH(int, added);
+        ProgramFolder folder;
+        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
+        EditorWindow window(folder.Path());
+        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
+        ScriptedTransferDialogs* script = dialogs.get();
+        window.form.SetTransferDialogs(std::move(dialogs));
+        QVERIFY(window.Open());
+        QList<QList<QStringList>> before;
+        for (int round = 1; round <= 2; ++round) {
+            before.append(CatalogRows(folder.CatalogPath()));
+            window.kit.messages->ClearHistory();
+            startImport(window, *script, source, file);
+            QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
+            QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 1 + round * added);
+            const std::vector<ListedBackup> backups = ListBackups(folder.CatalogPath());
+            QCOMPARE(backups.size(), std::size_t(round));
+            // Newest first; a backup within the same second gets the next sequence.
+            QCOMPARE(CatalogRows(backups[0].path), before.last());
+        }
+    }
+
+    // A backup that fails stops the import unless the operator goes on
+    // without one; Cancel changes nothing.
+    void failedBackupLetsTheOperatorChoose_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("CSV, cancel") << QStringLiteral("csv") << QStringLiteral("in.csv") << MsgAnswerCancel << 1;
+        QTest::newRow("CSV, go on") << QStringLiteral("csv") << QStringLiteral("in.csv") << MsgAnswerOk << 3;
+        QTest::newRow("Access, cancel") << QStringLiteral("access") << QStringLiteral("tarvio-jet4.mdb")
+                                        << MsgAnswerCancel << 1;
+        QTest::newRow("Access, go on") << QStringLiteral("access") << QStringLiteral("tarvio-jet4.mdb") << MsgAnswerOk
+                                       << 17;
+    }
+    void failedBackupLetsTheOperatorChoose()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, file);
+        QFETCH(int, answer);
+        QFETCH(int, rows);
+        ProgramFolder folder;
+        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
+        // A file where the backup folder would be: no backup can be made.
+        QVERIFY(folder.WriteFile(QString::fromLatin1(BackupFolderName), "the operator's file"));
+        const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
+        EditorWindow window(folder.Path());
+        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
+        ScriptedTransferDialogs* script = dialogs.get();
+        window.form.SetTransferDialogs(std::move(dialogs));
+        QVERIFY(window.Open());
+        window.kit.messages->ClearHistory();
+        window.kit.messages->QueueAnswer(answer);
+
+        startImport(window, *script, source, file);
+        const QStringList shown = MessageTexts(*window.kit.messages);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown[0].startsWith(QStringLiteral("修改目录之前的备份没有成功，目录还没有修改。\n错误号：")),
+                 qPrintable(shown[0]));
+        QCOMPARE(window.kit.messages->History().at(0).style, MsgStyleOkCancel);
+        if (answer == MsgAnswerOk) {
+            QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
+        } else {
+            // No import was started, so none can change the catalog later.
+            QCOMPARE(MessageTexts(*window.kit.messages).size(), 1);
+            QCOMPARE(bytesOf(folder.CatalogPath()), catalogBefore);
+        }
+        QCOMPARE(CatalogRows(folder.CatalogPath()).size(), rows);
+        QCOMPARE(bytesOf(QDir(folder.Path()).filePath(QString::fromLatin1(BackupFolderName))),
+                 QByteArray("the operator's file"));
+    }
+
+    // A source that would add nothing is refused before any backup is taken.
+    void sourceThatAddsNothingIsRefusedBeforeTheBackup_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes"); // written to the folder's file for a CSV
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty CSV") << QStringLiteral("csv") << QStringLiteral("in.csv") << QByteArray()
+                                   << QStringLiteral("是空文件");
+        QTest::newRow("CSV without a header") << QStringLiteral("csv") << QStringLiteral("in.csv")
+                                              << QByteArray("剧情,英雄,2002-12-14\r\n")
+                                              << QStringLiteral("第 1 行不是目录的表头");
+        QTest::newRow("Access file without mov") << QStringLiteral("access") << QStringLiteral("tarvio-no-mov.mdb")
+                                                 << QByteArray() << QStringLiteral("movies");
+    }
+    void sourceThatAddsNothingIsRefusedBeforeTheBackup()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        ProgramFolder folder;
+        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), bytes));
+        const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
+        EditorWindow window(folder.Path());
+        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
+        ScriptedTransferDialogs* script = dialogs.get();
+        window.form.SetTransferDialogs(std::move(dialogs));
+        QVERIFY(window.Open());
+        window.kit.messages->ClearHistory();
+
+        startImport(window, *script, source, file);
+        const QStringList shown = MessageTexts(*window.kit.messages);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("错误号：")) && shown[0].contains(reason), qPrintable(shown[0]));
+        QVERIFY(!QFileInfo::exists(BackupFolderOf(folder.CatalogPath())));
+        QCOMPARE(bytesOf(folder.CatalogPath()), catalogBefore);
     }
 
     void exportsCsvFromTheMenu()
