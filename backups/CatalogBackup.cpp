@@ -421,6 +421,28 @@ Result<RestoreOutcome> RestoreCatalog(const QString& catalogPath, const QString&
     return outcome;
 }
 
+std::optional<QString> UnusableCatalogReason(const QString& catalogPath, std::chrono::milliseconds busyTimeout)
+{
+    if (!pathExists(catalogPath))
+        return std::nullopt;
+    return unusableReason(catalogPath, busyTimeout);
+}
+
+QStringList RestoreOutcomeLines(const RestoreOutcome& outcome, const QString& catalogPath)
+{
+    QStringList lines;
+    if (!outcome.backupBefore.isEmpty())
+        lines << QStringLiteral("恢复之前的目录已备份为：%1").arg(QDir::toNativeSeparators(outcome.backupBefore));
+    else if (!outcome.keptCatalog.isEmpty())
+        lines << QStringLiteral("原来的目录文件不能使用（%1），已保留为：%2")
+                     .arg(outcome.unusableReason, QDir::toNativeSeparators(outcome.keptCatalog));
+    else
+        lines << QStringLiteral("原来没有目录文件，备份已放到：%1").arg(QDir::toNativeSeparators(catalogPath));
+    for (const QString& companion : outcome.keptBeside)
+        lines << QStringLiteral("原来的日志文件未用于恢复，已保留为：%1").arg(QDir::toNativeSeparators(companion));
+    return lines;
+}
+
 QString BackupLine(const ListedBackup& backup)
 {
     QString line = backup.stamp.date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ")

@@ -81,6 +81,17 @@ struct RestoreOutcome
 Result<RestoreOutcome> RestoreCatalog(const QString& catalogPath, const QString& backupPath, const QDateTime& now,
                                       std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 
+// Why the catalog file at `catalogPath` is no database SQLite can use (not
+// one, or one that fails its quick check), as RestoreCatalog judges it;
+// nothing when it is usable, missing, or cannot be told (a lock). Reads only.
+std::optional<QString> UnusableCatalogReason(const QString& catalogPath,
+                                             std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
+
+// What a restore did, for the operator, one line each: the backup taken of
+// the catalog as it was, or where the unusable file was kept and why, or that
+// there was none; then each journal file kept beside it.
+QStringList RestoreOutcomeLines(const RestoreOutcome& outcome, const QString& catalogPath);
+
 // Checks that `path` is a whole catalog (SQLite's quick check, a table mov)
 // and counts its movies.
 Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout = BackupBusyTimeout);

@@ -50,17 +50,9 @@ int RunRestore(const CommandRun& run)
     const Result<RestoreOutcome> restored = RestoreCatalog(catalogPath, backupPath, QDateTime::currentDateTime());
     if (!restored)
         return run.console.Fail(restored.failure());
-    const RestoreOutcome& outcome = restored.value();
     run.console.Line(QStringLiteral("已恢复备份：%1").arg(QDir::toNativeSeparators(backupPath)));
-    if (!outcome.backupBefore.isEmpty())
-        run.console.Line(QStringLiteral("恢复之前的目录已备份为：%1").arg(QDir::toNativeSeparators(outcome.backupBefore)));
-    else if (!outcome.keptCatalog.isEmpty())
-        run.console.Line(QStringLiteral("原来的目录文件不能使用（%1），已保留为：%2")
-                             .arg(outcome.unusableReason, QDir::toNativeSeparators(outcome.keptCatalog)));
-    else
-        run.console.Line(QStringLiteral("原来没有目录文件，备份已放到：%1").arg(QDir::toNativeSeparators(catalogPath)));
-    for (const QString& companion : outcome.keptBeside)
-        run.console.Line(QStringLiteral("原来的日志文件未用于恢复，已保留为：%1").arg(QDir::toNativeSeparators(companion)));
+    for (const QString& line : RestoreOutcomeLines(restored.value(), catalogPath))
+        run.console.Line(line);
     return ExitDone;
 }
 

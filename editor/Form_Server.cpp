@@ -238,7 +238,8 @@ void Form_Server::Form_Load()
     m_loaded = true;
     if (OfferAccessConversion())
         return;
-    Check(serverset::StartUp(*this));
+    if (const Status started = serverset::StartUp(*this); !started)
+        ReportFailedStartUp(started.failure());
 }
 
 void Form_Server::MSFlexGrid1_RowColChange()

@@ -171,6 +171,9 @@ private:
     bool OfferAccessConversion();
     // 恢复备份…, 撤销, 重做 (editor/safety).
     void AddSafetyNetItems();
+    // Tells why the start-up failed; a catalog file SQLite cannot use, with
+    // backups beside it, comes with the offer to restore one.
+    void ReportFailedStartUp(const Failure& failure);
     void FitToLaidOutArea();
 
     // The commands behind "确定修改" and "删除该电影".

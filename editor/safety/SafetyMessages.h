@@ -4,7 +4,11 @@
 #include "SafetyDialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace selvaro {
 
@@ -15,16 +19,29 @@ inline QString NoBackupsMessage(const QString& folder)
     return QStringLiteral("没有找到备份：文件夹[") + QDir::toNativeSeparators(folder) + QStringLiteral("]里没有目录的备份");
 }
 
-inline QString RestoreQuestion(const ListedBackup& backup)
+// `catalogUsable`: the catalog is backed up first and the restore can be
+// undone; otherwise the file there (if any) is kept under another name.
+inline QString RestoreQuestion(const ListedBackup& backup, bool catalogUsable)
 {
-    return QStringLiteral("是否用备份[") + BackupLine(backup)
-        + QStringLiteral("]替换当前目录？\n当前目录会先备份，恢复之后也可以撤销。");
+    return QStringLiteral("是否用备份[") + BackupLine(backup) + QStringLiteral("]替换当前目录？\n")
+        + (catalogUsable ? QStringLiteral("当前目录会先备份，恢复之后也可以撤销。")
+                         : QStringLiteral("当前的目录文件不能使用，它会改名保留在原处，不会删除。"));
 }
 
-inline QString RestoredMessage(const QString& backupBefore)
+inline QString RestoredMessage(const QStringList& outcome)
 {
-    return QStringLiteral("恢复完成。恢复之前的目录已备份为[") + QDir::toNativeSeparators(backupBefore)
-        + QStringLiteral("]");
+    return QStringLiteral("恢复完成。\n") + outcome.join(QLatin1Char('\n'));
+}
+
+// At start-up, when the catalog file cannot be used and backups are there.
+inline QString RestoreOffer(const QString& failureText, const QString& reason, const std::vector<ListedBackup>& backups)
+{
+    return failureText + QStringLiteral("\n\n目录文件不能使用（") + reason + QStringLiteral("）。文件夹[")
+        + QDir::toNativeSeparators(QFileInfo(backups.front().path).absolutePath()) + QStringLiteral("]里有[%1]个备份，最新的是[")
+              .arg(backups.size())
+        + BackupLine(backups.front())
+        + QStringLiteral("]。\n\n现在从备份恢复选[OK]（原来的目录文件会改名保留），以后再说选[Cancel]"
+                         "（也可以用 文件 → 恢复备份…）");
 }
 
 inline QString MoveQuestion(const MovePreview& preview, bool onlyShown)

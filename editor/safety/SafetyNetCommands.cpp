@@ -1,17 +1,25 @@
 // 文件 → 恢复备份… and 编辑 → 撤销 / 重做 at the window.
 #include "CatalogBackup.h"
+#include "CatalogFileFormat.h"
 #include "CatalogHistory.h"
+#include "FailureMessage.h"
 #include "Form_Server.h"
 #include "RestoreCommand.h"
 #include "SafetyMessages.h"
 #include "serverset.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace selvaro {
 
-// Lists the backups, restores the chosen one after a backup of the catalog
-// as it is, and starts up again on the restored catalog.
+// Lists the backups, restores the chosen one and starts up again on the
+// restored catalog. A usable catalog is backed up first and the restore can
+// be undone; a missing one, or one SQLite cannot use (the start-up failed on
+// it), is replaced, the unusable file kept aside under another name.
 void Form_Server::RestoreFromBackup()
 {
     const QString catalogPath = m_state.CatalogConnection.isOpen()
@@ -27,19 +35,50 @@ void Form_Server::RestoreFromBackup()
         return;
     const auto listed = std::find_if(backups.begin(), backups.end(),
                                      [&](const ListedBackup& backup) { return backup.path == *chosen; });
-    if (listed == backups.end() || MsgBox(RestoreQuestion(*listed), MsgStyleOkCancel) != MsgAnswerOk)
+    if (listed == backups.end())
+        return;
+    // An Access catalog is converted, not replaced (the start-up offers it).
+    if (const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
+        format && format.value().kind == CatalogFileFormat::Access) {
+        ReportFailure(Failure{26, QStringLiteral("目录文件[%1]是 Access 格式，没有恢复备份；请重新启动本程序，按提示把它转换为 SQLite 格式")
+                                      .arg(QDir::toNativeSeparators(catalogPath))});
+        return;
+    }
+    const bool usable = QFileInfo::exists(catalogPath) && !UnusableCatalogReason(catalogPath, m_catalogBusyTimeout);
+    if (MsgBox(RestoreQuestion(*listed, usable), MsgStyleOkCancel) != MsgAnswerOk)
         return;
 
-    const Result<QString> before = RestoreBackup(catalogPath, *chosen, QDateTime::currentDateTime(),
-                                                 m_catalogBusyTimeout);
-    if (!before) {
-        ReportFailure(before.failure());
+    const Result<RestoreOutcome> restored =
+        RestoreCatalog(catalogPath, *chosen, QDateTime::currentDateTime(), m_catalogBusyTimeout);
+    if (!restored) {
+        ReportFailure(restored.failure());
         return;
     }
     m_backupSettled = true;
-    m_history->Record(std::make_unique<RestoreCommand>(catalogPath, *chosen, before.value()));
-    MsgBox(RestoredMessage(before.value()), MsgStyleOk);
+    // Undone by restoring the backup taken first; with none (the file was
+    // missing or unusable) there is nothing to go back to but the kept file.
+    if (!restored.value().backupBefore.isEmpty())
+        m_history->Record(std::make_unique<RestoreCommand>(catalogPath, *chosen, restored.value().backupBefore));
+    MsgBox(RestoredMessage(RestoreOutcomeLines(restored.value(), catalogPath)), MsgStyleOk);
     Check(serverset::StartUp(*this));
+}
+
+// At start-up, a catalog file that SQLite cannot use: with backups there the
+// operator is offered a restore at once, rather than only the error.
+void Form_Server::ReportFailedStartUp(const Failure& failure)
+{
+    const QString catalogPath = QDir(m_programFolder).filePath(QString::fromLatin1(CatalogFileName));
+    const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
+    const std::optional<QString> reason = format && format.value().kind != CatalogFileFormat::Access
+        ? UnusableCatalogReason(catalogPath, m_catalogBusyTimeout)
+        : std::nullopt;
+    const std::vector<ListedBackup> backups = reason ? ListBackups(catalogPath) : std::vector<ListedBackup>();
+    if (backups.empty()) {
+        ReportFailure(failure);
+        return;
+    }
+    if (MsgBox(RestoreOffer(FailureMessage(failure), *reason, backups), MsgStyleOkCancel) == MsgAnswerOk)
+        RestoreFromBackup();
 }
 
 void Form_Server::UndoChange()

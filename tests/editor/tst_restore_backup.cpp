@@ -1,9 +1,11 @@
 // 文件 → 恢复备份… on the real window: the list offered, the restore, the
 // list refreshed from the restored catalog, and undo and redo of it.
+#include "AccessFixtures.h"
 #include "BackupName.h"
 #include "CatalogBackup.h"
 #include "CatalogFile.h"
 #include "CatalogHistory.h"
+#include "CatalogTransaction.h"
 #include "EditorFixture.h"
 #include "MainMenus.h"
 #include "ScriptedSafetyDialogs.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 
@@ -22,6 +25,39 @@ namespace {
 const MovieRecord Moon = Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21"));
 const MovieRecord Street = Movie(QStringLiteral("动作"), QStringLiteral("长街追风"), QStringLiteral("2023-05-14"));
 
+// Movies enough that the catalog spans many pages, so half of it is a
+// catalog whose first pages read but whose list does not; added in one
+// transaction.
+Status AddManyMovies(const ProgramFolder& folder)
+{
+    Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
+    if (!catalog)
+        return catalog.failure();
+    auto transaction = CatalogTransaction::Begin(catalog.value());
+    if (!transaction)
+        return transaction.failure();
+    for (int index = 0; index < 300; ++index) {
+        MovieRecord movie = Movie(QStringLiteral("剧情"), QStringLiteral("第%1部").arg(index), QStringLiteral("2001-01-01"));
+        movie.note = QString(200, QChar(0x4E00 + index));
+        if (const Result<WriteOutcome> appended = AppendMovie(catalog.value(), movie); !appended)
+            return appended.failure();
+    }
+    return transaction.value().Commit();
+}
+
+QByteArray Garbage()
+{
+    QByteArray bytes(8192, '\0');
+    for (int at = 0; at < bytes.size(); ++at)
+        bytes[at] = static_cast<char>((at * 131 + 7) % 251);
+    return bytes;
+}
+
+QStringList DamagedKept(const ProgramFolder& folder)
+{
+    return QDir(folder.Path()).entryList({QStringLiteral("tarvio.mdb.damaged-*")}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 class RestoreBackupTest : public QObject
@@ -32,6 +68,11 @@ private slots:
     void restoresTheChosenBackupAndUndoesIt();
     void cancelledOrMissingChangesNothing_data();
     void cancelledOrMissingChangesNothing();
+    void restoresOverACatalogThatCannotBeOpened_data();
+    void restoresOverACatalogThatCannotBeOpened();
+    void restoresACatalogDeletedMeanwhile();
+    void withoutBackupsTheStartUpOnlyReports();
+    void anAccessCatalogIsNotReplaced();
 };
 
 void RestoreBackupTest::restoresTheChosenBackupAndUndoesIt()
@@ -127,6 +168,149 @@ void RestoreBackupTest::cancelledOrMissingChangesNothing()
     QCOMPARE(CatalogRows(folder.CatalogPath()), before);
     QCOMPARE(ListBackups(folder.CatalogPath()).size(), std::size_t(haveBackup ? 1 : 0));
     QVERIFY(!window.form.History().CanUndo());
+}
+
+// A catalog file that SQLite cannot use: the start-up says so and, with
+// backups there, offers to restore one; accepted then or chosen later from
+// 文件 → 恢复备份…, the backup goes in place, the unusable file is kept
+// byte for byte under another name, and the window lists the backup's movies.
+void RestoreBackupTest::restoresOverACatalogThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("acceptOffer"); // else declined, and the menu item used
+    QTest::newRow("not a database, offer accepted") << QStringLiteral("garbage") << true;
+    QTest::newRow("not a database, restored from the menu") << QStringLiteral("garbage") << false;
+    QTest::newRow("truncated, offer accepted") << QStringLiteral("truncated") << true;
+    QTest::newRow("truncated, restored from the menu") << QStringLiteral("truncated") << false;
+}
+
+void RestoreBackupTest::restoresOverACatalogThatCannotBeOpened()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, acceptOffer);
+    ProgramFolder folder;
+    QVERIFY(AddManyMovies(folder));
+    const Result<QString> yesterday = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(yesterday);
+    const QByteArray backupBytes = FileBytes(yesterday.value());
+    const QByteArray whole = FileBytes(folder.CatalogPath());
+    const QByteArray damaged = damage == QLatin1String("garbage") ? Garbage() : whole.left(whole.size() / 2 + 100);
+    QVERIFY(folder.WriteFile(QStringLiteral("tarvio.mdb"), damaged));
+
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    ScriptedSafetyDialogs* answers = dialogs.get();
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    answers->backups.enqueue(yesterday.value());
+    window.kit.messages->QueueAnswer(acceptOffer ? MsgAnswerOk : MsgAnswerCancel);
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QVERIFY(window.Open());
+
+    const QList<ScriptedMessageBox::Shown>& shown = window.kit.messages->History();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("错误号：")) && shown[0].text.contains(QStringLiteral("现在从备份恢复")),
+             qPrintable(shown[0].text));
+    QCOMPARE(shown[0].style, MsgStyleOkCancel);
+    if (!acceptOffer) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(FileBytes(folder.CatalogPath()), damaged);
+        QVERIFY(DamagedKept(folder).isEmpty());
+        window.kit.messages->ClearHistory();
+        QAction* restore = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("恢复备份"));
+        QVERIFY(restore);
+        restore->trigger();
+    }
+
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QCOMPARE(answers->offered.size(), std::size_t(1));
+    const QString question = texts.value(acceptOffer ? 1 : 0);
+    QVERIFY2(question.startsWith(QStringLiteral("是否用备份[")) && question.contains(QStringLiteral("改名保留")),
+             qPrintable(question));
+    QVERIFY2(texts.last().startsWith(QStringLiteral("恢复完成")) && texts.last().contains(QStringLiteral("已保留为")),
+             qPrintable(texts.last()));
+    QCOMPARE(CatalogRows(folder.CatalogPath()), CatalogRows(yesterday.value()));
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 300);
+    const QStringList kept = DamagedKept(folder);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(FileBytes(QDir(folder.Path()).filePath(kept[0])), damaged);
+    QVERIFY2(texts.last().contains(kept[0]), qPrintable(texts.last()));
+    QCOMPARE(FileBytes(yesterday.value()), backupBytes);
+    // Nothing to undo to: the unusable file stays where the message says.
+    QVERIFY(!window.form.History().CanUndo());
+}
+
+// The catalog file removed by another program while the window is open:
+// the backup is put in place.
+void RestoreBackupTest::restoresACatalogDeletedMeanwhile()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Moon, Street}));
+    const Result<QString> yesterday = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(yesterday);
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    dialogs->backups.enqueue(yesterday.value());
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    QVERIFY(window.Open());
+    QVERIFY(QFile::remove(folder.CatalogPath()));
+    window.kit.messages->ClearHistory();
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+
+    window.form.RestoreFromBackup();
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[1].startsWith(QStringLiteral("恢复完成")) && texts[1].contains(QStringLiteral("原来没有目录文件")),
+             qPrintable(texts[1]));
+    QCOMPARE(CatalogRows(folder.CatalogPath()), CatalogRows(yesterday.value()));
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
+}
+
+// With no backup to offer, the start-up reports the failure as before.
+void RestoreBackupTest::withoutBackupsTheStartUpOnlyReports()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.WriteFile(QStringLiteral("tarvio.mdb"), Garbage()));
+    EditorWindow window(folder.Path());
+    window.form.SetSafetyDialogs(std::make_unique<ScriptedSafetyDialogs>());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QVERIFY(window.Open());
+    const QList<ScriptedMessageBox::Shown>& shown = window.kit.messages->History();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].style, MsgStyleOk);
+    QVERIFY2(!shown[0].text.contains(QStringLiteral("恢复")), qPrintable(shown[0].text));
+    QCOMPARE(FileBytes(folder.CatalogPath()), Garbage());
+}
+
+// An Access catalog whose conversion was declined is no damaged file: the
+// restore is refused and the file stays as it is, under its name.
+void RestoreBackupTest::anAccessCatalogIsNotReplaced()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Moon}));
+    const Result<QString> yesterday = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(yesterday);
+    const QByteArray access = FileBytes(test::accessFixture(QStringLiteral("tarvio-jet4.mdb")));
+    QVERIFY(!access.isEmpty());
+    QVERIFY(QFile::remove(folder.CatalogPath()));
+    QVERIFY(folder.WriteFile(QStringLiteral("tarvio.mdb"), access));
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    dialogs->backups.enqueue(yesterday.value());
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    window.kit.messages->QueueAnswer(MsgAnswerCancel); // the conversion declined
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QVERIFY(window.Open());
+    for (const QString& text : MessageTexts(*window.kit.messages))
+        QVERIFY2(!text.contains(QStringLiteral("从备份恢复")), qPrintable(text));
+    window.kit.messages->ClearHistory();
+
+    window.form.RestoreFromBackup();
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].contains(QStringLiteral("Access 格式")), qPrintable(texts[0]));
+    QCOMPARE(FileBytes(folder.CatalogPath()), access);
+    QCOMPARE(QDir(folder.Path()).entryList({QStringLiteral("tarvio.mdb*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("tarvio.mdb")});
 }
 
 QTEST_MAIN(RestoreBackupTest)

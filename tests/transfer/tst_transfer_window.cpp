@@ -51,7 +51,8 @@ void startImport(EditorWindow& window, ScriptedTransferDialogs& script, const QS
         script.codePages.enqueue(Jet3CodePage::Gb18030);
     else
         script.encodings.enqueue(CsvEncoding::Utf8);
-    QAction* item = fileItem(window.form, access ? QStringLiteral("导入 Access 目录…") : QStringLiteral("导入 CSV…"));
+    QAction* item = MenuItem(window.form, MainMenus::Name::File,
+                             access ? QStringLiteral("导入 Access 目录…") : QStringLiteral("导入 CSV…"));
     QVERIFY(item);
     item->trigger();
 }
