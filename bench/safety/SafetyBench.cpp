@@ -1,6 +1,7 @@
 // On a catalog of 100,000 movies: a backup against copying the file with cp
 // (and with cp followed by a flush to disk, since a backup is flushed before
-// it gets its name); a bulk move of every movie's paths, and its undo,
+// it gets its name, and against the least any durable copy costs: read,
+// write, flush, rename, folder flush in this process); a bulk move of every movie's paths, and its undo,
 // against the same change as one UPDATE ... replace() in the sqlite3 shell.
 // Prints the medians and the ratios, measured in one run.
 //
@@ -45,6 +46,27 @@ void flushFile(const QString& path)
     }
 }
 
+// The least a durable copy costs: the file read and written in 1 MiB
+// blocks in this process, flushed, renamed and its folder flushed, as a
+// backup must be; without SQLite, its lock or any check.
+void durableCopy(const QString& from, const QString& to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const QString scratch = to + QStringLiteral(".part");
+    const int out = ::open(QFile::encodeName(scratch).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0)
+        std::fprintf(stderr, "durable copy: cannot open\n");
+    std::vector<char> block(std::size_t(1) << 20);
+    for (ssize_t got; (got = ::read(in, block.data(), block.size())) > 0;)
+        if (::write(out, block.data(), std::size_t(got)) != got)
+            std::fprintf(stderr, "durable copy: short write\n");
+    ::fsync(out);
+    ::close(out);
+    ::close(in);
+    ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(to).constData());
+    flushFile(QFileInfo(to).absolutePath());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -62,9 +84,10 @@ int main(int argc, char* argv[])
     }
     const QString catalog = QDir(folder.path()).filePath(QStringLiteral("tarvio.mdb"));
     const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.mdb"));
-    std::printf("catalog: %d movies, %.1f MB\n", count, double(QFileInfo(catalog).size()) / 1e6);
+    std::printf("catalog: %d movies, %.1f MB   load average %s\n", count, double(QFileInfo(catalog).size()) / 1e6,
+                bench::LoadAverage().trimmed().constData());
 
-    std::vector<double> backup, cp, cpFlushed;
+    std::vector<double> backup, cp, cpFlushed, durable;
     QDateTime stamp(QDate(2026, 1, 1), QTime(0, 0));
     for (int run = 0; run < runs; ++run) {
         QFile::remove(copy);
@@ -74,6 +97,8 @@ int main(int argc, char* argv[])
             runProgram(QStringLiteral("cp"), {catalog, copy});
             flushFile(copy);
         }));
+        QFile::remove(copy);
+        durable.push_back(bench::Milliseconds([&] { durableCopy(catalog, copy); }));
         stamp = stamp.addSecs(1);
         QString made;
         backup.push_back(bench::Milliseconds([&] {
@@ -85,9 +110,11 @@ int main(int argc, char* argv[])
         }));
         QFile::remove(made);
     }
-    const double b = bench::Median(backup), c = bench::Median(cp), cf = bench::Median(cpFlushed);
-    std::printf("backup %8.1f ms   cp %8.1f ms   cp+fsync %8.1f ms\n", b, c, cf);
-    std::printf("ratio backup/cp %.2f (goal <= 1.5)   backup/(cp+fsync) %.2f\n", b / c, b / cf);
+    const double b = bench::Median(backup), c = bench::Median(cp), cf = bench::Median(cpFlushed),
+                 d = bench::Median(durable);
+    std::printf("backup %8.1f ms   cp %8.1f ms   cp+fsync %8.1f ms   durable copy %8.1f ms\n", b, c, cf, d);
+    std::printf("ratio backup/cp %.2f (goal <= 1.5)   backup/(cp+fsync) %.2f   backup/(durable copy) %.2f\n", b / c,
+                b / cf, b / d);
 
     // The bulk move of every movie's paths, and its undo, against the same
     // change done by the sqlite3 shell as one UPDATE … replace() on a copy.
@@ -126,5 +153,6 @@ int main(int argc, char* argv[])
     const double m = bench::Median(move), u = bench::Median(undo), s = bench::Median(shell);
     std::printf("move %8.1f ms   undo %8.1f ms   sqlite3 UPDATE replace() %8.1f ms\n", m, u, s);
     std::printf("ratio move/shell %.2f (goal <= 2)   undo/shell %.2f (goal <= 2)\n", m / s, u / s);
+    std::printf("load average %s\n", bench::LoadAverage().trimmed().constData());
     return 0;
 }
