@@ -28,7 +28,7 @@ const MovieRecord Street = Movie(QStringLiteral("动作"), QStringLiteral("长�
 // Movies enough that the catalog spans many pages, so half of it is a
 // catalog whose first pages read but whose list does not; added in one
 // transaction.
-Status AddManyMovies(const ProgramFolder& folder)
+Status addManyMovies(const ProgramFolder& folder)
 {
     Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
     if (!catalog)
@@ -45,7 +45,7 @@ Status AddManyMovies(const ProgramFolder& folder)
     return transaction.value().Commit();
 }
 
-QByteArray Garbage()
+QByteArray garbage()
 {
     QByteArray bytes(8192, '\0');
     for (int at = 0; at < bytes.size(); ++at)
@@ -53,7 +53,7 @@ QByteArray Garbage()
     return bytes;
 }
 
-QStringList DamagedKept(const ProgramFolder& folder)
+QStringList damagedKept(const ProgramFolder& folder)
 {
     return QDir(folder.Path()).entryList({QStringLiteral("tarvio.mdb.damaged-*")}, QDir::Files | QDir::Hidden);
 }
@@ -189,12 +189,12 @@ void RestoreBackupTest::restoresOverACatalogThatCannotBeOpened()
     QFETCH(QString, damage);
     QFETCH(bool, acceptOffer);
     ProgramFolder folder;
-    QVERIFY(AddManyMovies(folder));
+    QVERIFY(addManyMovies(folder));
     const Result<QString> yesterday = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
     QVERIFY(yesterday);
     const QByteArray backupBytes = FileBytes(yesterday.value());
     const QByteArray whole = FileBytes(folder.CatalogPath());
-    const QByteArray damaged = damage == QLatin1String("garbage") ? Garbage() : whole.left(whole.size() / 2 + 100);
+    const QByteArray damaged = damage == QLatin1String("garbage") ? garbage() : whole.left(whole.size() / 2 + 100);
     QVERIFY(folder.WriteFile(QStringLiteral("tarvio.mdb"), damaged));
 
     EditorWindow window(folder.Path());
@@ -214,7 +214,7 @@ void RestoreBackupTest::restoresOverACatalogThatCannotBeOpened()
     if (!acceptOffer) {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(FileBytes(folder.CatalogPath()), damaged);
-        QVERIFY(DamagedKept(folder).isEmpty());
+        QVERIFY(damagedKept(folder).isEmpty());
         window.kit.messages->ClearHistory();
         QAction* restore = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("恢复备份"));
         QVERIFY(restore);
@@ -230,7 +230,7 @@ void RestoreBackupTest::restoresOverACatalogThatCannotBeOpened()
              qPrintable(texts.last()));
     QCOMPARE(CatalogRows(folder.CatalogPath()), CatalogRows(yesterday.value()));
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 300);
-    const QStringList kept = DamagedKept(folder);
+    const QStringList kept = damagedKept(folder);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(FileBytes(QDir(folder.Path()).filePath(kept[0])), damaged);
     QVERIFY2(texts.last().contains(kept[0]), qPrintable(texts.last()));
@@ -269,7 +269,7 @@ void RestoreBackupTest::restoresACatalogDeletedMeanwhile()
 void RestoreBackupTest::withoutBackupsTheStartUpOnlyReports()
 {
     ProgramFolder folder;
-    QVERIFY(folder.WriteFile(QStringLiteral("tarvio.mdb"), Garbage()));
+    QVERIFY(folder.WriteFile(QStringLiteral("tarvio.mdb"), garbage()));
     EditorWindow window(folder.Path());
     window.form.SetSafetyDialogs(std::make_unique<ScriptedSafetyDialogs>());
     window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
@@ -278,7 +278,7 @@ void RestoreBackupTest::withoutBackupsTheStartUpOnlyReports()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].style, MsgStyleOk);
     QVERIFY2(!shown[0].text.contains(QStringLiteral("恢复")), qPrintable(shown[0].text));
-    QCOMPARE(FileBytes(folder.CatalogPath()), Garbage());
+    QCOMPARE(FileBytes(folder.CatalogPath()), garbage());
 }
 
 // An Access catalog whose conversion was declined is no damaged file: the
