@@ -20,8 +20,7 @@ namespace {
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
 
-// Every listed title, shared with the grid: the list's order by title is
-// made from these off the window's thread.
+// Every listed title, shared with the grid.
 std::vector<QString> listedTitles(const GridModel& model)
 {
     std::vector<QString> titles;
@@ -70,9 +69,8 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
 
 MovieSearch::~MovieSearch()
 {
-    // A title order not begun is not worth waiting for at close.
+    // An index not begun is not worth waiting for at close.
     m_indexThread.clear();
-    m_titleOrdering.cancel();
 }
 
 void MovieSearch::FocusField()
@@ -83,21 +81,18 @@ void MovieSearch::FocusField()
 
 void MovieSearch::SetListing(std::function<search::SearchIndex()> buildIndex, std::vector<qint64> rowIds)
 {
-    // The old index goes first: two of them need not be held at once.
+    // The old index goes first: two of them need not be held at once. Work
+    // still queued for an older list is dropped unstarted, with the listing
+    // it holds: refreshes in quick succession would otherwise pile up.
     m_index = search::SearchIndex();
+    m_indexThread.clear();
     m_building = QtConcurrent::run(&m_indexThread, std::move(buildIndex));
     m_rowIds = std::move(rowIds);
     m_appliedText.clear();
     m_matched.reset();
-    // A title order still waiting for the old list is of no use now.
-    m_titleOrdering.cancel();
-    m_titleOrdering = QFuture<std::vector<int>>();
+    // The title order of the old list is of no use now; it is made again
+    // when first asked for.
     m_titleOrder.reset();
-    if (m_sortColumn != TitleColumn)
-        m_titleOrdering = QtConcurrent::run(&m_indexThread,
-                                            [titles = listedTitles(m_grid.Model())] { return orderOfTitles(titles); });
-    // Sorted by title, the list is ordered at once, without waiting for the
-    // index.
     ComputeOrder();
     // The refresh writes the status line afterwards (StatusRefreshed).
     Filter();
@@ -117,17 +112,8 @@ const search::SearchIndex& MovieSearch::Index()
     return m_index;
 }
 
-void MovieSearch::WaitForTitleOrder()
-{
-    (void)TitleOrder();
-}
-
 const std::vector<int>& MovieSearch::TitleOrder()
 {
-    if (m_titleOrdering.isValid()) {
-        m_titleOrder = m_titleOrdering.takeResult();
-        m_titleOrdering = QFuture<std::vector<int>>();
-    }
     if (!m_titleOrder)
         m_titleOrder = orderOfTitles(listedTitles(m_grid.Model()));
     return *m_titleOrder;

@@ -45,9 +45,6 @@ public:
     void SetListing(std::function<search::SearchIndex()> buildIndex, std::vector<qint64> rowIds);
     // Waits until the index of the present list is built.
     void WaitForIndex();
-    // Waits until the list's order by title, prepared after the index, is
-    // ready too.
-    void WaitForTitleOrder();
     // The refresh wrote its status line; the count shown is added to it.
     void StatusRefreshed();
 
@@ -80,9 +77,9 @@ private:
     QThreadPool m_indexThread; // its own: a busy shared pool never holds up the search
     QFuture<search::SearchIndex> m_building;
     search::SearchIndex m_index;
-    // The list's rows in title order, prepared on the same thread after the
-    // index, so that a click on the title header need not collate them.
-    QFuture<std::vector<int>> m_titleOrdering;
+    // The list's rows in title order, made at the first sort by title and
+    // kept for the list: reversing it or coming back to it costs no
+    // collation.
     std::optional<std::vector<int>> m_titleOrder;
     std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;

@@ -176,7 +176,7 @@ int main(int argc, char* argv[])
 
     // StartUp against the listing statements: until the window is ready, and
     // until the index is ready too.
-    std::vector<double> untilIndexed, untilTitleOrder;
+    std::vector<double> untilIndexed;
     Series startUps, baseList;
     for (int run = 0; run < Rounds; ++run) {
         baseList.Add(BaselineListing(path));
@@ -184,9 +184,6 @@ int main(int argc, char* argv[])
         const double rest = Milliseconds([&] { form.Search().WaitForIndex(); });
         startUps.Add(ready);
         untilIndexed.push_back(ready.wall + rest);
-        // The title order, prepared next in the background, is not part of
-        // StartUp; the next round starts without it running.
-        untilTitleOrder.push_back(Milliseconds([&] { form.Search().WaitForTitleOrder(); }));
     }
     QCoreApplication::processEvents();
 
@@ -254,9 +251,10 @@ int main(int argc, char* argv[])
     }
     Keystroke(form, QString());
 
-    // Sorting by title (pinyin collation, prepared in the background after
-    // the index) on a click.
+    // Sorting by title (pinyin collation) on a click; the second click
+    // reverses the order the first one made.
     const double sortTitle = Milliseconds([&] { form.Search().SortBy(1); QCoreApplication::processEvents(); });
+    const double sortReversed = Milliseconds([&] { form.Search().SortBy(1); QCoreApplication::processEvents(); });
     const double sortDefault = Milliseconds([&] { form.Search().SortBy(0); QCoreApplication::processEvents(); });
 
     if (!messages->History().isEmpty()) {
@@ -296,9 +294,8 @@ int main(int argc, char* argv[])
     for (const auto& [name, time] : literalTimes)
         std::printf("literal text %-13s: %.2f (cpu %.2f; ratio to the median title scan %.2f)\n", name, time.wall,
                     time.cpu, time.wall / scanMedian);
-    std::printf("sort by title (order prepared in the background): %.1f; back to the list's order: %.1f; the "
-                "background order ready %.1f after the index\n",
-                sortTitle, sortDefault, Median(untilTitleOrder));
+    std::printf("sort by title (collation keys): %.1f; reversed: %.1f; back to the list's order: %.1f\n", sortTitle,
+                sortReversed, sortDefault);
     std::printf("peak memory (VmHWM): %.1f MB\n", double(peakKb) / 1024.0);
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     std::printf("targets, wall clock: keystroke median <= 16 ms: %s; worst <= 50 ms: %s; StartUp with the index <= 2x: %s; selection "
