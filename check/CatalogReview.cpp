@@ -29,15 +29,18 @@ QString fileKey(const LocatedPath& located, QStringView stored)
     return QStringLiteral("/") + folded(located.place.local);
 }
 
-// The hash of fileKey(located, stored), without building it.
-quint64 fileKeyHash(const LocatedPath& located, QStringView stored)
+// The hash of fileKey(located, stored), without building it. `namedKey`:
+// NamedFiles' key of a name in a folder setting, the hash of its folded
+// spelling, which a network name's key starts from.
+quint64 fileKeyHash(const LocatedPath& located, QStringView stored, size_t namedKey)
 {
     const bool network = isNetwork(located.Place());
     const auto hash = [&](QStringView text, size_t seed) {
         return quint64(network ? qHash(FoldedText(text).View(), seed) : qHash(text, seed));
     };
     if (located.setting >= 0)
-        return hash(located.name, size_t(located.setting));
+        return network ? quint64(namedKey) ^ (quint64(located.setting + 1) * 0x9E3779B97F4A7C15ull)
+                       : hash(located.name, size_t(located.setting));
     if (located.place.local.isEmpty())
         return hash(stored, 2);
     return hash(located.place.local, 3);
@@ -112,9 +115,9 @@ void reviewTitleGroup(const std::vector<MovieRecord>& movies, const std::vector<
 
 } // namespace
 
-void NamedFiles::Add(int setting, QStringView name)
+size_t NamedFiles::Add(int setting, QStringView name)
 {
-    m_keys[size_t(setting)].push_back(key(name));
+    return m_keys[size_t(setting)].emplace_back(key(name));
 }
 
 void NamedFiles::Seal()
@@ -238,12 +241,11 @@ CatalogReview ReviewCatalog(const std::vector<MovieRecord>& movies, const PathLo
             ++review.pathCount;
             const qint32 at = piece++;
             const LocatedPath located = locator.Locate(stored);
-            if (located.setting >= 0)
-                review.named.Add(located.setting, located.name);
+            const size_t namedKey = located.setting >= 0 ? review.named.Add(located.setting, located.name) : 0;
             if (picture)
                 return;
             hasMovieFile = true;
-            files.push_back({fileKeyHash(located, stored), qint32(i), at});
+            files.push_back({fileKeyHash(located, stored, namedKey), qint32(i), at});
         });
         if (!hasMovieFile)
             review.findings.push_back(movieFinding(FindingKind::NoMovieFiles, movies, i, {}, QStringLiteral("没有影片文件")));

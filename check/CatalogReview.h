@@ -20,7 +20,8 @@ namespace selvaro {
 class NamedFiles
 {
 public:
-    void Add(int setting, QStringView name);
+    // Returns the name's key: the hash of its folded spelling.
+    size_t Add(int setting, QStringView name);
     // Call once every name is added.
     void Seal();
     bool Names(int setting, const QString& name) const;

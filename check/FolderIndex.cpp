@@ -30,6 +30,12 @@ FolderIndex::FolderIndex(FolderListing listing) : m_names(std::move(listing.name
     }
 }
 
+void FolderIndex::Prefetch(QByteArrayView name) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hashOf(name) & m_mask]);
+}
+
 EntryKind FolderIndex::Find(QByteArrayView name, bool mark)
 {
     if (m_slots.empty())

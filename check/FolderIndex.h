@@ -21,6 +21,9 @@ public:
     // The kind of the entry spelled `name`; Unknown when none is (a share may
     // still have it in another case) or the listing does not say.
     EntryKind Find(QByteArrayView name, bool mark);
+    // Starts fetching what a Find of `name` will read first, so that it is at
+    // hand by then: the lookups jump about a table larger than the caches.
+    void Prefetch(QByteArrayView name) const;
 
     // Calls `entry(name, kind)` for each entry not marked, in no set order.
     template <typename Entry>

@@ -93,6 +93,8 @@ private:
     {
         const std::vector<MovieRecord>& movies = *m_input.movies;
         for (qsizetype m = from.movie; m < qsizetype(movies.size()); ++m) {
+            if (m + 1 < qsizetype(movies.size()))
+                prefetchNames(movies[size_t(m + 1)]);
             qsizetype piece = 0;
             ForEachMoviePath(movies[size_t(m)], [&](QStringView stored, bool picture) {
                 const qsizetype p = piece++;
@@ -105,6 +107,23 @@ private:
             if ((m & 255) == 0)
                 checkStop();
         }
+    }
+
+    // The next movie's names in folders already listed: their lookups are
+    // under way while this movie's files are read.
+    void prefetchNames(const MovieRecord& movie) const
+    {
+        ForEachMoviePath(movie, [&](QStringView stored, bool) {
+            const LocatedPath located = m_input.locator->Locate(stored);
+            if (!located.in)
+                return;
+            for (const LastFolder& last : m_lastFolders) {
+                if (last.state && last.state->listed && last.path == located.Folder()) {
+                    last.state->index.Prefetch(EncodedName(located.name).View());
+                    return;
+                }
+            }
+        });
     }
 
     void checkPath(qsizetype movie, QStringView stored, bool picture)
