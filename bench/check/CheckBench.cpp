@@ -123,17 +123,21 @@ int main(int argc, char* argv[])
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
 
+    const auto failed = [](const char* what) {
+        std::fprintf(stderr, "failed: %s\n", what);
+        return 1;
+    };
     QTemporaryDir folder;
     if (!folder.isValid())
-        return 1;
+        return failed("temporary folder");
     const QDir root(folder.path());
     if (!root.mkpath("movies") || !root.mkpath("pictures") || !root.mkpath("catalog"))
-        return 1;
+        return failed("folders");
     const QString mountTable = root.filePath("mounts");
     if (!writeFile(QFile::encodeName(mountTable),
                    "//bench/movies " + QFile::encodeName(root.filePath("movies")) + " cifs rw 0 0\n"
                    "//bench/pictures " + QFile::encodeName(root.filePath("pictures")) + " cifs rw 0 0\n"))
-        return 1;
+        return failed("mount table");
 
     std::fprintf(stderr, "laying out %d movies...\n", count);
     std::vector<QByteArray> localPaths;
@@ -143,11 +147,11 @@ int main(int argc, char* argv[])
         for (const QString& name : movie.files) {
             localPaths.push_back(QFile::encodeName(root.filePath("movies/" + name)));
             if (!writeFile(localPaths.back(), "movie"))
-                return 1;
+                return failed(localPaths.back().constData());
         }
         localPaths.push_back(QFile::encodeName(root.filePath("pictures/" + movie.picture)));
         if (!writeFile(localPaths.back(), JpegHeader))
-            return 1;
+            return failed(localPaths.back().constData());
     }
     const QString catalogFolder = root.filePath("catalog");
     if (const QString error = bench::WriteCatalog(catalogFolder, count, catalogMovie); !error.isEmpty()) {
@@ -158,7 +162,7 @@ int main(int argc, char* argv[])
     const QString section = QString::fromUtf8(SettingsSection);
     if (!WriteSetting(settings, section, QString::fromUtf8(MovieFolderKey), MovieShare)
         || !WriteSetting(settings, section, QString::fromUtf8(PictureFolderKey), PictureShare))
-        return 1;
+        return failed("settings file");
 
     // The memory first, while the files are fresh in no process's memory.
     QProcess child;
@@ -169,7 +173,7 @@ int main(int argc, char* argv[])
     }
     const QList<QByteArray> peak = child.readAllStandardOutput().trimmed().split(' ');
     if (peak.size() != 4)
-        return 1;
+        return failed("the check's own process said nothing");
 
     const Result<std::shared_ptr<const CheckInput>> input = LoadCheckInput(catalogFolder);
     if (!input) {
@@ -228,5 +232,6 @@ int main(int argc, char* argv[])
                 peak[0].toDouble() / 1024.0);
     std::printf("  of it held once the catalog was loaded %9.1f MB; that check found %s present, %s findings\n",
                 peak[1].toDouble() / 1024.0, peak[2].constData(), peak[3].constData());
+    std::fflush(stdout); // before the laid-out files are removed, which takes a while on a disk
     return 0;
 }
