@@ -229,25 +229,26 @@ void MovieSearchTest::sorting()
 
 void MovieSearchTest::titleOrderOfANewList_data()
 {
-    QTest::addColumn<bool>("sortedBeforeRefresh");
+    QTest::addColumn<bool>("sortedAtRefresh");
     QTest::newRow("sorted by title, then refreshed") << true;
-    QTest::newRow("refreshed, then sorted by title") << false;
+    QTest::newRow("sorted by title and back, refreshed, sorted again") << false;
 }
 
 // The title order is prepared for each new list: a movie another program
 // added shows in its place, and every row is shown once.
 void MovieSearchTest::titleOrderOfANewList()
 {
-    QFETCH(bool, sortedBeforeRefresh);
+    QFETCH(bool, sortedAtRefresh);
     OpenWindow open;
     Form_Server& form = open.window.form;
     FlexGrid& grid = form.MSFlexGrid1();
-    if (sortedBeforeRefresh)
-        ClickHeader(grid, 1);
+    ClickHeader(grid, 1);
+    if (!sortedAtRefresh)
+        ClickHeader(grid, 0);
     QVERIFY(open.folder.AddMovies(
         {Movie(QStringLiteral("剧情"), QStringLiteral("白蛇传"), QStringLiteral("2001-01-01"))}));
     QTest::mouseClick(&form.Command4(), Qt::LeftButton);
-    if (!sortedBeforeRefresh)
+    if (!sortedAtRefresh)
         ClickHeader(grid, 1);
     QCOMPARE(ShownTitles(form), (QStringList{"阿甘正传", "白蛇传", "大江大河", "英雄", "英雄本色", "长城"}));
     ClickHeader(grid, 1);
