@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorState.h"
+#include "ImportCommand.h"
 #include "RowCommand.h"
 #include "toolkit/Toolkit.h"
 
@@ -164,7 +165,9 @@ private:
     // Before an import: its source checked, then the catalog backed up; false
     // (the operator told why, or choosing not to go on) when it must not start.
     bool ReadyToImport(const Status& sourceChecked);
-    void FinishImport(const Result<QString>& result);
+    // After an import: the list refreshed, the report shown, and the movies it
+    // added recorded as one undo step.
+    void FinishImport(const Result<QString>& result, const QString& file, const ImportedRows& added);
     void ExportCsvFile();
     // At start-up: an Access tarvio.mdb is offered for conversion. True when
     // the conversion was started (the start-up then follows it).

@@ -2,6 +2,7 @@
 // Access catalog found at start-up. The work runs off the window's thread on
 // a connection of its own; the window refreshes once it has landed.
 #include "AccessImport.h"
+#include "CatalogHistory.h"
 #include "CsvExport.h"
 #include "CsvImport.h"
 #include "Form_Server.h"
@@ -15,12 +16,27 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace selvaro {
 
 void Form_Server::SetTransferDialogs(std::unique_ptr<TransferDialogs> dialogs)
 {
     m_transferDialogs = std::move(dialogs);
 }
+
+namespace {
+
+// The rows an import added, kept for its undo step. Read on the import's own
+// connection right after it committed; a failed read leaves no undo step
+// (the import itself stands, and its backup).
+void readBackForUndo(const CatalogConnection& catalog, const ImportReport& report, ImportedRows& added)
+{
+    if (Result<ImportedRows> rows = ReadImportedRows(catalog, report.addedRowIds); rows)
+        added = std::move(rows).value();
+}
+
+} // namespace
 
 TransferDialogs& Form_Server::Transfers()
 {
@@ -73,18 +89,21 @@ void Form_Server::ImportAccessCatalog()
         return;
     const QString folder = m_programFolder;
     const auto timeout = m_catalogBusyTimeout;
+    // Filled on the job's thread, read once the job has finished.
+    const auto added = std::make_shared<ImportedRows>();
     TransferJob::Start(
         this, QStringLiteral("正在导入 Access 目录…"),
-        [folder, timeout, file, options](const TransferControl& control) -> Result<QString> {
+        [folder, timeout, file, options, added](const TransferControl& control) -> Result<QString> {
             Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
             if (!catalog)
                 return catalog.failure();
             const auto report = ImportAccess(catalog.value(), file, options, control);
             if (!report)
                 return report.failure();
+            readBackForUndo(catalog.value(), report.value(), *added);
             return ImportReportText(report.value(), 10);
         },
-        [this](const Result<QString>& result) { FinishImport(result); });
+        [this, file, added](const Result<QString>& result) { FinishImport(result, file, *added); });
 }
 
 void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding)
@@ -112,18 +131,20 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
         return;
     const QString folder = m_programFolder;
     const auto timeout = m_catalogBusyTimeout;
+    const auto added = std::make_shared<ImportedRows>();
     TransferJob::Start(
         this, QStringLiteral("正在导入 CSV…"),
-        [folder, timeout, file, options](const TransferControl& control) -> Result<QString> {
+        [folder, timeout, file, options, added](const TransferControl& control) -> Result<QString> {
             Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
             if (!catalog)
                 return catalog.failure();
             const auto report = ImportCsv(catalog.value(), file, options, control);
             if (!report)
                 return report.failure();
+            readBackForUndo(catalog.value(), report.value(), *added);
             return ImportReportText(report.value(), 10);
         },
-        [this, file, encoding, skipBadRows](const Result<QString>& result) {
+        [this, file, encoding, skipBadRows, added](const Result<QString>& result) {
             // Rows with the wrong number of fields: nothing was imported; the
             // operator may import the rest without them.
             if (!result && result.failure().number == BadCsvRowsNumber && !skipBadRows) {
@@ -132,13 +153,13 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
                     ImportCsvFile(true, file, encoding);
                 return;
             }
-            FinishImport(result);
+            FinishImport(result, file, *added);
         });
 }
 
-// An import adds many movies in one step that 撤销 does not take back, so
-// each one is backed up first, as a bulk move is; a source that would add
-// nothing is refused before that.
+// An import adds many movies in one step, so each one is backed up first, as
+// a bulk move is (its undo step lasts only as long as this run); a source
+// that would add nothing is refused before that.
 bool Form_Server::ReadyToImport(const Status& sourceChecked)
 {
     if (!sourceChecked) {
@@ -148,12 +169,15 @@ bool Form_Server::ReadyToImport(const Status& sourceChecked)
     return BackUpBeforeChange(true);
 }
 
-void Form_Server::FinishImport(const Result<QString>& result)
+void Form_Server::FinishImport(const Result<QString>& result, const QString& file, const ImportedRows& added)
 {
     if (!result) {
         ReportFailure(result.failure());
         return;
     }
+    if (!added.rows.empty())
+        m_history->Record(std::make_unique<ImportCommand>(QStringLiteral("导入[%1]").arg(QFileInfo(file).fileName()),
+                                                          [this] { return &m_state.CatalogConnection; }, added));
     Check(serverset::StartUp(*this));
     MsgBox(QStringLiteral("导入完成：") + result.value());
 }

@@ -53,6 +53,7 @@ Result<ImportReport> copyRows(CatalogConnection& catalog, const QString& accessF
                  failed = added.failure();
                  return false;
              }
+             report.addedRowIds.push_back(appender->LastRowId());
              if (++report.read % 1000 == 0)
                  control.report(report.read, total);
              return true;

@@ -103,6 +103,7 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
             failed = added.failure();
             return false;
         }
+        report.addedRowIds.push_back(appender->LastRowId());
         return true;
     });
     if (!summary)

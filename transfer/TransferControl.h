@@ -39,6 +39,7 @@ struct ImportReport
     qint64 read = 0;
     qint64 added = 0;
     std::vector<RefusedRow> refused;
+    std::vector<qint64> addedRowIds; // in the order added, for undo
 };
 
 // The report as the operator reads it: the counts, then each refused row

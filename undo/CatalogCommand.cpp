@@ -12,4 +12,10 @@ Result<CatalogConnection*> OpenCatalogFor(const CatalogAccess& catalog, const QS
     return open;
 }
 
+Failure ChangedMeanwhileFailure(const QString& title, const QString& verb)
+{
+    return Failure{ChangedMeanwhile,
+                   QStringLiteral("[%1]电影记录在这次修改之后被其他程序改过，不能%2（以免覆盖其他程序的修改）").arg(title, verb)};
+}
+
 } // namespace selvaro

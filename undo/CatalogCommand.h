@@ -26,6 +26,10 @@ using CatalogAccess = std::function<CatalogConnection*()>;
 // `refused` (撤销, 重做) cannot be done.
 Result<CatalogConnection*> OpenCatalogFor(const CatalogAccess& catalog, const QString& refused);
 
+// ChangedMeanwhile: the movie titled `title` was changed by another program
+// after this change, so `verb` (撤销, 重做) would overwrite that change.
+Failure ChangedMeanwhileFailure(const QString& title, const QString& verb);
+
 // One change of the catalog that can be taken back and made again. Unlike a
 // plain QUndoCommand, both directions can fail (the catalog is busy, another
 // program changed the movie meanwhile); CatalogHistory moves its stack only

@@ -41,9 +41,7 @@ Status RowCommand::Replace(const std::optional<StoredRow>& expected, const std::
     if (!current)
         return current.failure();
     if (current.value() != expected)
-        return Failure{ChangedMeanwhile,
-                       QStringLiteral("[%1]电影记录在这次修改之后被其他程序改过，不能%2（以免覆盖其他程序的修改）")
-                           .arg(m_change.title, verb)};
+        return ChangedMeanwhileFailure(m_change.title, verb);
 
     Result<WriteOutcome> written = WriteOutcome::Done;
     if (!wanted) {

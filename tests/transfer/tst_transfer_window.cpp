@@ -9,6 +9,7 @@
 #include "toolkit/FlexGrid.h"
 #include "MainMenus.h"
 #include "MovieSearch.h"
+#include "RawCatalog.h"
 #include "ScriptedTransferDialogs.h"
 
 #include <QAction>
@@ -153,6 +154,69 @@ private slots:
             // Newest first; a backup within the same second gets the next sequence.
             QCOMPARE(CatalogRows(backups[0].path), before.last());
         }
+    }
+
+    // An import is one undo step: undo takes every movie it added away, redo
+    // puts them back under their own row ids, every column as it was.
+    void importIsOneUndoStep_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("CSV") << QStringLiteral("csv") << QStringLiteral("in.csv");
+        QTest::newRow("Access") << QStringLiteral("access") << QStringLiteral("tarvio-jet4.mdb");
+    }
+    void importIsOneUndoStep()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, file);
+        ProgramFolder folder;
+        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
+        EditorWindow window(folder.Path());
+        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
+        ScriptedTransferDialogs* script = dialogs.get();
+        window.form.SetTransferDialogs(std::move(dialogs));
+        QVERIFY(window.Open());
+        const auto wholeTable = [&] {
+            return test::readRows(folder.CatalogPath(), QStringLiteral("SELECT rowid, * FROM mov ORDER BY rowid"));
+        };
+        const QList<QStringList> before = wholeTable();
+        startImport(window, *script, source, file);
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
+        const QList<QStringList> imported = wholeTable();
+        QVERIFY(imported.size() > before.size());
+
+        QAction* undo = MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
+        QAction* redo = MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("重做"));
+        QVERIFY(undo && redo);
+        QCOMPARE(undo->text(), QStringLiteral("撤销 导入[%1](&U)").arg(file));
+        undo->trigger();
+        QCOMPARE(wholeTable(), before);
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), 2); // header + the movie that was there
+        redo->trigger();
+        QCOMPARE(wholeTable(), imported);
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), imported.size() + 1);
+    }
+
+    // Another program removed one of the imported movies: undo refuses,
+    // naming it, and takes none of them away.
+    void importUndoRefusedAfterAnotherProgramsChange()
+    {
+        ProgramFolder folder;
+        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
+        EditorWindow window(folder.Path());
+        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
+        ScriptedTransferDialogs* script = dialogs.get();
+        window.form.SetTransferDialogs(std::move(dialogs));
+        QVERIFY(window.Open());
+        startImport(window, *script, QStringLiteral("csv"), QStringLiteral("in.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
+        QVERIFY(RemoveBehindTheWindow(folder, QStringLiteral("花样年华")));
+        const QList<QStringList> behind = CatalogRows(folder.CatalogPath());
+        window.kit.messages->ClearHistory();
+        MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"))->trigger();
+        QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("[花样年华]电影记录在这次修改之后被其他程序改过")));
+        QCOMPARE(CatalogRows(folder.CatalogPath()), behind);
     }
 
     // A backup that fails stops the import unless the operator goes on
