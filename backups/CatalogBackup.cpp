@@ -211,7 +211,7 @@ Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds 
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(file.value().get(), "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        return FileFailure(file.value().get(), what);
+        return SqliteFileFailure(file.value().get(), what);
     }
     const int code = sqlite3_step(statement);
     const QString verdict = code == SQLITE_ROW
@@ -219,7 +219,7 @@ Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds 
         : QString();
     sqlite3_finalize(statement);
     if (code != SQLITE_ROW)
-        return FileFailure(file.value().get(), what);
+        return SqliteFileFailure(file.value().get(), what);
     if (verdict != QLatin1String("ok"))
         return Failure{SQLITE_CORRUPT, QStringLiteral("%1：%2").arg(what, verdict)};
     const Result<qint64> count = file.value().Number("SELECT count(*) FROM mov");

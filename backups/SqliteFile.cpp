@@ -22,7 +22,7 @@ void SqliteFile::Close::operator()(sqlite3* database) const
     sqlite3_close_v2(database);
 }
 
-Failure FileFailure(sqlite3* database, const QString& what)
+Failure SqliteFileFailure(sqlite3* database, const QString& what)
 {
     const int code = database ? sqlite3_errcode(database) & 0xff : SQLITE_NOMEM;
     const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QStringLiteral("内存不足");
@@ -37,7 +37,7 @@ Result<SqliteFile> SqliteFile::Open(const QString& path, Mode mode, std::chrono:
     SqliteFile file;
     file.m_database.reset(raw);
     if (opened != SQLITE_OK)
-        return FileFailure(raw, QStringLiteral("无法打开“%1”").arg(path));
+        return SqliteFileFailure(raw, QStringLiteral("无法打开“%1”").arg(path));
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, int(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
     return file;
@@ -46,7 +46,7 @@ Result<SqliteFile> SqliteFile::Open(const QString& path, Mode mode, std::chrono:
 Status SqliteFile::Execute(const char* sql) const
 {
     if (sqlite3_exec(m_database.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return FileFailure(m_database.get(), QString::fromUtf8(sql));
+        return SqliteFileFailure(m_database.get(), QString::fromUtf8(sql));
     return Succeeded();
 }
 
@@ -55,11 +55,11 @@ Result<qint64> SqliteFile::Number(const char* sql) const
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_database.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        return FileFailure(m_database.get(), QString::fromUtf8(sql));
+        return SqliteFileFailure(m_database.get(), QString::fromUtf8(sql));
     }
     const int code = sqlite3_step(statement);
     const qint64 value = code == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-    const Failure failure = code == SQLITE_ROW ? Failure{} : FileFailure(m_database.get(), QString::fromUtf8(sql));
+    const Failure failure = code == SQLITE_ROW ? Failure{} : SqliteFileFailure(m_database.get(), QString::fromUtf8(sql));
     sqlite3_finalize(statement);
     if (code != SQLITE_ROW)
         return failure;
@@ -71,7 +71,7 @@ Status CopyDatabase(const SqliteFile& from, const SqliteFile& to, std::chrono::m
 {
     sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
-        return FileFailure(to.get(), what);
+        return SqliteFileFailure(to.get(), what);
     // The busy handlers of both connections wait inside each step; a lock
     // that another program takes between steps is waited for here, up to the
     // same limit.
@@ -99,13 +99,13 @@ Result<QString> JournalMode(const SqliteFile& file)
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(file.get(), "PRAGMA journal_mode", -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        return FileFailure(file.get(), QStringLiteral("PRAGMA journal_mode"));
+        return SqliteFileFailure(file.get(), QStringLiteral("PRAGMA journal_mode"));
     }
     const int code = sqlite3_step(statement);
     const QString mode = code == SQLITE_ROW
         ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))).toLower()
         : QString();
-    const Failure failure = code == SQLITE_ROW ? Failure{} : FileFailure(file.get(), QStringLiteral("PRAGMA journal_mode"));
+    const Failure failure = code == SQLITE_ROW ? Failure{} : SqliteFileFailure(file.get(), QStringLiteral("PRAGMA journal_mode"));
     sqlite3_finalize(statement);
     if (code != SQLITE_ROW)
         return failure;

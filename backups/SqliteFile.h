@@ -36,7 +36,7 @@ private:
 };
 
 // The failure of the last call on `database`, naming the file it concerns.
-Failure FileFailure(sqlite3* database, const QString& what);
+Failure SqliteFileFailure(sqlite3* database, const QString& what);
 
 // Copies every page of `from` into `to` in one step, as one read of the source
 // and one write transaction of the destination, so the copy is the source as

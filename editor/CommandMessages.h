@@ -6,8 +6,8 @@
 
 namespace selvaro {
 
-// What the editing commands, the fill buttons and the picture preview tell
-// the operator. Each text is shown as it stands, to the character.
+// What the editing commands, the fill buttons, the picture preview and the
+// status line tell the operator. Each text is shown as it stands, to the character.
 
 inline QString EntryIncompleteMessage()
 {
@@ -93,6 +93,23 @@ inline QString BackupFailedQuestion(const Failure& failure)
                           "不备份也继续修改选[OK]，放弃修改选[Cancel]")
         .arg(failure.number)
         .arg(failure.description);
+}
+
+// The status line under the list: the movies, then the types, then (while a
+// search is typed) how many the list shows.
+inline QString MovieCountStatus(qsizetype movies)
+{
+    return QStringLiteral("一共有[%1]部电影；").arg(movies);
+}
+
+inline QString TypeCountStatus(qsizetype types)
+{
+    return QStringLiteral("共[%1]类").arg(types);
+}
+
+inline QString ShownCountStatus(qsizetype shown)
+{
+    return QStringLiteral("，显示[%1]部").arg(shown);
 }
 
 } // namespace selvaro

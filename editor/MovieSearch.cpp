@@ -1,5 +1,6 @@
 #include "MovieSearch.h"
 
+#include "CommandMessages.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
 
@@ -233,7 +234,7 @@ void MovieSearch::ComputeOrder()
 void MovieSearch::UpdateStatus()
 {
     if (m_matched)
-        m_status.setText(m_baseStatus + QStringLiteral("，显示[%1]部").arg(m_matched->size()));
+        m_status.setText(m_baseStatus + ShownCountStatus(qsizetype(m_matched->size())));
     else
         m_status.setText(m_baseStatus);
 }

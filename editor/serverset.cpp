@@ -137,7 +137,7 @@ Status RefreshCatalog(Form_Server& form)
         rowIds.push_back(movie.rowid);
     }
     grid.AddRows(std::move(cells));
-    form.Label3().setText(QStringLiteral("一共有[%1]部电影；").arg(movieCount));
+    form.Label3().setText(MovieCountStatus(qsizetype(movieCount)));
     // The listing is in type order: its types, as they change, are the
     // distinct types in that order, without a second pass over the table.
     QStringList types;
@@ -171,7 +171,7 @@ Status RefreshCatalog(Form_Server& form)
     ComboBox& typeBox = form.Combo1();
     typeBox.clear();
     typeBox.AddItems(types);
-    form.Label3().setText(form.Label3().text() + QStringLiteral("共[%1]类").arg(types.size()));
+    form.Label3().setText(form.Label3().text() + TypeCountStatus(qsizetype(types.size())));
     form.Search().StatusRefreshed();
     if (Status selected = SelectFirstType(typeBox); !selected)
         return selected;
