@@ -80,7 +80,7 @@ void MovieSearch::FocusField()
     m_field->selectAll();
 }
 
-void MovieSearch::SetListing(std::function<search::SearchIndex()> buildIndex, std::vector<qint64> rowIds)
+void MovieSearch::BuildIndex(std::function<search::SearchIndex()> buildIndex)
 {
     // The old index goes first: two of them need not be held at once. Work
     // still queued for an older list is dropped unstarted, with the listing
@@ -88,6 +88,10 @@ void MovieSearch::SetListing(std::function<search::SearchIndex()> buildIndex, st
     m_index = search::SearchIndex();
     m_indexThread.clear();
     m_building = QtConcurrent::run(&m_indexThread, std::move(buildIndex));
+}
+
+void MovieSearch::SetListing(std::vector<qint64> rowIds)
+{
     m_rowIds = std::move(rowIds);
     m_appliedText.clear();
     m_matched.reset();

@@ -37,12 +37,14 @@ public:
     QLineEdit& Field() const { return *m_field; }
     void FocusField();
 
-    // The refresh listed movies into the grid, with these catalog row ids:
-    // the present search and sort are applied to them. `buildIndex` makes
-    // the search's index of the same movies in the same order; it runs off
-    // the window's thread, so the window is ready before the index is, and
-    // a search waits for it only when typed before it is done.
-    void SetListing(std::function<search::SearchIndex()> buildIndex, std::vector<qint64> rowIds);
+    // A refresh has read a new list: `buildIndex` makes the search's index
+    // of its movies in the order they will be listed. It runs off the
+    // window's thread, started before the grid is filled so that both go on
+    // at once; a search waits for it only when typed before it is done.
+    void BuildIndex(std::function<search::SearchIndex()> buildIndex);
+    // The refresh listed those movies into the grid, with these catalog row
+    // ids: the present search and sort are applied to them.
+    void SetListing(std::vector<qint64> rowIds);
     // Waits until the index of the present list is built.
     void WaitForIndex();
     // The refresh wrote its status line; the count shown is added to it.

@@ -136,8 +136,6 @@ Status RefreshCatalog(Form_Server& form)
         cells.push_back(movie.date);
         rowIds.push_back(movie.rowid);
     }
-    grid.AddRows(std::move(cells));
-    form.Label3().setText(MovieCountStatus(qsizetype(movieCount)));
     // The listing is in type order: its types, as they change, are the
     // distinct types in that order, without a second pass over the table.
     QStringList types;
@@ -145,9 +143,9 @@ Status RefreshCatalog(Form_Server& form)
         if (types.isEmpty() || types.constLast() != movie.type)
             types.append(movie.type);
     // The search reads type, title, actors and date, folded once, off the
-    // window's thread. The search text stays and applies to the new list.
+    // window's thread, while this thread fills the grid.
     auto listing = std::make_shared<const std::vector<MovieSummary>>(std::move(movies).value());
-    form.Search().SetListing(
+    form.Search().BuildIndex(
         [listing = std::move(listing)]() mutable {
             std::size_t characters = 0;
             for (const MovieSummary& movie : *listing)
@@ -160,8 +158,11 @@ Status RefreshCatalog(Form_Server& form)
             // refresh never finds it still held.
             listing.reset();
             return index;
-        },
-        std::move(rowIds));
+        });
+    grid.AddRows(std::move(cells));
+    form.Label3().setText(MovieCountStatus(qsizetype(movieCount)));
+    // The search text stays and applies to the new list.
+    form.Search().SetListing(std::move(rowIds));
 
     state.SettingsPath = QDir(form.ProgramFolder()).filePath(QString::fromUtf8(SettingsFileName));
     const QString section = QString::fromUtf8(SettingsSection);
