@@ -21,36 +21,22 @@ QString ImportCommand::TitleOf(const StoredRow& row) const
 
 Status ImportCommand::Revert()
 {
-    const QString verb = QStringLiteral("撤销");
-    const Result<CatalogConnection*> opened = OpenCatalogFor(m_catalog, verb);
-    if (!opened)
-        return opened.failure();
-    CatalogConnection& catalog = *opened.value();
-    auto transaction = CatalogTransaction::Begin(catalog);
-    if (!transaction)
-        return transaction.failure();
-    for (const StoredRow& row : m_rows) {
-        const Result<std::optional<StoredRow>> current = FetchRow(catalog, row.rowid);
-        if (!current)
-            return current.failure();
-        if (current.value() != row)
-            return ChangedMeanwhileFailure(TitleOf(row), verb);
-        const Result<WriteOutcome> removed = RemoveRow(catalog, row.rowid);
-        if (!removed)
-            return removed.failure();
-        if (removed.value() != WriteOutcome::Done)
-            return ChangedMeanwhileFailure(TitleOf(row), verb);
-    }
-    return transaction.value().Commit();
+    return Replace(true, QStringLiteral("撤销"));
 }
 
 Status ImportCommand::Apply()
 {
-    const QString verb = QStringLiteral("重做");
+    return Replace(false, QStringLiteral("重做"));
+}
+
+Status ImportCommand::Replace(bool present, const QString& verb)
+{
     const Result<CatalogConnection*> opened = OpenCatalogFor(m_catalog, verb);
     if (!opened)
         return opened.failure();
     CatalogConnection& catalog = *opened.value();
+    // The check and the change in one transaction: no other program can
+    // slip its change in between.
     auto transaction = CatalogTransaction::Begin(catalog);
     if (!transaction)
         return transaction.failure();
@@ -58,11 +44,20 @@ Status ImportCommand::Apply()
         const Result<std::optional<StoredRow>> current = FetchRow(catalog, row.rowid);
         if (!current)
             return current.failure();
-        if (current.value())
+        if (present ? current.value() != row : current.value().has_value())
             return ChangedMeanwhileFailure(TitleOf(row), verb);
     }
-    if (const auto added = AppendRows(catalog, m_columns, m_rows, RowIds::Keep); !added)
+    if (present) {
+        for (const StoredRow& row : m_rows) {
+            const Result<WriteOutcome> removed = RemoveRow(catalog, row.rowid);
+            if (!removed)
+                return removed.failure();
+            if (removed.value() != WriteOutcome::Done)
+                return ChangedMeanwhileFailure(TitleOf(row), verb);
+        }
+    } else if (const auto added = AppendRows(catalog, m_columns, m_rows, RowIds::Keep); !added) {
         return added.failure();
+    }
     return transaction.value().Commit();
 }
 

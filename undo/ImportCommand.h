@@ -32,6 +32,9 @@ public:
     Status Apply() override;
 
 private:
+    // Takes the rows away (`present`: they are there as the import left
+    // them) or puts them back (they are not there).
+    Status Replace(bool present, const QString& verb);
     QString TitleOf(const StoredRow& row) const;
 
     CatalogAccess m_catalog;

@@ -58,6 +58,18 @@ void startImport(EditorWindow& window, ScriptedTransferDialogs& script, const QS
     item->trigger();
 }
 
+// The one movie the catalog holds before an import.
+const MovieRecord Existing = Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"));
+
+// The window's import and export dialogs, answered by the script returned.
+ScriptedTransferDialogs* scriptTransfers(Form_Server& form)
+{
+    auto dialogs = std::make_unique<ScriptedTransferDialogs>();
+    ScriptedTransferDialogs* script = dialogs.get();
+    form.SetTransferDialogs(std::move(dialogs));
+    return script;
+}
+
 const QByteArray TwoMoviesCsv("片名,类型,收录日期\r\n英雄,动作,2002-12-14\r\n花样年华,爱情,2000-09-29\r\n");
 
 } // namespace
@@ -70,13 +82,10 @@ private slots:
     void importsCsvFromTheMenu()
     {
         ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"),
-                                 QByteArray("片名,类型,收录日期\r\n英雄,动作,2002-12-14\r\n花样年华,爱情,2000-09-29\r\n")));
+        QVERIFY(folder.AddMovies({Existing}).ok());
+        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("in.csv")));
         script->encodings.enqueue(CsvEncoding::Utf8);
@@ -102,12 +111,10 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, rows);
         ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.AddMovies({Existing}).ok());
         QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), QByteArray("name,type\r\n英雄,动作\r\n坏行\r\n")));
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("in.csv")));
         script->encodings.enqueue(CsvEncoding::Utf8);
@@ -135,12 +142,10 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, added);
         ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.AddMovies({Existing}).ok());
         QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         QList<QList<QStringList>> before;
         for (int round = 1; round <= 2; ++round) {
@@ -170,12 +175,10 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, file);
         ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.AddMovies({Existing}).ok());
         QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         const auto wholeTable = [&] {
             return test::readRows(folder.CatalogPath(), QStringLiteral("SELECT rowid, * FROM mov ORDER BY rowid"));
@@ -205,9 +208,7 @@ private slots:
         ProgramFolder folder;
         QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         startImport(window, *script, QStringLiteral("csv"), QStringLiteral("in.csv"));
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
@@ -241,15 +242,13 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, rows);
         ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.AddMovies({Existing}).ok());
         QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
         // A file where the backup folder would be: no backup can be made.
         QVERIFY(folder.WriteFile(QString::fromLatin1(BackupFolderName), "the operator's file"));
         const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         window.kit.messages->ClearHistory();
         window.kit.messages->QueueAnswer(answer);
@@ -294,13 +293,11 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("原有"), QStringLiteral("2001-01-01"))}).ok());
+        QVERIFY(folder.AddMovies({Existing}).ok());
         QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), bytes));
         const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         window.kit.messages->ClearHistory();
 
@@ -317,9 +314,7 @@ private slots:
         ProgramFolder folder;
         QVERIFY(folder.AddMovies({Movie(QStringLiteral("动作"), QStringLiteral("英雄"), QStringLiteral("2002-12-14"))}).ok());
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         const QString csv = QDir(folder.Path()).filePath(QStringLiteral("out.csv"));
         script->exportChoices.enqueue(ExportChoice{csv, CsvEncoding::Gbk, false});
@@ -362,9 +357,7 @@ private slots:
                                   Movie(QStringLiteral("动作"), QStringLiteral("英雄"), QStringLiteral("2002-12-14"))})
                     .ok());
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         QVERIFY(window.Open());
         window.form.Search().Field().setText(typed);
         const QString csv = QDir(folder.Path()).filePath(QStringLiteral("out.csv"));
@@ -393,9 +386,7 @@ private slots:
         const QByteArray access = bytesOf(test::accessFixture(QStringLiteral("tarvio-jet4.mdb")));
         QVERIFY(folder.WriteFile(QStringLiteral("tarvio.mdb"), access));
         EditorWindow window(folder.Path());
-        auto dialogs = std::make_unique<ScriptedTransferDialogs>();
-        ScriptedTransferDialogs* script = dialogs.get();
-        window.form.SetTransferDialogs(std::move(dialogs));
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
         window.kit.messages->QueueAnswer(MsgAnswerOk);
         script->codePages.enqueue(Jet3CodePage::Gb18030);
         QVERIFY(window.Open());
