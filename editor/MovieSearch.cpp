@@ -48,6 +48,18 @@ std::vector<int> orderOfTitles(const std::vector<QString>& titles)
     return order;
 }
 
+search::SearchIndex indexOf(const std::vector<MovieSummary>& listing)
+{
+    std::size_t characters = 0;
+    for (const MovieSummary& movie : listing)
+        characters += std::size_t(movie.type.size() + movie.name.size() + movie.man.size() + movie.date.size());
+    search::SearchIndex index;
+    index.Reserve(listing.size(), characters);
+    for (const MovieSummary& movie : listing)
+        index.Add(movie.type, movie.name, movie.man, movie.date);
+    return index;
+}
+
 } // namespace
 
 MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
@@ -80,14 +92,17 @@ void MovieSearch::FocusField()
     m_field->selectAll();
 }
 
-void MovieSearch::BuildIndex(std::function<search::SearchIndex()> buildIndex)
+void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> listing)
 {
     // The old index goes first: two of them need not be held at once. Work
     // still queued for an older list is dropped unstarted, with the listing
     // it holds: refreshes in quick succession would otherwise pile up.
     m_index = search::SearchIndex();
     m_indexThread.clear();
-    m_building = QtConcurrent::run(&m_indexThread, std::move(buildIndex));
+    m_building = QtConcurrent::run(&m_indexThread, [listing] { return indexOf(*listing); });
+    // Let go on the index's thread once the index is handed over: freeing
+    // the strings that only the index read would otherwise hold it up.
+    m_indexThread.start([listing = std::move(listing)]() mutable { listing.reset(); });
 }
 
 void MovieSearch::SetListing(std::vector<qint64> rowIds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MovieRecord.h"
 #include "SearchIndex.h"
 
 #include <QFuture>
@@ -7,7 +8,7 @@
 #include <QString>
 #include <QThreadPool>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,11 +38,11 @@ public:
     QLineEdit& Field() const { return *m_field; }
     void FocusField();
 
-    // A refresh has read a new list: `buildIndex` makes the search's index
-    // of its movies in the order they will be listed. It runs off the
-    // window's thread, started before the grid is filled so that both go on
-    // at once; a search waits for it only when typed before it is done.
-    void BuildIndex(std::function<search::SearchIndex()> buildIndex);
+    // A refresh has read a new list, in the order it will be listed: the
+    // search's index of its movies is built off the window's thread, started
+    // as soon as the list is read so that it goes on while the grid is
+    // filled; a search waits for it only when typed before it is done.
+    void BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> listing);
     // The refresh listed those movies into the grid, with these catalog row
     // ids: the present search and sort are applied to them.
     void SetListing(std::vector<qint64> rowIds);

@@ -120,17 +120,21 @@ Status RefreshCatalog(Form_Server& form)
     if (!movies)
         return movies.failure();
 
+    // The search reads type, title, actors and date off the window's thread
+    // while this thread fills the grid with the same strings.
+    auto listing = std::make_shared<const std::vector<MovieSummary>>(std::move(movies).value());
+    form.Search().BuildIndex(listing);
+
     FlexGrid& grid = form.MSFlexGrid1();
     grid.SetRows(1);
     grid.Clear();
     grid.SetFormatString(QString::fromUtf8(CatalogHeader));
-    const std::size_t movieCount = movies.value().size();
+    const std::size_t movieCount = listing->size();
     std::vector<QString> cells;
     cells.reserve(movieCount * 3);
     std::vector<qint64> rowIds;
     rowIds.reserve(movieCount);
-    for (const MovieSummary& movie : movies.value()) {
-        // Shared with the listing, which the search's index reads next.
+    for (const MovieSummary& movie : *listing) {
         cells.push_back(movie.type);
         cells.push_back(movie.name);
         cells.push_back(movie.date);
@@ -139,26 +143,11 @@ Status RefreshCatalog(Form_Server& form)
     // The listing is in type order: its types, as they change, are the
     // distinct types in that order, without a second pass over the table.
     QStringList types;
-    for (const MovieSummary& movie : movies.value())
+    for (const MovieSummary& movie : *listing)
         if (types.isEmpty() || types.constLast() != movie.type)
             types.append(movie.type);
-    // The search reads type, title, actors and date, folded once, off the
-    // window's thread, while this thread fills the grid.
-    auto listing = std::make_shared<const std::vector<MovieSummary>>(std::move(movies).value());
-    form.Search().BuildIndex(
-        [listing = std::move(listing)]() mutable {
-            std::size_t characters = 0;
-            for (const MovieSummary& movie : *listing)
-                characters += std::size_t(movie.type.size() + movie.name.size() + movie.man.size() + movie.date.size());
-            search::SearchIndex index;
-            index.Reserve(listing->size(), characters);
-            for (const MovieSummary& movie : *listing)
-                index.Add(movie.type, movie.name, movie.man, movie.date);
-            // Gone before the index is handed over, not after: the next
-            // refresh never finds it still held.
-            listing.reset();
-            return index;
-        });
+    // The index's thread lets it go when done, not this one.
+    listing.reset();
     grid.AddRows(std::move(cells));
     form.Label3().setText(MovieCountStatus(qsizetype(movieCount)));
     // The search text stays and applies to the new list.
