@@ -1,10 +1,10 @@
 #include "MovieSearch.h"
 
 #include "CommandMessages.h"
+#include "PinyinOrder.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
 
-#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,33 +20,6 @@ namespace {
 
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
-
-// Every listed title, shared with the grid.
-std::vector<QString> listedTitles(const GridModel& model)
-{
-    std::vector<QString> titles;
-    titles.reserve(std::size_t(model.SourceRows()));
-    for (int row = 0; row < model.SourceRows(); ++row)
-        titles.push_back(model.SourceCell(row, TitleColumn));
-    return titles;
-}
-
-// The rows in pinyin order of their titles, equal titles in list order. Sort
-// keys once per title: a collator call per comparison would cost many times
-// more on a long list.
-std::vector<int> orderOfTitles(const std::vector<QString>& titles)
-{
-    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(titles.size());
-    for (const QString& title : titles)
-        keys.push_back(collator.sortKey(title));
-    std::vector<int> order(titles.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int left, int right) { return keys[std::size_t(left)].compare(keys[std::size_t(right)]) < 0; });
-    return order;
-}
 
 search::SearchIndex indexOf(const std::vector<MovieSummary>& listing)
 {
@@ -100,9 +73,19 @@ void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> li
     m_index = search::SearchIndex();
     m_indexThread.clear();
     m_building = QtConcurrent::run(&m_indexThread, [listing] { return indexOf(*listing); });
-    // Let go on the index's thread once the index is handed over: freeing
-    // the strings that only the index read would otherwise hold it up.
-    m_indexThread.start([listing = std::move(listing)]() mutable { listing.reset(); });
+    // Then the title order, so that the first click on the title header
+    // finds it made. The listing is let go first, on this thread once the
+    // index is handed over: freeing the strings that only the index read
+    // would otherwise hold the index up, and the sort keys need the room.
+    m_titleOrder.reset();
+    m_titleOrdering = QtConcurrent::run(&m_indexThread, [listing = std::move(listing)]() mutable {
+        std::vector<QString> titles;
+        titles.reserve(listing->size());
+        for (const MovieSummary& movie : *listing)
+            titles.push_back(movie.name);
+        listing.reset();
+        return search::PinyinOrder(titles.size(), [&](std::size_t row) { return QStringView(titles[row]); });
+    });
 }
 
 void MovieSearch::SetListing(std::vector<qint64> rowIds)
@@ -110,9 +93,6 @@ void MovieSearch::SetListing(std::vector<qint64> rowIds)
     m_rowIds = std::move(rowIds);
     m_appliedText.clear();
     m_matched.reset();
-    // The title order of the old list is of no use now; it is made again
-    // when first asked for.
-    m_titleOrder.reset();
     ComputeOrder();
     // The refresh writes the status line afterwards (StatusRefreshed).
     Filter();
@@ -134,8 +114,16 @@ const search::SearchIndex& MovieSearch::Index()
 
 const std::vector<int>& MovieSearch::TitleOrder()
 {
-    if (!m_titleOrder)
-        m_titleOrder = orderOfTitles(listedTitles(m_grid.Model()));
+    if (!m_titleOrder && m_titleOrdering.isValid()) {
+        m_titleOrder = m_titleOrdering.takeResult();
+        m_titleOrdering = QFuture<std::vector<int>>();
+    }
+    if (!m_titleOrder) {
+        const GridModel& model = m_grid.Model();
+        m_titleOrder = search::PinyinOrder(std::size_t(model.SourceRows()), [&](std::size_t row) {
+            return QStringView(model.SourceCell(int(row), TitleColumn));
+        });
+    }
     return *m_titleOrder;
 }
 

@@ -80,9 +80,10 @@ private:
     QThreadPool m_indexThread; // its own: a busy shared pool never holds up the search
     QFuture<search::SearchIndex> m_building;
     search::SearchIndex m_index;
-    // The list's rows in title order, made at the first sort by title and
-    // kept for the list: reversing it or coming back to it costs no
-    // collation.
+    // The list's rows in title order, made on the index's thread after the
+    // index and kept for the list: sorting by title, reversing it or coming
+    // back to it costs no collation on the window's thread.
+    QFuture<std::vector<int>> m_titleOrdering;
     std::optional<std::vector<int>> m_titleOrder;
     std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n fonts-noto-cjk
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libicu-dev
   unicode-data libbz2-dev
   mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev
   librsvg2-bin
