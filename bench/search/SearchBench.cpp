@@ -252,10 +252,18 @@ int main(int argc, char* argv[])
     Keystroke(form, QString());
 
     // Sorting by title (pinyin collation) on a click; the second click
-    // reverses the order the first one made.
+    // reverses the order the first one made. The title order is made on the
+    // index's thread after each refresh; a click at once after StartUp waits
+    // for it.
     const double sortTitle = Milliseconds([&] { form.Search().SortBy(1); QCoreApplication::processEvents(); });
     const double sortReversed = Milliseconds([&] { form.Search().SortBy(1); QCoreApplication::processEvents(); });
     const double sortDefault = Milliseconds([&] { form.Search().SortBy(0); QCoreApplication::processEvents(); });
+    const double startUpThenSort = Milliseconds([&] {
+        (void)serverset::StartUp(form);
+        form.Search().SortBy(1);
+        QCoreApplication::processEvents();
+    });
+    form.Search().SortBy(0);
 
     if (!messages->History().isEmpty()) {
         std::fprintf(stderr, "the window reported: %s\n", qPrintable(messages->History().first().text));
@@ -294,8 +302,9 @@ int main(int argc, char* argv[])
     for (const auto& [name, time] : literalTimes)
         std::printf("literal text %-13s: %.2f (cpu %.2f; ratio to the median title scan %.2f)\n", name, time.wall,
                     time.cpu, time.wall / scanMedian);
-    std::printf("sort by title (collation keys): %.1f; reversed: %.1f; back to the list's order: %.1f\n", sortTitle,
-                sortReversed, sortDefault);
+    std::printf("sort by title: %.1f; reversed: %.1f; back to the list's order: %.1f; StartUp and a sort by title at "
+                "once: %.1f (StartUp alone %.1f)\n",
+                sortTitle, sortReversed, sortDefault, startUpThenSort, startUps.MedianWall());
     std::printf("peak memory (VmHWM): %.1f MB\n", double(peakKb) / 1024.0);
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     std::printf("targets, wall clock: keystroke median <= 16 ms: %s; worst <= 50 ms: %s; StartUp with the index <= 2x: %s; selection "
