@@ -128,6 +128,9 @@ void Form_Server::BuildFrame()
     const unsigned bottomRight = GrowingArea::FollowRight | GrowingArea::FollowBottom;
     m_growth->Anchor(m_ui->MSFlexGrid1, GrowingArea::GrowWidth | GrowingArea::GrowHeight);
     m_growth->Anchor(m_ui->Text2_5, right | GrowingArea::GrowHeight);
+    // The status line takes the extra width too: with the number shown by a
+    // search, a large catalog's line is wider than its laid-out box.
+    m_growth->Anchor(m_ui->Label3, GrowingArea::GrowWidth);
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_ui->Text2_0, m_ui->Text2_1, m_ui->Text2_2, m_ui->Text2_3, m_ui->Text2_4, m_ui->Combo1,
              m_ui->Label2_0, m_ui->Label2_1, m_ui->Label2_2, m_ui->Label2_3, m_ui->Label2_5, m_ui->Label2_6,
@@ -136,8 +139,8 @@ void Form_Server::BuildFrame()
         m_growth->Anchor(control, right);
     for (QWidget* control : m_command3)
         m_growth->Anchor(control, bottomRight);
-    // The path boxes, their captions, 刷新 and the status line stay at the
-    // top-left corner, where they are.
+    // The path boxes, their captions and 刷新 stay at the top-left corner,
+    // where they are.
 
 }
 

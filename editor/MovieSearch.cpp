@@ -244,6 +244,8 @@ void MovieSearch::UpdateStatus()
         m_status.setText(m_baseStatus + ShownCountStatus(qsizetype(m_matched->size())));
     else
         m_status.setText(m_baseStatus);
+    // Whole where the window is too narrow for it.
+    m_status.setToolTip(m_status.text());
 }
 
 bool MovieSearch::eventFilter(QObject* watched, QEvent* event)

@@ -115,6 +115,8 @@ void MovieSearchTest::typing()
     Type(form, typed);
     QCOMPARE(ShownTitles(form), titles);
     QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类，显示[%1]部").arg(titles.size()));
+    // Whole where the window is too narrow for the line.
+    QCOMPARE(form.Label3().toolTip(), form.Label3().text());
     QVERIFY(open.window.kit.messages->History().isEmpty());
     QVERIFY(form.State().AddMode);
 }

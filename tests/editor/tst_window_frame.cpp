@@ -28,7 +28,7 @@ using namespace selvaro::testing;
 namespace {
 
 // What each control does when the window grows.
-enum class Follows { TopLeft, TopRight, BottomRight, ListGrows, SynopsisGrows };
+enum class Follows { TopLeft, TopRight, BottomRight, ListGrows, SynopsisGrows, WidthGrows };
 
 struct Placed
 {
@@ -46,7 +46,7 @@ QList<Placed> placedControls(Form_Server& form)
         {"Label1(1)", &form.Label1(1), Follows::TopLeft},
         {"Label1(2)", &form.Label1(2), Follows::TopLeft},
         {"Command4", &form.Command4(), Follows::TopLeft},
-        {"Label3", &form.Label3(), Follows::TopLeft},
+        {"Label3", &form.Label3(), Follows::WidthGrows},
         {"Text2(5)", &form.Text2(5).Widget(), Follows::SynopsisGrows},
         {"Combo1", &form.Combo1(), Follows::TopRight},
         {"Command2", &form.Command2(), Follows::TopRight},
@@ -74,6 +74,8 @@ QRect expectedPlace(const QRect& laidOut, Follows follows, int extraWidth, int e
         return laidOut.translated(extraWidth, extraHeight);
     case Follows::ListGrows:
         return laidOut.adjusted(0, 0, extraWidth, extraHeight);
+    case Follows::WidthGrows:
+        return laidOut.adjusted(0, 0, extraWidth, 0);
     case Follows::SynopsisGrows:
         return laidOut.translated(extraWidth, 0).adjusted(0, 0, 0, extraHeight);
     }
@@ -224,8 +226,9 @@ void WindowFrameTest::growing_data()
 }
 
 // Each control keeps its distance to its corner; the list takes the extra
-// width and height, the synopsis the extra height; no two controls that are
-// apart at the laid-out size (some captions touch their boxes there) overlap.
+// width and height, the synopsis the extra height, the status line the extra
+// width; no two controls that are apart at the laid-out size (some captions
+// touch their boxes there) overlap.
 // The search field is whole, inside the menu bar and clear of its titles.
 void WindowFrameTest::growing()
 {
