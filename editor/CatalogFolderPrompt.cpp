@@ -1,5 +1,6 @@
 #include "CatalogFolderPrompt.h"
 
+#include "CatalogBackup.h"
 #include "FailureMessage.h"
 #include "FolderCheck.h"
 #include "toolkit/FolderDialog.h"
@@ -60,7 +61,11 @@ std::optional<FolderToOpen> SettleCatalogFolder(const FolderChoice& choice, Mess
                 return std::nullopt;
             continue;
         }
-        if (!state.value().hasCatalog && current.origin != FolderOrigin::ProgramFolder) {
+        // With backups of a catalog that is gone, the window offers to
+        // restore one, or to make a new catalog, as it opens.
+        const bool backedUp = !state.value().hasCatalog
+            && !ListBackups(QDir(current.folder).filePath(QString::fromLatin1(CatalogFileName))).empty();
+        if (!state.value().hasCatalog && current.origin != FolderOrigin::ProgramFolder && !(backedUp && state.value().writable)) {
             startIn = current.folder;
             const QString missing = QStringLiteral("目录中没有电影目录文件 tarvio.mdb：\n%1\n\n").arg(current.folder);
             if (!state.value().writable) {

@@ -29,7 +29,8 @@ struct FolderToOpen
 //   share no longer mounted): says so and offers to choose another;
 // - a folder without tarvio.mdb: asks 新建/取消 before a new, empty catalog
 //   is made there (取消 offers another folder); the program's own folder keeps
-//   making one silently, as the portable layout always has;
+//   making one silently, as the portable layout always has. With backups of
+//   it there, nothing is asked here: the window offers to restore one;
 // - a folder that cannot be written: says it opens for reading only.
 // Empty when the operator cancelled. Nothing is created or changed here.
 std::optional<FolderToOpen> SettleCatalogFolder(const FolderChoice& choice, MessageBox& messages,

@@ -165,8 +165,10 @@ void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
                             readOnly ? ReadOnlyFolderMark() : QString()));
     for (const int index : {0, 1, 3})
         Command3(index).setEnabled(!readOnly);
-    if (m_loaded)
-        Check(serverset::StartUp(*this));
+    if (!m_loaded || OfferRestoreOfMissingCatalog())
+        return;
+    if (const Status started = serverset::StartUp(*this); !started)
+        ReportFailedStartUp(started.failure());
 }
 
 FlexGrid& Form_Server::MSFlexGrid1() const { return *m_ui->MSFlexGrid1; }
@@ -239,7 +241,7 @@ void Form_Server::Form_Load()
     if (m_loaded)
         return;
     m_loaded = true;
-    if (OfferAccessConversion())
+    if (OfferAccessConversion() || OfferRestoreOfMissingCatalog())
         return;
     if (const Status started = serverset::StartUp(*this); !started)
         ReportFailedStartUp(started.failure());

@@ -177,6 +177,13 @@ private:
     // Tells why the start-up failed; a catalog file SQLite cannot use, with
     // backups beside it, comes with the offer to restore one.
     void ReportFailedStartUp(const Failure& failure);
+    // At start-up: a catalog file that is gone, with backups beside it, is
+    // offered to be restored before a new, empty one is made in its place.
+    // True when it was restored (the start-up has then been done).
+    bool OfferRestoreOfMissingCatalog();
+    // 恢复备份… for the catalog at `catalogPath`; the start-up follows a
+    // restore.
+    void RestoreFromBackupInto(const QString& catalogPath);
     void FitToLaidOutArea();
 
     // The commands behind "确定修改" and "删除该电影".

@@ -16,15 +16,31 @@
 
 namespace selvaro {
 
+namespace {
+
+// No file at all under the catalog's name: a link that leads nowhere is a
+// file the restore must not write through.
+bool catalogFileMissing(const QString& catalogPath)
+{
+    const QFileInfo file(catalogPath);
+    return !file.exists() && !file.isSymLink();
+}
+
+} // namespace
+
 // Lists the backups, restores the chosen one and starts up again on the
 // restored catalog. A usable catalog is backed up first and the restore can
 // be undone; a missing one, or one SQLite cannot use (the start-up failed on
 // it), is replaced, the unusable file kept aside under another name.
 void Form_Server::RestoreFromBackup()
 {
-    const QString catalogPath = m_state.CatalogConnection.isOpen()
-        ? m_state.CatalogConnection.filePath()
-        : QDir(m_programFolder).filePath(QString::fromLatin1(CatalogFileName));
+    RestoreFromBackupInto(m_state.CatalogConnection.isOpen()
+                              ? m_state.CatalogConnection.filePath()
+                              : QDir(m_programFolder).filePath(QString::fromLatin1(CatalogFileName)));
+}
+
+void Form_Server::RestoreFromBackupInto(const QString& catalogPath)
+{
     const std::vector<ListedBackup> backups = ListBackups(catalogPath);
     if (backups.empty()) {
         MsgBox(NoBackupsMessage(BackupFolderOf(catalogPath)), MsgStyleOk);
@@ -44,8 +60,9 @@ void Form_Server::RestoreFromBackup()
                                       .arg(QDir::toNativeSeparators(catalogPath))});
         return;
     }
-    const bool usable = QFileInfo::exists(catalogPath) && !UnusableCatalogReason(catalogPath, m_catalogBusyTimeout);
-    if (MsgBox(RestoreQuestion(*listed, usable), MsgStyleOkCancel) != MsgAnswerOk)
+    const bool missing = catalogFileMissing(catalogPath);
+    const bool usable = !missing && !UnusableCatalogReason(catalogPath, m_catalogBusyTimeout);
+    if (MsgBox(RestoreQuestion(*listed, usable, missing), MsgStyleOkCancel) != MsgAnswerOk)
         return;
 
     const Result<RestoreOutcome> restored =
@@ -78,7 +95,23 @@ void Form_Server::ReportFailedStartUp(const Failure& failure)
         return;
     }
     if (MsgBox(RestoreOffer(FailureMessage(failure), *reason, backups), MsgStyleOkCancel) == MsgAnswerOk)
-        RestoreFromBackup();
+        RestoreFromBackupInto(catalogPath);
+}
+
+bool Form_Server::OfferRestoreOfMissingCatalog()
+{
+    const QString catalogPath = QDir(m_programFolder).filePath(QString::fromLatin1(CatalogFileName));
+    if (!catalogFileMissing(catalogPath))
+        return false;
+    const std::vector<ListedBackup> backups = ListBackups(catalogPath);
+    if (backups.empty() || MsgBox(MissingCatalogRestoreOffer(catalogPath, backups), MsgStyleOkCancel) != MsgAnswerOk)
+        return false;
+    // Into this folder's catalog, even while the window still has another
+    // folder's catalog open (打开目录…).
+    RestoreFromBackupInto(catalogPath);
+    // Declined at the list or the question: a new, empty catalog, as the
+    // operator would have had without backups.
+    return !catalogFileMissing(catalogPath);
 }
 
 void Form_Server::UndoChange()

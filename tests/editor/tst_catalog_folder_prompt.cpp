@@ -2,6 +2,7 @@
 // first run, for a folder that is gone or has no catalog, and for a folder
 // that cannot be written; and the window on the folder it was given.
 #include "ActAsOrdinaryUser.h"
+#include "CatalogBackup.h"
 #include "CatalogFolderPrompt.h"
 #include "EditorFixture.h"
 #include "FolderMemory.h"
@@ -37,9 +38,13 @@ public:
     {
         const QDir root(m_root.path());
         m_valid = m_root.isValid() && ::chmod(QFile::encodeName(m_root.path()).constData(), 0755) == 0;
-        for (const char* name : {"catalog", "empty", "settings"})
+        for (const char* name : {"catalog", "empty", "settings", "backups"})
             m_valid = m_valid && root.mkdir(QString::fromLatin1(name));
         m_valid = m_valid && OpenCatalog(Path(QStringLiteral("catalog"))).ok();
+        // A catalog deleted by mistake, its backup beside it.
+        const QString deleted = QDir(Path(QStringLiteral("backups"))).filePath(QStringLiteral("tarvio.mdb"));
+        m_valid = m_valid && OpenCatalog(Path(QStringLiteral("backups"))).ok()
+                  && TakeBackup(deleted, QDateTime::currentDateTime()).ok() && QFile::remove(deleted);
         QFile settings(SettingsFileIn(Path(QStringLiteral("settings"))));
         m_valid = m_valid && settings.open(QIODevice::WriteOnly) && settings.write("[x]\r\n") == 5;
         settings.close();
@@ -49,7 +54,8 @@ public:
 
     bool IsValid() const { return m_valid; }
     QString Root() const { return m_root.path(); }
-    // "catalog", "empty", "settings", "file" or "missing".
+    // "catalog", "empty", "settings", "backups" (of a catalog that is gone),
+    // "file" or "missing".
     QString Path(const QString& name) const { return name.isEmpty() ? QString() : QDir(m_root.path()).filePath(name); }
 
 private:
@@ -120,6 +126,8 @@ void CatalogFolderPromptTest::settle_data()
     QTest::newRow("no catalog: 新建")
         << line << "empty" << QList<int>{ok} << QStringList{} << QStringList{noCatalog} << QList<int>{MsgStyleNewCancel}
         << "empty" << line;
+    QTest::newRow("no catalog but its backups: the window offers them, nothing asked here")
+        << line << "backups" << QList<int>{} << QStringList{} << QStringList{} << QList<int>{} << "backups" << line;
     QTest::newRow("no catalog: 取消, then a folder with one")
         << line << "empty" << QList<int>{cancel} << QStringList{"catalog"} << QStringList{noCatalog}
         << QList<int>{MsgStyleNewCancel} << "catalog" << chosen;

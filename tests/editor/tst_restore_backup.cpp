@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 
@@ -71,6 +72,10 @@ private slots:
     void restoresOverACatalogThatCannotBeOpened_data();
     void restoresOverACatalogThatCannotBeOpened();
     void restoresACatalogDeletedMeanwhile();
+    void missingCatalogAtStartUp_data();
+    void missingCatalogAtStartUp();
+    void openingAFolderWhoseCatalogIsGone_data();
+    void openingAFolderWhoseCatalogIsGone();
     void withoutBackupsTheStartUpOnlyReports();
     void anAccessCatalogIsNotReplaced();
 };
@@ -262,6 +267,109 @@ void RestoreBackupTest::restoresACatalogDeletedMeanwhile()
     QVERIFY2(texts[1].startsWith(QStringLiteral("恢复完成")) && texts[1].contains(QStringLiteral("原来没有目录文件")),
              qPrintable(texts[1]));
     QCOMPARE(CatalogRows(folder.CatalogPath()), CatalogRows(yesterday.value()));
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
+}
+
+void RestoreBackupTest::missingCatalogAtStartUp_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // the offer, then the question
+    QTest::addColumn<bool>("chosen");        // a backup picked from the list
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("offer accepted") << QList<int>{MsgAnswerOk, MsgAnswerOk} << true << true;
+    QTest::newRow("offer declined: a new catalog") << QList<int>{MsgAnswerCancel} << false << false;
+    QTest::newRow("list cancelled: a new catalog") << QList<int>{MsgAnswerOk} << false << false;
+    QTest::newRow("question cancelled: a new catalog") << QList<int>{MsgAnswerOk, MsgAnswerCancel} << true << false;
+}
+
+// The catalog file gone (deleted by mistake), its backups beside it: the
+// start-up offers them before it makes a new, empty catalog in its place.
+void RestoreBackupTest::missingCatalogAtStartUp()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, chosen);
+    QFETCH(bool, restored);
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Moon, Street}));
+    const Result<QString> yesterday = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(yesterday);
+    const QByteArray backupBytes = FileBytes(yesterday.value());
+    QVERIFY(QFile::remove(folder.CatalogPath()));
+
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    ScriptedSafetyDialogs* list = dialogs.get();
+    if (chosen)
+        dialogs->backups.enqueue(yesterday.value());
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    for (const int answer : answers)
+        window.kit.messages->QueueAnswer(answer);
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QVERIFY(window.Open());
+
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QVERIFY(!texts.isEmpty());
+    QVERIFY2(texts[0].startsWith(QStringLiteral("目录中没有电影目录文件 tarvio.mdb：")) && texts[0].contains(QStringLiteral("[1]个备份"))
+                 && texts[0].contains(QStringLiteral("新建一个空的电影目录")),
+             qPrintable(texts[0]));
+    QCOMPARE(list->offered.size(), std::size_t(answers.size() > 1 || answers[0] == MsgAnswerOk ? 1 : 0));
+    if (answers.size() > 1)
+        QVERIFY2(texts[1].startsWith(QStringLiteral("是否用备份[")) && texts[1].contains(QStringLiteral("目录文件不存在")),
+                 qPrintable(texts[1]));
+    if (restored) {
+        QVERIFY2(texts.last().startsWith(QStringLiteral("恢复完成")), qPrintable(texts.last()));
+        QCOMPARE(CatalogRows(folder.CatalogPath()), CatalogRows(yesterday.value()));
+        QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
+    } else {
+        QCOMPARE(texts.size(), answers.size());
+        QVERIFY(QFileInfo::exists(folder.CatalogPath()));
+        QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 0);
+    }
+    QVERIFY(window.form.State().CatalogConnection.isOpen());
+    QCOMPARE(FileBytes(yesterday.value()), backupBytes);
+}
+
+void RestoreBackupTest::openingAFolderWhoseCatalogIsGone_data()
+{
+    QTest::addColumn<bool>("damaged"); // else removed
+    QTest::addColumn<QString>("offer");
+    QTest::newRow("removed") << false << QStringLiteral("目录中没有电影目录文件 tarvio.mdb：");
+    QTest::newRow("not a database") << true << QStringLiteral("错误号：");
+}
+
+// 打开目录… on a folder whose catalog is gone or cannot be used: its backup is
+// offered and put in its place, not in the catalog the window had open.
+void RestoreBackupTest::openingAFolderWhoseCatalogIsGone()
+{
+    QFETCH(bool, damaged);
+    QFETCH(QString, offer);
+    ProgramFolder first;
+    ProgramFolder second;
+    QVERIFY(first.AddMovies({Moon}));
+    QVERIFY(second.AddMovies({Moon, Street}));
+    const Result<QString> secondsBackup = TakeBackup(second.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(secondsBackup);
+    QVERIFY(damaged ? second.WriteFile(QStringLiteral("tarvio.mdb"), garbage()) : QFile::remove(second.CatalogPath()));
+
+    EditorWindow window(first.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    dialogs->backups.enqueue(secondsBackup.value());
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    QVERIFY(window.Open());
+    const QByteArray firstBytes = FileBytes(first.CatalogPath());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    window.kit.folders->QueueFolder(second.Path());
+    QAction* openFolder = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("打开目录"));
+    QVERIFY(openFolder);
+    openFolder->trigger();
+
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QCOMPARE(texts.size(), 3);
+    QVERIFY2(texts[0].startsWith(offer), qPrintable(texts[0]));
+    QVERIFY2(texts[2].startsWith(QStringLiteral("恢复完成")), qPrintable(texts[2]));
+    QCOMPARE(damagedKept(second).size(), damaged ? 1 : 0);
+    QCOMPARE(window.form.ProgramFolder(), second.Path());
+    QCOMPARE(CatalogRows(second.CatalogPath()), CatalogRows(secondsBackup.value()));
+    QCOMPARE(FileBytes(first.CatalogPath()), firstBytes);
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
 }
 
