@@ -18,7 +18,9 @@ std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const 
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("恢复备份"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("选择要恢复的备份（当前目录会先备份）："), &dialog));
+    // Whether the catalog there is backed up first depends on it; the
+    // question after the choice says so.
+    layout->addWidget(new QLabel(QStringLiteral("选择要恢复的备份："), &dialog));
     auto* list = new QListWidget(&dialog);
     for (const ListedBackup& backup : backups) {
         auto* item = new QListWidgetItem(BackupLine(backup), list);
@@ -36,6 +38,12 @@ std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const 
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     const auto updateOk = [&] { buttons->button(QDialogButtonBox::Ok)->setEnabled(list->currentRow() >= 0 && list->currentItem()->isSelected()); };
     QObject::connect(list, &QListWidget::itemSelectionChanged, &dialog, updateOk);
+    // The newest that can be read, ready to be restored.
+    for (std::size_t row = 0; row < backups.size(); ++row)
+        if (backups[row].movies) {
+            list->setCurrentRow(int(row));
+            break;
+        }
     updateOk();
     dialog.resize(420, 360);
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
