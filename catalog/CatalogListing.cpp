@@ -7,6 +7,8 @@
 // directly: wrapping every value in a QVariant doubled the listing's time.
 #include "CatalogState.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <numeric>
 #include <string>
@@ -24,16 +26,32 @@ struct BytesHash
     std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
 };
 
-// A column's text in a string of its own size: decoding UTF-8 leaves room
+// Column texts in strings of their own size: QString::fromUtf8 leaves room
 // for as many UTF-16 units as there were bytes, three times a Chinese
 // title's need, and the list keeps its strings as long as it shows them.
-QString exactText(sqlite3_stmt* row, int column)
+// Decoded into one reused buffer, then copied once at their size: shrinking
+// each string after decoding freed a small block per string, which made the
+// allocator sort its free lists again and again.
+class ExactTexts
 {
-    QString text = columnText(row, column);
-    if (text.capacity() > text.size())
-        text.squeeze();
-    return text;
-}
+public:
+    QString operator()(sqlite3_stmt* row, int column)
+    {
+        const std::string_view bytes = columnBytes(row, column);
+        if (bytes.empty())
+            return QStringLiteral("");
+        const std::size_t room = std::size_t(m_decoder.requiredSpace(qsizetype(bytes.size())));
+        if (m_buffer.size() < room)
+            m_buffer.resize(room);
+        const QChar* end = m_decoder.appendToBuffer(m_buffer.data(), QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        return QString(m_buffer.data(), end - m_buffer.data());
+    }
+
+private:
+    // A leading byte-order mark is a character of the text like any other.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    std::vector<QChar> m_buffer;
+};
 
 } // namespace
 
@@ -58,6 +76,7 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     quint32 lastGroup = 0;
     std::string lastDate;
     QString lastDateText;
+    ExactTexts exactText;
     const Status read = state.value()->query(sql, [](Binder&) {}, [&](sqlite3_stmt* row) {
         const std::string_view typeBytes = columnBytes(row, 0);
         if (rows.empty() || typeBytes != lastType) {

@@ -43,6 +43,8 @@ private slots:
     void writeThatChangedNoRowIsReported_data();
     void writeThatChangedNoRowIsReported();
     void titleWithByteOrderMarkRoundTrips();
+    void listedTexts_data();
+    void listedTexts();
     void specialFileIsRefusedAtOnce_data();
     void specialFileIsRefusedAtOnce();
     void nameIndexOnlyInOwnWritableFile_data();
@@ -205,6 +207,49 @@ void ForeignCatalogTest::writeThatChangedNoRowIsReported()
     QCOMPARE(written.value(), WriteOutcome::NoRowChanged);
     QCOMPARE(RawCatalog(catalogPath()).rows(QString::fromLatin1(WholeTable)), before);
     QCOMPARE(RawCatalog(catalogPath()).rows(QStringLiteral("SELECT * FROM tried")), QList<QStringList>{});
+}
+
+void ForeignCatalogTest::listedTexts_data()
+{
+    QTest::addColumn<QString>("hex"); // the stored bytes of title and actors
+    QTest::addColumn<bool>("valid");  // UTF-8 that reads back to the same bytes
+    QTest::newRow("Chinese") << QString::fromLatin1(QStringLiteral("英雄").toUtf8().toHex()) << true;
+    QTest::newRow("outside the plane") << QStringLiteral("F0A08080E4B880") << true;
+    QTest::newRow("byte-order mark first and inside") << QStringLiteral("EFBBBF41EFBBBF42") << true;
+    QTest::newRow("long text") << QString::fromLatin1(QString(5000, QChar(0x4E00)).toUtf8().toHex()) << true;
+    QTest::newRow("lone continuation byte") << QStringLiteral("41804243") << false;
+    QTest::newRow("cut sequence at the end") << QStringLiteral("E88BB1E99B") << false;
+    QTest::newRow("overlong and surrogate") << QStringLiteral("C0AFEDA080") << false;
+}
+
+// The list reads a title and its actors as every other read does, whatever
+// bytes another program stored: a byte-order mark stays, a broken sequence
+// reads as U+FFFD; a listed title finds its movie.
+void ForeignCatalogTest::listedTexts()
+{
+    QFETCH(QString, hex);
+    QFETCH(bool, valid);
+    {
+        RawCatalog raw(catalogPath());
+        raw.exec(QString::fromLatin1(MovTable));
+        raw.exec(QStringLiteral("INSERT INTO mov (type, name, man, date) VALUES ('动作', CAST(x'%1' AS TEXT), CAST(x'%1' AS TEXT), '2001')")
+                     .arg(hex));
+    }
+    CatalogConnection& catalog = open();
+    const auto listed = ListMovies(catalog);
+    QVERIFY(listed.ok());
+    QCOMPARE(listed.value().size(), std::size_t(1));
+    const MovieSummary& movie = listed.value().front();
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    // QString::fromUtf8 drops a leading byte-order mark; the catalog keeps it.
+    const QString expected = (bytes.startsWith("\xEF\xBB\xBF") ? QStringLiteral("\uFEFF") : QString()) + QString::fromUtf8(bytes);
+    QCOMPARE(movie.name, expected);
+    QCOMPARE(movie.man, expected);
+    if (valid) {
+        const auto fetched = FetchMovie(catalog, movie.name);
+        QVERIFY(fetched.ok() && fetched.value());
+        QCOMPARE(fetched.value()->man, movie.man);
+    }
 }
 
 void ForeignCatalogTest::titleWithByteOrderMarkRoundTrips()
