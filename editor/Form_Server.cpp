@@ -165,7 +165,20 @@ void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
                             readOnly ? ReadOnlyFolderMark() : QString()));
     for (const int index : {0, 1, 3})
         Command3(index).setEnabled(!readOnly);
-    if (!m_loaded || OfferRestoreOfMissingCatalog())
+    if (!m_loaded)
+        return;
+    // The folder left behind keeps its catalog: nothing done from here on,
+    // an undo of what was done there included, reaches it. The new catalog is
+    // backed up before its first change, as the first one was.
+    m_state.CatalogConnection = CatalogConnection();
+    m_history->Clear();
+    m_backupSettled = false;
+    OpenCatalogFolder();
+}
+
+void Form_Server::OpenCatalogFolder()
+{
+    if (OfferAccessConversion() || OfferRestoreOfMissingCatalog())
         return;
     if (const Status started = serverset::StartUp(*this); !started)
         ReportFailedStartUp(started.failure());
@@ -241,10 +254,7 @@ void Form_Server::Form_Load()
     if (m_loaded)
         return;
     m_loaded = true;
-    if (OfferAccessConversion() || OfferRestoreOfMissingCatalog())
-        return;
-    if (const Status started = serverset::StartUp(*this); !started)
-        ReportFailedStartUp(started.failure());
+    OpenCatalogFolder();
 }
 
 void Form_Server::MSFlexGrid1_RowColChange()

@@ -172,6 +172,10 @@ private:
     // At start-up: an Access tarvio.mdb is offered for conversion. True when
     // the conversion was started (the start-up then follows it).
     bool OfferAccessConversion();
+    // Opens the catalog folder's catalog, at start-up and for 打开目录…: an
+    // Access catalog is offered for conversion, a missing one with backups a
+    // restore, and a failure is told with the offer of a restore.
+    void OpenCatalogFolder();
     // 恢复备份…, 撤销, 重做 (editor/safety).
     void AddSafetyNetItems();
     // Tells why the start-up failed; a catalog file SQLite cannot use, with

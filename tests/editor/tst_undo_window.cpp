@@ -6,6 +6,7 @@
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -31,6 +32,7 @@ private slots:
     void deletedDuplicateComesBackInPlace();
     void saveUndoneAndRedone();
     void undoRefusedNamesTheMovie();
+    void anotherFolderStartsItsOwnHistory();
 };
 
 void UndoWindowTest::deletedDuplicateComesBackInPlace()
@@ -113,6 +115,41 @@ void UndoWindowTest::undoRefusedNamesTheMovie()
              qPrintable(texts[0]));
     QCOMPARE(CatalogRows(folder.CatalogPath()), theirs);
     QVERIFY(window.form.History().CanUndo());
+}
+
+// 打开目录… to another folder: the steps taken in the folder left behind are
+// not applied to the new one's catalog, and the new one is backed up before
+// its first change, as the first folder was.
+void UndoWindowTest::anotherFolderStartsItsOwnHistory()
+{
+    ProgramFolder first;
+    ProgramFolder second;
+    QVERIFY(first.AddMovies({Titled(QStringLiteral("甲"), QStringLiteral("1")), Titled(QStringLiteral("乙"), QStringLiteral("2"))}));
+    QVERIFY(second.AddMovies({Titled(QStringLiteral("丙"), QStringLiteral("3"))}));
+    const QList<QStringList> secondBefore = CatalogRows(second.CatalogPath());
+    EditorWindow window(first.Path());
+    QVERIFY(window.Open());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QVERIFY(ClickMovie(window.form, QStringLiteral("甲")));
+    QTest::mouseClick(&window.form.Command3(3), Qt::LeftButton);
+    QVERIFY(window.form.History().CanUndo());
+    const QList<QStringList> firstAfter = CatalogRows(first.CatalogPath());
+
+    window.form.SetCatalogFolder(second.Path(), false);
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 1);
+    QVERIFY(!window.form.History().CanUndo());
+    window.form.UndoChange();
+    QCOMPARE(CatalogRows(second.CatalogPath()), secondBefore);
+    QCOMPARE(CatalogRows(first.CatalogPath()), firstAfter);
+
+    QVERIFY(ClickMovie(window.form, QStringLiteral("丙")));
+    window.form.Text2(5).SetText(QStringLiteral("新简介"));
+    QTest::mouseClick(&window.form.Command3(1), Qt::LeftButton);
+    QCOMPARE(CatalogRows(second.CatalogPath())[0][6], QStringLiteral("新简介"));
+    const QStringList backups = QDir(QDir(second.Path()).filePath(QStringLiteral("tarvio-backups")))
+                                    .entryList({QStringLiteral("tarvio-*.mdb")}, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(CatalogRows(QDir(second.Path()).filePath(QStringLiteral("tarvio-backups/") + backups[0])), secondBefore);
 }
 
 QTEST_MAIN(UndoWindowTest)

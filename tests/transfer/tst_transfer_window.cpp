@@ -396,6 +396,28 @@ private slots:
         QCOMPARE(bytesOf(folder.CatalogPath() + QStringLiteral(".access")), access);
     }
 
+    // 打开目录… to a folder whose catalog is still an Access file: the same
+    // offer as at start-up, and the catalog left behind is not touched.
+    void convertsAnAccessCatalogOfAnOpenedFolder()
+    {
+        ProgramFolder first;
+        ProgramFolder second;
+        QVERIFY(first.AddMovies({Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21"))}));
+        const QByteArray firstBytes = bytesOf(first.CatalogPath());
+        const QByteArray access = bytesOf(test::accessFixture(QStringLiteral("tarvio-jet4.mdb")));
+        QVERIFY(second.WriteFile(QStringLiteral("tarvio.mdb"), access));
+        EditorWindow window(first.Path());
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
+        QVERIFY(window.Open());
+        window.kit.messages->QueueAnswer(MsgAnswerOk);
+        script->codePages.enqueue(Jet3CodePage::Gb18030);
+        window.form.SetCatalogFolder(second.Path(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("已转换 16 部电影")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.form.MSFlexGrid1().Rows(), 17, 20000);
+        QCOMPARE(bytesOf(second.CatalogPath() + QStringLiteral(".access")), access);
+        QCOMPARE(bytesOf(first.CatalogPath()), firstBytes);
+    }
+
     void declinedConversionChangesNothing()
     {
         ProgramFolder folder;
