@@ -73,10 +73,10 @@ void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> li
     m_index = search::SearchIndex();
     m_indexThread.clear();
     m_building = QtConcurrent::run(&m_indexThread, [listing] { return indexOf(*listing); });
-    // Then the title order, so that the first click on the title header
-    // finds it made. The listing is let go first, on this thread once the
-    // index is handed over: freeing the strings that only the index read
-    // would otherwise hold the index up, and the sort keys need the room.
+    // Then, on the same thread, the title order, so that the first click on
+    // the title header finds it made. That task lets the listing go first:
+    // freeing the strings only the index read would have held the index up,
+    // and the sort keys need the room.
     m_titleOrder.reset();
     m_titleOrdering = QtConcurrent::run(&m_indexThread, [listing = std::move(listing)]() mutable {
         std::vector<QString> titles;
