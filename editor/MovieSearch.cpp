@@ -21,15 +21,20 @@ namespace {
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
 
-search::SearchIndex indexOf(const std::vector<MovieSummary>& listing)
+// Stops early, with a part of the index no one will read, once `stale`.
+search::SearchIndex indexOf(const std::vector<MovieSummary>& listing, const std::atomic_bool& stale)
 {
     std::size_t characters = 0;
     for (const MovieSummary& movie : listing)
         characters += std::size_t(movie.type.size() + movie.name.size() + movie.man.size() + movie.date.size());
     search::SearchIndex index;
     index.Reserve(listing.size(), characters);
-    for (const MovieSummary& movie : listing)
+    for (std::size_t at = 0; at < listing.size(); ++at) {
+        if (at % 1024 == 0 && stale.load(std::memory_order_relaxed))
+            break;
+        const MovieSummary& movie = listing[at];
         index.Add(movie.type, movie.name, movie.man, movie.date);
+    }
     return index;
 }
 
@@ -55,6 +60,9 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
 
 MovieSearch::~MovieSearch()
 {
+    // Nor is one begun, or a title order.
+    if (m_stale)
+        m_stale->store(true);
     // An index not begun is not worth waiting for at close.
     m_indexThread.clear();
 }
@@ -72,19 +80,26 @@ void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> li
     // it holds: refreshes in quick succession would otherwise pile up.
     m_index = search::SearchIndex();
     m_indexThread.clear();
-    m_building = QtConcurrent::run(&m_indexThread, [listing] { return indexOf(*listing); });
+    // Work begun for an older list stops early: refreshes in quick
+    // succession (saves one after another) would otherwise keep its listing
+    // and keep this list's index waiting.
+    if (m_stale)
+        m_stale->store(true);
+    m_stale = std::make_shared<std::atomic_bool>(false);
+    m_building = QtConcurrent::run(&m_indexThread, [listing, stale = m_stale] { return indexOf(*listing, *stale); });
     // Then, on the same thread, the title order, so that the first click on
     // the title header finds it made. That task lets the listing go first:
     // freeing the strings only the index read would have held the index up,
     // and the sort keys need the room.
     m_titleOrder.reset();
-    m_titleOrdering = QtConcurrent::run(&m_indexThread, [listing = std::move(listing)]() mutable {
+    m_titleOrdering = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale]() mutable {
         std::vector<QString> titles;
         titles.reserve(listing->size());
         for (const MovieSummary& movie : *listing)
             titles.push_back(movie.name);
         listing.reset();
-        return search::PinyinOrder(titles.size(), [&](std::size_t row) { return QStringView(titles[row]); });
+        return search::PinyinOrder(titles.size(), [&](std::size_t row) { return QStringView(titles[row]); },
+                                   stale.get());
     });
 }
 

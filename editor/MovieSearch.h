@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,6 +80,8 @@ private:
     QLineEdit* m_field;
     QThreadPool m_indexThread; // its own: a busy shared pool never holds up the search
     QFuture<search::SearchIndex> m_building;
+    // Set when a newer list comes: what is still built for this one stops.
+    std::shared_ptr<std::atomic_bool> m_stale;
     search::SearchIndex m_index;
     // The list's rows in title order, made on the index's thread after the
     // index and kept for the list: sorting by title, reversing it or coming

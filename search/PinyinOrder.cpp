@@ -18,7 +18,8 @@ struct CloseCollator
 
 } // namespace
 
-std::vector<int> PinyinOrder(std::size_t count, const std::function<QStringView(std::size_t)>& textAt)
+std::vector<int> PinyinOrder(std::size_t count, const std::function<QStringView(std::size_t)>& textAt,
+                             const std::atomic_bool* stop)
 {
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
@@ -34,6 +35,8 @@ std::vector<int> PinyinOrder(std::size_t count, const std::function<QStringView(
     starts.reserve(count);
     std::size_t used = 0;
     for (std::size_t at = 0; at < count; ++at) {
+        if (stop != nullptr && at % 1024 == 0 && stop->load(std::memory_order_relaxed))
+            return {};
         const QStringView text = textAt(at);
         const auto made = [&] {
             return std::size_t(ucol_getSortKey(collator.get(), text.utf16(), int32_t(text.size()), keys.data() + used,
