@@ -9,6 +9,10 @@ namespace selvaro {
 
 void Form_Server::OpenFolder()
 {
+    // An import or export works on the open catalog, and its end (the undo
+    // step, the refresh) belongs to this folder.
+    if (TransferBusy())
+        return;
     const QString picked = m_toolkit.folders->AskForFolder(this, QStringLiteral("打开目录"), m_programFolder);
     if (picked.isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "BackupName.h"
 #include "CatalogBackup.h"
 #include "CatalogFile.h"
+#include "CatalogHistory.h"
 #include "EditorFixture.h"
 #include "toolkit/FlexGrid.h"
 #include "MainMenus.h"
@@ -416,6 +417,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.form.MSFlexGrid1().Rows(), 17, 20000);
         QCOMPARE(bytesOf(second.CatalogPath() + QStringLiteral(".access")), access);
         QCOMPARE(bytesOf(first.CatalogPath()), firstBytes);
+    }
+
+    // 打开目录… while an import runs into the open catalog: refused until the
+    // import is done, so its rows, its undo step and its refresh all belong to
+    // the folder it began in.
+    void anotherFolderWaitsForTheImport()
+    {
+        ProgramFolder first;
+        ProgramFolder second;
+        QVERIFY(first.AddMovies({Existing}).ok());
+        QVERIFY(second.AddMovies({Movie(QStringLiteral("科幻"), QStringLiteral("第七颗月亮"), QStringLiteral("2023-07-21"))}).ok());
+        QVERIFY(first.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
+        const QByteArray secondBytes = bytesOf(second.CatalogPath());
+        EditorWindow window(first.Path());
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
+        QVERIFY(window.Open());
+        startImport(window, *script, QStringLiteral("csv"), QStringLiteral("in.csv"));
+        window.kit.folders->QueueFolder(second.Path());
+        QAction* openFolder = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("打开目录"));
+        QVERIFY(openFolder);
+        openFolder->trigger();
+        QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("另一个导入或导出还在进行")));
+        QCOMPARE(window.form.ProgramFolder(), first.Path());
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), 4);
+        QVERIFY(window.form.History().CanUndo());
+
+        openFolder->trigger();
+        QCOMPARE(window.form.ProgramFolder(), second.Path());
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), 2);
+        QVERIFY(!window.form.History().CanUndo());
+        QCOMPARE(bytesOf(second.CatalogPath()), secondBytes);
     }
 
     void declinedConversionChangesNothing()
