@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -25,11 +26,23 @@ QString CommandCatalogPath(const CommandRun& run)
     return CatalogFileIn(run.folder);
 }
 
+Failure MissingCatalogFailure(const CommandRun& run)
+{
+    QString description = QStringLiteral("目录中没有目录文件 tarvio.mdb：%1").arg(run.folder);
+    const std::vector<ListedBackup> backups = ListBackups(CommandCatalogPath(run));
+    if (!backups.empty())
+        description += QStringLiteral("；文件夹[%1]里有[%2]个备份，最新的是[%3]，可以用 selvaro-catalog restore %4 恢复")
+                           .arg(QDir::toNativeSeparators(BackupFolderOf(CommandCatalogPath(run))))
+                           .arg(backups.size())
+                           .arg(BackupLine(backups.front()), QFileInfo(backups.front().path).fileName());
+    return Failure{ENOENT, description};
+}
+
 Status RequireSqliteCatalog(const CommandRun& run)
 {
     const QString catalogPath = CommandCatalogPath(run);
     if (!run.folderState.hasCatalog)
-        return Failure{ENOENT, QStringLiteral("目录中没有目录文件 tarvio.mdb：%1").arg(run.folder)};
+        return MissingCatalogFailure(run);
     const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
     if (!format)
         return format.failure();

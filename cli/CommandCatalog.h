@@ -16,6 +16,10 @@ QString CommandCatalogPath(const CommandRun& run);
 // makes a new one, and an Access catalog is converted by import-access first.
 Status RequireSqliteCatalog(const CommandRun& run);
 
+// The folder has no catalog; when backups of one are there (it was deleted),
+// the failure says so and how to restore one.
+Failure MissingCatalogFailure(const CommandRun& run);
+
 // The folder and its catalog can be written; a read-only folder is refused
 // before anything is tried.
 Status RequireWritableFolder(const CommandRun& run);

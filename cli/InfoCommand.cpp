@@ -2,6 +2,7 @@
 #include "Subcommands.h"
 
 #include "CatalogFileFormat.h"
+#include "CommandCatalog.h"
 #include "CatalogFolder.h"
 #include "CatalogStore.h"
 #include "ExitCodes.h"
@@ -24,7 +25,7 @@ int runInfo(const CommandRun& run)
     console.Line(QStringLiteral("目录文件：%1").arg(catalogPath));
     // A report never creates a catalog: a folder without one says so.
     if (!run.folderState.hasCatalog)
-        return console.Fail(Failure{ENOENT, QStringLiteral("目录中没有目录文件 tarvio.mdb：%1").arg(run.folder)});
+        return console.Fail(MissingCatalogFailure(run));
 
     const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
     if (!format)

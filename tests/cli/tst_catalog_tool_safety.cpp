@@ -371,6 +371,11 @@ void CatalogToolSafetyTest::refusals_data()
                                                 << QStringLiteral("selvaro-catalog import-access");
     QTest::newRow("export-csv without a catalog") << QStringList{"export-csv", "ROOT/out.csv"} << "empty" << ENOENT
                                                   << QStringLiteral("目录中没有目录文件 tarvio.mdb");
+    // A catalog deleted by mistake: the way back is named.
+    QTest::newRow("check of a deleted catalog with backups") << QStringList{"check"} << "deleted" << ENOENT
+                                                             << QStringLiteral("里有[1]个备份");
+    QTest::newRow("export-csv of a deleted catalog with backups") << QStringList{"export-csv", "ROOT/out.csv"} << "deleted"
+                                                                  << ENOENT << QStringLiteral("可以用 selvaro-catalog restore tarvio-");
     QTest::newRow("import-csv into an Access catalog") << QStringList{"import-csv", "ROOT/copy.mdb"} << "access" << 26
                                                        << QStringLiteral("selvaro-catalog import-access");
     QTest::newRow("move-paths in an Access catalog") << QStringList{"move-paths", "\\\\srv\\电影", "\\\\new", "--dry-run"}
@@ -393,8 +398,14 @@ void CatalogToolSafetyTest::refusals()
         QVERIFY(MakeMediaFolder(folder));
     if (layout == QLatin1String("access"))
         QVERIFY(WriteFile(CatalogFileIn(folder), AccessHeader()));
+    if (layout == QLatin1String("deleted")) {
+        QVERIFY(TakeBackup(CatalogFileIn(folder), QDateTime::currentDateTime().addDays(-1)).ok());
+        QVERIFY(QFile::copy(CatalogFileIn(folder), installation.Path(QStringLiteral("copy.mdb"))));
+        QVERIFY(QFile::remove(CatalogFileIn(folder)));
+    }
     QVERIFY(WriteFile(installation.Path(QStringLiteral("garbage.mdb")), QByteArray(8192, 'x')));
-    QVERIFY(QFile::copy(CatalogFileIn(folder), installation.Path(QStringLiteral("copy.mdb"))) || layout == QLatin1String("empty"));
+    QVERIFY(QFile::copy(CatalogFileIn(folder), installation.Path(QStringLiteral("copy.mdb"))) || layout == QLatin1String("empty")
+            || layout == QLatin1String("deleted"));
     ChildSetting setting;
     if (layout == QLatin1String("read-only")) {
         QVERIFY(MakeReadOnly(folder));
