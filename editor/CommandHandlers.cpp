@@ -1,6 +1,7 @@
 // The click handlers of the command buttons (save, delete, refresh), the fill
 // buttons and the picture preview.
 #include "CatalogBackup.h"
+#include "CatalogCommand.h"
 #include "CommandMessages.h"
 #include "FailureMessage.h"
 #include "Form_Server.h"
@@ -63,6 +64,12 @@ void Form_Server::Command3_Click(int Index)
 // and the mode stays, so the save can simply be tried again.
 void Form_Server::SaveEntry()
 {
+    // Nothing is written, the media server's settings file included, while
+    // no catalog is open (a folder whose catalog could not be opened).
+    if (!m_state.CatalogConnection.isOpen()) {
+        ReportFailure(CatalogNotOpenFailure(CatalogNotOpen, QStringLiteral("保存")));
+        return;
+    }
     const bool adding = m_state.AddMode;
     if (adding && !entryComplete(*this)) {
         MsgBox(EntryIncompleteMessage(), MsgStyleOk);

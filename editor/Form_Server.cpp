@@ -168,11 +168,13 @@ void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
     if (!m_loaded)
         return;
     // The folder left behind keeps its catalog: nothing done from here on,
-    // an undo of what was done there included, reaches it. The new catalog is
-    // backed up before its first change, as the first one was.
+    // an undo of what was done there included, reaches it, and none of its
+    // movies stays in view. The new catalog is backed up before its first
+    // change, as the first one was.
     m_state.CatalogConnection = CatalogConnection();
     m_history->Clear();
     m_backupSettled = false;
+    serverset::ShowNoList(*this);
     OpenCatalogFolder();
 }
 

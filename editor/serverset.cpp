@@ -170,6 +170,19 @@ Status RefreshCatalog(Form_Server& form)
     return Succeeded();
 }
 
+void ShowNoList(Form_Server& form)
+{
+    // The search first: its index must never hold more movies than the grid.
+    form.Search().BuildIndex(std::make_shared<const std::vector<MovieSummary>>());
+    FlexGrid& grid = form.MSFlexGrid1();
+    grid.SetRows(1);
+    grid.Clear();
+    grid.SetFormatString(QString::fromUtf8(CatalogHeader));
+    form.Label3().clear();
+    form.Search().SetListing({});
+    form.Search().StatusRefreshed();
+}
+
 Status LoadMovie(Form_Server& form, const QString& title)
 {
     Result<std::optional<MovieRecord>> fetched = FetchMovie(form.State().CatalogConnection, title);

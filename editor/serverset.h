@@ -30,6 +30,11 @@ Status StartUp(Form_Server& form);
 // date box. The entry boxes (Text2 0, 1, 2, 3 and 5) keep their texts.
 Status RefreshCatalog(Form_Server& form);
 
+// Empties the list and the status line, for a catalog folder whose catalog
+// is not open (yet): no movie of another folder stays in view. The entry
+// boxes keep their texts.
+void ShowNoList(Form_Server& form);
+
 // Puts the movie titled `title` into the entry boxes; no box changes when the
 // catalog holds no such movie.
 Status LoadMovie(Form_Server& form, const QString& title);

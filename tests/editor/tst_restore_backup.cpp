@@ -8,14 +8,20 @@
 #include "CatalogTransaction.h"
 #include "EditorFixture.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "ScriptedSafetyDialogs.h"
 #include "toolkit/FlexGrid.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/TextLine.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 using namespace selvaro;
@@ -77,6 +83,7 @@ private slots:
     void openingAFolderWhoseCatalogIsGone_data();
     void openingAFolderWhoseCatalogIsGone();
     void withoutBackupsTheStartUpOnlyReports();
+    void openingAnUnusableFolderShowsNoOtherList();
     void anAccessCatalogIsNotReplaced();
 };
 
@@ -387,6 +394,50 @@ void RestoreBackupTest::withoutBackupsTheStartUpOnlyReports()
     QCOMPARE(shown[0].style, MsgStyleOk);
     QVERIFY2(!shown[0].text.contains(QStringLiteral("恢复")), qPrintable(shown[0].text));
     QCOMPARE(FileBytes(folder.CatalogPath()), garbage());
+}
+
+// 打开目录… to a folder whose catalog cannot be opened: the failure is told,
+// and the list no longer shows the movies of the folder left behind, under
+// the new folder's name; a search on the empty list finds nothing.
+void RestoreBackupTest::openingAnUnusableFolderShowsNoOtherList()
+{
+    ProgramFolder first;
+    ProgramFolder second;
+    QVERIFY(first.AddMovies({Moon, Street}));
+    QVERIFY(second.WriteFile(QStringLiteral("tarvio.mdb"), garbage()));
+    EditorWindow window(first.Path());
+    window.form.SetSafetyDialogs(std::make_unique<ScriptedSafetyDialogs>());
+    QVERIFY(window.Open());
+    window.form.Search().Field().setText(QStringLiteral("dq"));
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 1);
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+
+    window.form.SetCatalogFolder(second.Path(), false);
+    const QStringList texts = MessageTexts(*window.kit.messages);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(QStringLiteral("错误号：")), qPrintable(texts[0]));
+    QVERIFY(window.form.windowTitle().endsWith(second.Path()));
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 0);
+    QVERIFY2(!window.form.Label3().text().contains(QStringLiteral("一共有")), qPrintable(window.form.Label3().text()));
+    window.form.Search().Field().setText(QStringLiteral("d"));
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 0);
+
+    // A save there writes nothing: neither catalog, nor the first folder's
+    // settings file, whose path box the window still shows.
+    const QByteArray firstSettings = FileBytes(first.SettingsPath());
+    const QByteArray firstCatalog = FileBytes(first.CatalogPath());
+    QTest::mouseClick(&window.form.Command3(0), Qt::LeftButton);
+    window.form.Text1(1).SetText(QStringLiteral("\\\\新的\\图片"));
+    for (const int box : {0, 1, 2, 3, 4, 5})
+        window.form.Text2(box).SetText(QStringLiteral("新片"));
+    window.kit.messages->ClearHistory();
+    QTest::mouseClick(&window.form.Command3(1), Qt::LeftButton);
+    const QStringList refused = MessageTexts(*window.kit.messages);
+    QVERIFY2(!refused.isEmpty() && refused.last().contains(QStringLiteral("目录未打开")), qPrintable(refused.join(QLatin1Char('|'))));
+    QCOMPARE(window.form.Text2(1).Text(), QStringLiteral("新片"));
+    QCOMPARE(FileBytes(first.SettingsPath()), firstSettings);
+    QCOMPARE(FileBytes(first.CatalogPath()), firstCatalog);
+    QCOMPARE(FileBytes(second.CatalogPath()), garbage());
 }
 
 // An Access catalog whose conversion was declined is no damaged file: the
