@@ -7,8 +7,6 @@
 // directly: wrapping every value in a QVariant doubled the listing's time.
 #include "CatalogState.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <numeric>
 #include <string>
@@ -24,33 +22,6 @@ struct BytesHash
 {
     using is_transparent = void;
     std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-};
-
-// Column texts in strings of their own size: QString::fromUtf8 leaves room
-// for as many UTF-16 units as there were bytes, three times a Chinese
-// title's need, and the list keeps its strings as long as it shows them.
-// Decoded into one reused buffer, then copied once at their size: shrinking
-// each string after decoding freed a small block per string, which made the
-// allocator sort its free lists again and again.
-class ExactTexts
-{
-public:
-    QString operator()(sqlite3_stmt* row, int column)
-    {
-        const std::string_view bytes = columnBytes(row, column);
-        if (bytes.empty())
-            return QStringLiteral("");
-        const std::size_t room = std::size_t(m_decoder.requiredSpace(qsizetype(bytes.size())));
-        if (m_buffer.size() < room)
-            m_buffer.resize(room);
-        const QChar* end = m_decoder.appendToBuffer(m_buffer.data(), QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-        return QString(m_buffer.data(), end - m_buffer.data());
-    }
-
-private:
-    // A leading byte-order mark is a character of the text like any other.
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    std::vector<QChar> m_buffer;
 };
 
 } // namespace
@@ -76,7 +47,6 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
     quint32 lastGroup = 0;
     std::string lastDate;
     QString lastDateText;
-    ExactTexts exactText;
     const Status read = state.value()->query(sql, [](Binder&) {}, [&](sqlite3_stmt* row) {
         const std::string_view typeBytes = columnBytes(row, 0);
         if (rows.empty() || typeBytes != lastType) {
@@ -91,9 +61,9 @@ Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog)
         const std::string_view dateBytes = columnBytes(row, 2);
         if (rows.empty() || dateBytes != lastDate) {
             lastDate = dateBytes;
-            lastDateText = exactText(row, 2);
+            lastDateText = columnText(row, 2);
         }
-        rows.push_back(MovieSummary{types[lastGroup], exactText(row, 1), lastDateText, exactText(row, 3),
+        rows.push_back(MovieSummary{types[lastGroup], columnText(row, 1), lastDateText, columnText(row, 3),
                                     sqlite3_column_int64(row, 4)});
         groupOfRow.push_back(lastGroup);
         return true;

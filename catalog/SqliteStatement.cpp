@@ -2,7 +2,11 @@
 
 #include "SqliteFailure.h"
 
+#include <QStringDecoder>
+
 #include <sqlite3.h>
+
+#include <vector>
 
 namespace selvaro {
 
@@ -85,10 +89,18 @@ QString textFromUtf8(std::string_view bytes)
         return QStringLiteral("");
     // QString::fromUtf8 drops a leading byte-order mark; in a title it is a
     // character like any other, and the title must be found by it again.
-    constexpr std::string_view Bom = "\xEF\xBB\xBF";
-    if (bytes.substr(0, Bom.size()) == Bom)
-        return QChar(0xFEFF) + QString::fromUtf8(bytes.data() + Bom.size(), qsizetype(bytes.size() - Bom.size()));
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    // Decoded into one reused buffer, then copied once at its size:
+    // fromUtf8 leaves room for as many UTF-16 units as there were bytes,
+    // three times a Chinese title's need, and a listing keeps its strings.
+    thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    thread_local std::vector<QChar> buffer;
+    const qsizetype size = qsizetype(bytes.size());
+    const std::size_t room = std::size_t(decoder.requiredSpace(size));
+    if (buffer.size() < room)
+        buffer.resize(room);
+    const QChar* end = decoder.appendToBuffer(buffer.data(), QByteArrayView(bytes.data(), size));
+    return QString(buffer.data(), end - buffer.data());
 }
 
 QString columnText(sqlite3_stmt* statement, int column)

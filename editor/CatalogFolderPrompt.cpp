@@ -64,7 +64,7 @@ std::optional<FolderToOpen> SettleCatalogFolder(const FolderChoice& choice, Mess
         // With backups of a catalog that is gone, the window offers to
         // restore one, or to make a new catalog, as it opens.
         const bool backedUp = !state.value().hasCatalog
-            && !ListBackups(QDir(current.folder).filePath(QString::fromLatin1(CatalogFileName))).empty();
+            && !ListBackups(CatalogFileIn(current.folder)).empty();
         if (!state.value().hasCatalog && current.origin != FolderOrigin::ProgramFolder && !(backedUp && state.value().writable)) {
             startIn = current.folder;
             const QString missing = QStringLiteral("目录中没有电影目录文件 tarvio.mdb：\n%1\n\n").arg(current.folder);

@@ -2,6 +2,7 @@
 // Access catalog found at start-up. The work runs off the window's thread on
 // a connection of its own; the window refreshes once it has landed.
 #include "AccessImport.h"
+#include "CatalogFolder.h"
 #include "CatalogHistory.h"
 #include "CsvExport.h"
 #include "CsvImport.h"
@@ -223,7 +224,7 @@ void Form_Server::ExportCsvFile()
 
 bool Form_Server::OfferAccessConversion()
 {
-    const QString catalogPath = QDir(m_programFolder).filePath(QLatin1String(CatalogFileName));
+    const QString catalogPath = CatalogFileIn(m_programFolder);
     const Result<FileKind> kind = ClassifyFile(catalogPath);
     if (!kind || !isReadableAccess(kind.value()))
         return false;

@@ -42,6 +42,19 @@ std::optional<UnwrittenSetting> WriteFolderSettings(const Form_Server& form)
     return std::nullopt;
 }
 
+// A new list begins: the search's index of it starts building (first, so
+// that the index never holds more movies than the grid), and the grid is
+// emptied down to its header.
+FlexGrid& beginList(Form_Server& form, std::shared_ptr<const std::vector<MovieSummary>> listing)
+{
+    form.Search().BuildIndex(std::move(listing));
+    FlexGrid& grid = form.MSFlexGrid1();
+    grid.SetRows(1);
+    grid.Clear();
+    grid.SetFormatString(QString::fromUtf8(CatalogHeader));
+    return grid;
+}
+
 // Said once for each catalog file, and again only when this opening had to
 // switch it from WAL back to the rollback journal.
 void WarnOfNetworkCatalog(Form_Server& form)
@@ -123,12 +136,7 @@ Status RefreshCatalog(Form_Server& form)
     // The search reads type, title, actors and date off the window's thread
     // while this thread fills the grid with the same strings.
     auto listing = std::make_shared<const std::vector<MovieSummary>>(std::move(movies).value());
-    form.Search().BuildIndex(listing);
-
-    FlexGrid& grid = form.MSFlexGrid1();
-    grid.SetRows(1);
-    grid.Clear();
-    grid.SetFormatString(QString::fromUtf8(CatalogHeader));
+    FlexGrid& grid = beginList(form, listing);
     const std::size_t movieCount = listing->size();
     std::vector<QString> cells;
     cells.reserve(movieCount * 3);
@@ -172,12 +180,7 @@ Status RefreshCatalog(Form_Server& form)
 
 void ShowNoList(Form_Server& form)
 {
-    // The search first: its index must never hold more movies than the grid.
-    form.Search().BuildIndex(std::make_shared<const std::vector<MovieSummary>>());
-    FlexGrid& grid = form.MSFlexGrid1();
-    grid.SetRows(1);
-    grid.Clear();
-    grid.SetFormatString(QString::fromUtf8(CatalogHeader));
+    beginList(form, std::make_shared<const std::vector<MovieSummary>>());
     form.Label3().clear();
     form.Search().SetListing({});
     form.Search().StatusRefreshed();

@@ -1,6 +1,7 @@
 // 文件 → 恢复备份… and 编辑 → 撤销 / 重做 at the window.
 #include "CatalogBackup.h"
 #include "CatalogFileFormat.h"
+#include "CatalogFolder.h"
 #include "CatalogHistory.h"
 #include "FailureMessage.h"
 #include "Form_Server.h"
@@ -36,7 +37,7 @@ void Form_Server::RestoreFromBackup()
 {
     RestoreFromBackupInto(m_state.CatalogConnection.isOpen()
                               ? m_state.CatalogConnection.filePath()
-                              : QDir(m_programFolder).filePath(QString::fromLatin1(CatalogFileName)));
+                              : CatalogFileIn(m_programFolder));
 }
 
 void Form_Server::RestoreFromBackupInto(const QString& catalogPath)
@@ -84,7 +85,7 @@ void Form_Server::RestoreFromBackupInto(const QString& catalogPath)
 // operator is offered a restore at once, rather than only the error.
 void Form_Server::ReportFailedStartUp(const Failure& failure)
 {
-    const QString catalogPath = QDir(m_programFolder).filePath(QString::fromLatin1(CatalogFileName));
+    const QString catalogPath = CatalogFileIn(m_programFolder);
     const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
     const std::optional<QString> reason = format && format.value().kind != CatalogFileFormat::Access
         ? UnusableCatalogReason(catalogPath, m_catalogBusyTimeout)
@@ -100,7 +101,7 @@ void Form_Server::ReportFailedStartUp(const Failure& failure)
 
 bool Form_Server::OfferRestoreOfMissingCatalog()
 {
-    const QString catalogPath = QDir(m_programFolder).filePath(QString::fromLatin1(CatalogFileName));
+    const QString catalogPath = CatalogFileIn(m_programFolder);
     if (!catalogFileMissing(catalogPath))
         return false;
     const std::vector<ListedBackup> backups = ListBackups(catalogPath);

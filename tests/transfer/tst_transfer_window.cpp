@@ -73,6 +73,24 @@ ScriptedTransferDialogs* scriptTransfers(Form_Server& form)
 
 const QByteArray TwoMoviesCsv("片名,类型,收录日期\r\n英雄,动作,2002-12-14\r\n花样年华,爱情,2000-09-29\r\n");
 
+// A program folder holding one movie (Existing) and `csv` as in.csv, and a
+// window on it whose import and export dialogs `script` answers. The window
+// opens on Open(), so that a test can look at or change the folder first.
+struct ImportWindow
+{
+    explicit ImportWindow(const QByteArray& csv = TwoMoviesCsv, bool withExisting = true)
+        : window(folder.Path()), script(scriptTransfers(window.form))
+    {
+        ready = (!withExisting || folder.AddMovies({Existing}).ok()) && folder.WriteFile(QStringLiteral("in.csv"), csv);
+    }
+    bool Open() { return ready && window.Open(); }
+
+    ProgramFolder folder;
+    EditorWindow window;
+    ScriptedTransferDialogs* script;
+    bool ready = false;
+};
+
 } // namespace
 
 class TransferWindowTest : public QObject
@@ -82,12 +100,9 @@ class TransferWindowTest : public QObject
 private slots:
     void importsCsvFromTheMenu()
     {
-        ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Existing}).ok());
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
-        EditorWindow window(folder.Path());
-        ScriptedTransferDialogs* script = scriptTransfers(window.form);
-        QVERIFY(window.Open());
+        ImportWindow setUp;
+        QVERIFY(setUp.Open());
+        auto& [folder, window, script, ready] = setUp;
         script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("in.csv")));
         script->encodings.enqueue(CsvEncoding::Utf8);
         QAction* item = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导入 CSV…"));
@@ -111,12 +126,9 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(int, rows);
-        ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Existing}).ok());
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), QByteArray("name,type\r\n英雄,动作\r\n坏行\r\n")));
-        EditorWindow window(folder.Path());
-        ScriptedTransferDialogs* script = scriptTransfers(window.form);
-        QVERIFY(window.Open());
+        ImportWindow setUp(QByteArray("name,type\r\n英雄,动作\r\n坏行\r\n"));
+        QVERIFY(setUp.Open());
+        auto& [folder, window, script, ready] = setUp;
         script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("in.csv")));
         script->encodings.enqueue(CsvEncoding::Utf8);
         window.kit.messages->QueueAnswer(answer);
@@ -142,12 +154,9 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, file);
         QFETCH(int, added);
-        ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Existing}).ok());
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
-        EditorWindow window(folder.Path());
-        ScriptedTransferDialogs* script = scriptTransfers(window.form);
-        QVERIFY(window.Open());
+        ImportWindow setUp;
+        QVERIFY(setUp.Open());
+        auto& [folder, window, script, ready] = setUp;
         QList<QList<QStringList>> before;
         for (int round = 1; round <= 2; ++round) {
             before.append(CatalogRows(folder.CatalogPath()));
@@ -175,12 +184,9 @@ private slots:
     {
         QFETCH(QString, source);
         QFETCH(QString, file);
-        ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Existing}).ok());
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
-        EditorWindow window(folder.Path());
-        ScriptedTransferDialogs* script = scriptTransfers(window.form);
-        QVERIFY(window.Open());
+        ImportWindow setUp;
+        QVERIFY(setUp.Open());
+        auto& [folder, window, script, ready] = setUp;
         const auto wholeTable = [&] {
             return test::readRows(folder.CatalogPath(), QStringLiteral("SELECT rowid, * FROM mov ORDER BY rowid"));
         };
@@ -206,11 +212,9 @@ private slots:
     // naming it, and takes none of them away.
     void importUndoRefusedAfterAnotherProgramsChange()
     {
-        ProgramFolder folder;
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
-        EditorWindow window(folder.Path());
-        ScriptedTransferDialogs* script = scriptTransfers(window.form);
-        QVERIFY(window.Open());
+        ImportWindow setUp(TwoMoviesCsv, false);
+        QVERIFY(setUp.Open());
+        auto& [folder, window, script, ready] = setUp;
         startImport(window, *script, QStringLiteral("csv"), QStringLiteral("in.csv"));
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
         QVERIFY(RemoveBehindTheWindow(folder, QStringLiteral("花样年华")));
@@ -242,15 +246,12 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, answer);
         QFETCH(int, rows);
-        ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Existing}).ok());
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), TwoMoviesCsv));
+        ImportWindow setUp;
+        auto& [folder, window, script, ready] = setUp;
         // A file where the backup folder would be: no backup can be made.
         QVERIFY(folder.WriteFile(QString::fromLatin1(BackupFolderName), "the operator's file"));
         const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
-        EditorWindow window(folder.Path());
-        ScriptedTransferDialogs* script = scriptTransfers(window.form);
-        QVERIFY(window.Open());
+        QVERIFY(setUp.Open());
         window.kit.messages->ClearHistory();
         window.kit.messages->QueueAnswer(answer);
 
@@ -293,13 +294,10 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        ProgramFolder folder;
-        QVERIFY(folder.AddMovies({Existing}).ok());
-        QVERIFY(folder.WriteFile(QStringLiteral("in.csv"), bytes));
+        ImportWindow setUp(bytes);
+        auto& [folder, window, script, ready] = setUp;
         const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
-        EditorWindow window(folder.Path());
-        ScriptedTransferDialogs* script = scriptTransfers(window.form);
-        QVERIFY(window.Open());
+        QVERIFY(setUp.Open());
         window.kit.messages->ClearHistory();
 
         startImport(window, *script, source, file);
