@@ -22,6 +22,9 @@ struct CheckInput
     std::vector<MovieRecord> movies; // the actors and synopsis are not needed
     QString movieFolder;
     QString pictureFolder;
+    // The row id of each movie, in the same order: a finding links to its
+    // movie by it, since titles repeat.
+    std::vector<qint64> rowids;
 };
 
 struct CheckOptions

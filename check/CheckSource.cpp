@@ -43,6 +43,7 @@ Result<std::shared_ptr<const CheckInput>> LoadCheckInput(const QString& folder)
             return column >= 0 && size_t(column) < row.values.size() ? row.values[size_t(column)].toText() : QString();
         };
         input->movies.push_back(MovieRecord{text(0), text(1), text(2), {}, text(3), text(4), {}});
+        input->rowids.push_back(row.rowid);
         return true;
     });
     if (!read)

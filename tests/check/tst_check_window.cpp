@@ -80,7 +80,12 @@ void CheckWindowTest::cleanup()
 
 std::unique_ptr<CheckWindow> CheckWindowTest::window(std::vector<MovieRecord> movies, std::shared_ptr<FileSystem> fileSystem)
 {
-    auto input = std::make_shared<CheckInput>(CheckInput{std::move(movies), R"(\\nas\good)", R"(\\nas\good)"});
+    // Row ids that are not the movies' places: a link must carry the row's own.
+    std::vector<qint64> rowids;
+    for (std::size_t movie = 0; movie < movies.size(); ++movie)
+        rowids.push_back(qint64(movie + 1) * 10);
+    auto input = std::make_shared<CheckInput>(
+        CheckInput{std::move(movies), R"(\\nas\good)", R"(\\nas\good)", std::move(rowids)});
     CheckOptions options;
     options.mountTable = m_mountTable;
     options.timeLimit = std::chrono::hours(1); // only a cancel ends a hang here
@@ -175,8 +180,9 @@ void CheckWindowTest::doubleClickChoosesTheMovie()
     QTest::mouseClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen[0][0].value<MovieRecord>(), movies[1]);
-    QCOMPARE(chosen[0][1].toInt(), 1); // the second 甲 of that date
+    // The second 甲 of that date, by its row.
+    QCOMPARE(chosen[0][0].toLongLong(), qint64(20));
+    QCOMPARE(chosen[0][1].toString(), QStringLiteral("甲"));
 }
 
 void CheckWindowTest::failedLoadReported()
