@@ -3,6 +3,8 @@
 #include "BackupRotation.h"
 #include "SqliteFile.h"
 #include "FileFailure.h"
+#include "OwnedFiles.h"
+#include "RegularFile.h"
 #include "RenameKeeping.h"
 
 #include <QDir>
@@ -18,13 +20,26 @@
 #include <climits>
 #include <memory>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace selvaro {
 
+static_assert(std::string_view(BackupFolderName) == std::string_view(OwnedBackupFolderName));
+
 namespace {
+
+// A catalog that is a FIFO would hold every open up for ever, and a device
+// (/dev/zero linked as the catalog) reads as an empty database: neither is
+// backed up, restored into or restored from. Looked at by stat alone.
+std::optional<Failure> notCatalogFile(const QString& path, const QString& kind, const QString& what)
+{
+    if (const std::optional<mode_t> special = SpecialFileAt(path))
+        return NotRegularFileFailure(*special, path, kind, what);
+    return std::nullopt;
+}
 
 QString systemError(int error)
 {
@@ -129,6 +144,8 @@ namespace {
 Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout,
                            const QString& spared)
 {
+    if (std::optional<Failure> special = notCatalogFile(catalogPath, QStringLiteral("目录文件"), QStringLiteral("无法备份")))
+        return *special;
     const QString folderPath = BackupFolderOf(catalogPath);
     const QDir folder(folderPath);
     if (!folder.exists() && !QDir().mkpath(folderPath)) {
@@ -138,6 +155,9 @@ Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std
     }
 
     const QString finalPath = folder.filePath(BackupFileName(freeStamp(folder, now)));
+    if (std::optional<Failure> owned = OwnedTargetFailure(finalPath, catalogPath, QStringLiteral("备份"),
+                                                          OwnedTargetUse::NewBackup))
+        return *owned;
     const QString scratch = finalPath + QStringLiteral(".part");
     if (Status created = createExclusive(scratch); !created)
         return created.failure();
@@ -203,6 +223,8 @@ std::vector<ListedBackup> ListBackups(const QString& catalogPath)
 Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout)
 {
     const QString what = QStringLiteral("“%1”不是完整的目录文件").arg(QDir::toNativeSeparators(path));
+    if (std::optional<Failure> special = notCatalogFile(path, QStringLiteral("备份文件"), QStringLiteral("无法读取")))
+        return *special;
     if (!QFileInfo(path).isFile())
         return Failure{SQLITE_CANTOPEN, QStringLiteral("找不到备份文件“%1”").arg(QDir::toNativeSeparators(path))};
     auto file = SqliteFile::Open(path, SqliteFile::Mode::ReadOnly, busyTimeout);
@@ -358,6 +380,8 @@ Result<RestoreOutcome> RestoreCatalog(const QString& catalogPath, const QString&
                                       std::chrono::milliseconds busyTimeout)
 {
     RestoreOutcome outcome;
+    if (std::optional<Failure> special = notCatalogFile(catalogPath, QStringLiteral("目录文件"), QStringLiteral("无法恢复")))
+        return *special;
     if (pathExists(catalogPath)) {
         const std::optional<QString> reason = unusableReason(catalogPath, busyTimeout);
         if (!reason) {
@@ -425,6 +449,9 @@ std::optional<QString> UnusableCatalogReason(const QString& catalogPath, std::ch
 {
     if (!pathExists(catalogPath))
         return std::nullopt;
+    // Never opened: SQLite would wait on a FIFO for ever.
+    if (const std::optional<mode_t> special = SpecialFileAt(catalogPath))
+        return QStringLiteral("这是一个%1，不是普通文件").arg(SpecialFileKind(*special));
     return unusableReason(catalogPath, busyTimeout);
 }
 

@@ -22,6 +22,8 @@ struct CheckInput
     std::vector<MovieRecord> movies; // the actors and synopsis are not needed
     QString movieFolder;
     QString pictureFolder;
+    // The catalog file read, whose folder's own files a report never replaces.
+    QString catalogPath;
 };
 
 struct CheckOptions

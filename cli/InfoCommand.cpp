@@ -34,7 +34,7 @@ int runInfo(const CommandRun& run)
     if (format.value().kind == CatalogFileFormat::Access)
         return console.Fail(Failure{26, QStringLiteral("这是 Access 格式的目录文件，本程序只能打开 SQLite 格式：%1").arg(catalogPath)});
 
-    const Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    const Result<CatalogConnection> catalog = OpenCatalogForReading(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
     const Result<std::vector<MovieSummary>> movies = ListMovies(catalog.value());

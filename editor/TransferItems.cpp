@@ -203,7 +203,7 @@ void Form_Server::ExportCsvFile()
     TransferJob::Start(
         this, QStringLiteral("正在导出 CSV…"),
         [folder, timeout, path, options](const TransferControl& control) -> Result<QString> {
-            const Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
+            const Result<CatalogConnection> catalog = OpenCatalogForReading(folder, timeout);
             if (!catalog)
                 return catalog.failure();
             const auto written = ExportCsv(catalog.value(), path, options, control);

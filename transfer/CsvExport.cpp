@@ -100,6 +100,7 @@ Result<qint64> ExportCsv(const CatalogConnection& catalog, const QString& csvFil
     DurableWriteOptions writing;
     writing.fileKind = QStringLiteral("CSV 文件");
     writing.mustNotExist = !options.replaceExisting;
+    writing.guardedCatalog = catalog.filePath();
     if (Status written = WriteFileDurably(csvFile, produce, writing); !written)
         return written.failure();
     return movies;

@@ -324,6 +324,40 @@ private slots:
         QVERIFY(bytes.contains("\"\xD3\xA2\xD0\xDB\"")); // 英雄 in GBK
     }
 
+    // Answered 是 to "replace it?", the export still never lands on the
+    // catalog, its settings file or a backup, nor through a link to one.
+    void exportNeverReplacesTheCatalogsFiles_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("link"); // "", or the name of a link in the folder made to lead to the target
+        QTest::newRow("the catalog") << "tarvio.mdb" << "";
+        QTest::newRow("the settings file") << "mediaserver.ini" << "";
+        QTest::newRow("the catalog through a link") << "tarvio.mdb" << "movies.csv";
+    }
+    void exportNeverReplacesTheCatalogsFiles()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, link);
+        ProgramFolder folder;
+        QVERIFY(folder.AddMovies({Movie(QStringLiteral("动作"), QStringLiteral("英雄"), QStringLiteral("2002-12-14"))}).ok());
+        QVERIFY(folder.WriteSettingsFile(QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\n")));
+        const QString targetPath = QDir(folder.Path()).filePath(target);
+        QString chosen = targetPath;
+        if (!link.isEmpty()) {
+            chosen = QDir(folder.Path()).filePath(link);
+            QVERIFY(QFile::link(targetPath, chosen));
+        }
+        EditorWindow window(folder.Path());
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
+        QVERIFY(window.Open());
+        const QByteArray before = bytesOf(targetPath);
+        script->exportChoices.enqueue(ExportChoice{chosen, CsvEncoding::Utf8, true});
+        MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导出 CSV…"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("不能写入")), 20000);
+        QVERIFY(!anyMessageContains(*window.kit.messages, QStringLiteral("已导出")));
+        QCOMPARE(bytesOf(targetPath), before);
+    }
+
     void exportsWhatTheSearchShows_data()
     {
         QTest::addColumn<QString>("typed");
