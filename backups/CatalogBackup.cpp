@@ -173,7 +173,7 @@ Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std
     }
     // The new name reaches the disk too; rotation is housekeeping only.
     (void)syncPath(folderPath, true);
-    (void)RotateBackups(folderPath, now.date(), spared);
+    (void)RotateBackups(folderPath, now, finalPath, spared);
     return finalPath;
 }
 
@@ -184,11 +184,19 @@ Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std
     return takeBackup(catalogPath, now, busyTimeout, QString());
 }
 
-Status RotateBackups(const QString& backupFolder, const QDate& today, const QString& spared)
+Status RotateBackups(const QString& backupFolder, const QDateTime& now, const QString& justMade, const QString& spared)
 {
     const QString sparedPath = spared.isEmpty() ? QString() : QFileInfo(spared).absoluteFilePath();
     const QDir folder(backupFolder);
-    const RotationPlan plan = PlanRotation(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), today);
+    std::vector<BackupFile> files;
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat info {};
+        std::optional<QDateTime> modified;
+        if (::lstat(QFile::encodeName(file.filePath()).constData(), &info) == 0)
+            modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+        files.push_back({file.fileName(), modified});
+    }
+    const RotationPlan plan = PlanRotation(files, now, QFileInfo(justMade).fileName());
     Status outcome = Succeeded();
     for (const QString& name : plan.remove) {
         const QString path = folder.filePath(name);

@@ -29,10 +29,12 @@ QString BackupFolderOf(const QString& catalogPath);
 Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now,
                            std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 
-// Removes the backups of `backupFolder` that rotation lets go (as of `today`):
-// only regular files named as TakeBackup names them, never the file at
-// `spared` (the backup a restore is about to read).
-Status RotateBackups(const QString& backupFolder, const QDate& today, const QString& spared = {});
+// Removes the backups of `backupFolder` that rotation lets go (as of `now`,
+// ordered by when they were made; see PlanRotation): only regular files named
+// as TakeBackup names them, never `justMade` (the backup just taken) nor the
+// file at `spared` (the backup a restore is about to read).
+Status RotateBackups(const QString& backupFolder, const QDateTime& now, const QString& justMade,
+                     const QString& spared = {});
 
 struct ListedBackup
 {

@@ -86,6 +86,7 @@ private slots:
     void failedBackupLeavesNothing_data();
     void failedBackupLeavesNothing();
     void rotationRemovesOnlyItsOwnFiles();
+    void clockSetBackKeepsNewBackups();
     void listsNewestFirstWithCounts();
     void restorePutsTheCopyInPlace();
     void restoreRefusesWhatIsNoCatalog_data();
@@ -249,6 +250,40 @@ void CatalogBackupTest::rotationRemovesOnlyItsOwnFiles()
     QCOMPARE(fileBytes(outside), outsideBytes);
     for (const QString& name : foreign)
         QCOMPARE(fileBytes(folder.filePath(name)), QByteArray("kept"));
+}
+
+// Twenty backups named tomorrow (a clock that ran ahead): the backup taken
+// now and today's earlier ones stay, and as more are taken the ones from
+// tomorrow give up their places instead of holding them for ever.
+void CatalogBackupTest::clockSetBackKeepsNewBackups()
+{
+    seed(catalogPath(), QStringLiteral("电影"), 3);
+    QStringList today;
+    for (int hours = 3; hours >= 1; --hours) {
+        const Result<QString> taken = TakeBackup(catalogPath(), Now.addSecs(-3600 * hours));
+        QVERIFY(taken);
+        today << QFileInfo(taken.value()).fileName();
+    }
+    const QDir folder(backupFolder());
+    QStringList tomorrow;
+    for (int minute = 0; minute < 20; ++minute) {
+        tomorrow << BackupFileName(BackupStamp{Now.date().addDays(1), QTime(9, minute), 1});
+        QVERIFY(QFile::copy(catalogPath(), folder.filePath(tomorrow.last())));
+    }
+
+    const Result<QString> taken = TakeBackup(catalogPath(), Now);
+    QVERIFY(taken);
+    const QStringList afterOne = filesIn(backupFolder());
+    QVERIFY2(afterOne.contains(QFileInfo(taken.value()).fileName()), qPrintable(afterOne.join(' ')));
+    for (const QString& name : today)
+        QVERIFY2(afterOne.contains(name), qPrintable(name));
+
+    for (int minute = 1; minute <= 20; ++minute)
+        QVERIFY(TakeBackup(catalogPath(), Now.addSecs(60 * minute)));
+    const QStringList afterMany = filesIn(backupFolder());
+    for (const QString& name : tomorrow)
+        QVERIFY2(!afterMany.contains(name), qPrintable(name));
+    QCOMPARE(afterMany.size(), 20);
 }
 
 void CatalogBackupTest::listsNewestFirstWithCounts()
