@@ -94,7 +94,8 @@ std::optional<QString> UnusableCatalogReason(const QString& catalogPath,
 // there was none; then each journal file kept beside it.
 QStringList RestoreOutcomeLines(const RestoreOutcome& outcome, const QString& catalogPath);
 
-// Checks that `path` is a whole catalog (SQLite's quick check, a table mov)
+// Checks that `path` is a whole catalog as opening one checks it (SQLite's
+// quick check; mov a table, not a view, with the seven columns and a row id)
 // and counts its movies.
 Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 

@@ -336,6 +336,16 @@ void CatalogBackupTest::restoreRefusesWhatIsNoCatalog_data()
     QTest::newRow("empty file") << QByteArray() << false;
     QTest::newRow("half a catalog") << QByteArray() << true;
     QTest::newRow("a database without mov") << QByteArray("no mov") << false;
+    // Files no catalog opening would take, which once in place nothing opens.
+    QTest::newRow("mov of one other column") << QByteArray("CREATE TABLE mov (x)") << false;
+    QTest::newRow("mov a view") << QByteArray("CREATE TABLE films (type, ul, name, man, page, date, note);"
+                                              "CREATE VIEW mov AS SELECT * FROM films")
+                                << false;
+    QTest::newRow("mov without row id") << QByteArray("CREATE TABLE mov (type, ul, name PRIMARY KEY, man, page, date, "
+                                                      "note) WITHOUT ROWID")
+                                        << false;
+    QTest::newRow("mov with every row id name declared")
+        << QByteArray("CREATE TABLE mov (type, ul, name, man, page, date, note, rowid, oid, _rowid_)") << false;
 }
 
 void CatalogBackupTest::restoreRefusesWhatIsNoCatalog()
@@ -352,6 +362,10 @@ void CatalogBackupTest::restoreRefusesWhatIsNoCatalog()
     } else if (content == "no mov") {
         RawCatalog other(chosen);
         other.exec(QStringLiteral("CREATE TABLE films (name TEXT)"));
+    } else if (content.startsWith("CREATE")) {
+        RawCatalog other(chosen);
+        for (const QByteArray& statement : content.split(';'))
+            other.exec(QString::fromUtf8(statement));
     } else {
         QFile file(chosen);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 // moves as the window, and every refusal leaving the folder as it was.
 #include "CatalogBackup.h"
 #include "CatalogToolFixture.h"
+#include "TmpfsMount.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -99,6 +100,10 @@ private slots:
     void restoreWithoutUsableCatalog();
     void movePaths_data();
     void movePaths();
+    void fullDiskSaysWhatItsNumberIs_data();
+    void fullDiskSaysWhatItsNumberIs();
+    void movePathsWithUnreadablePaths_data();
+    void movePathsWithUnreadablePaths();
     void refusals_data();
     void refusals();
     void ownedFilesAreNoTargets_data();
@@ -401,6 +406,95 @@ void CatalogToolSafetyTest::movePaths()
         QCOMPARE(ReadFile(backup), before);
     QCOMPARE(ColumnTexts(folder, QStringLiteral("ul")), uls);
     QCOMPARE(ColumnTexts(folder, QStringLiteral("page")), pages);
+}
+
+// On a full disk the catalog's write fails with SQLite's code 13, which as an
+// errno would mean permission denied: the message says which it is and what
+// it means, and the catalog is as it was.
+void CatalogToolSafetyTest::fullDiskSaysWhatItsNumberIs_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // ROOT stands for the test's folder
+    QTest::newRow("import-csv") << QStringList{"import-csv", "ROOT/many.csv", "--no-backup"};
+    QTest::newRow("move-paths without a backup") << QStringList{"move-paths", "\\srv", "\\a-much-longer-server-name\share",
+                                                                "--no-backup"};
+}
+
+void CatalogToolSafetyTest::fullDiskSaysWhatItsNumberIs()
+{
+    QFETCH(QStringList, arguments);
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const TmpfsMount disk(1 << 20);
+    if (!disk.ok())
+        QSKIP("mounting a small file system needs root");
+    const QString folder = disk.filePath(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    QByteArray csv = "type,name,note\r\n";
+    for (int row = 0; row < 2000; ++row)
+        csv += QStringLiteral("剧情,电影%1,%2\r\n").arg(row).arg(QString(200, QChar(u'长'))).toUtf8();
+    QVERIFY(WriteFile(installation.Path(QStringLiteral("many.csv")), csv));
+    QVERIFY(disk.Fill(QStringLiteral("filler")));
+    const QByteArray before = ReadFile(CatalogFileIn(folder));
+
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("ROOT"), installation.Path(QString()));
+    const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder});
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(QStringLiteral("selvaro-catalog %1：错误号：13，描述：").arg(arguments[0])),
+             qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(QStringLiteral("SQLite 错误 13（磁盘已满）")), qPrintable(outcome.err));
+    QCOMPARE(ReadFile(CatalogFileIn(folder)), before);
+}
+
+// A movie whose path is not valid UTF-8 cannot be moved: it is named, and
+// nothing changes unless --skip-unreadable says to move the others and leave
+// it as stored.
+void CatalogToolSafetyTest::movePathsWithUnreadablePaths_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("refused") << QStringList{} << 1 << false;
+    QTest::newRow("skipped when asked") << QStringList{"--skip-unreadable"} << 0 << true;
+    QTest::newRow("named in a dry run") << QStringList{"--dry-run"} << 0 << false;
+}
+
+void CatalogToolSafetyTest::movePathsWithUnreadablePaths()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(bool, written);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    // 时间借贷所: a picture path stored by another program in GBK.
+    QVERIFY(Execute(CatalogFileIn(folder), "UPDATE mov SET page = CAST(X'5C5C7372765CB5E7D3B05CBDE8B4FB2E6A7067' AS TEXT)"
+                                           " WHERE rowid = 3"));
+    const QByteArray before = ReadFile(CatalogFileIn(folder));
+
+    const Outcome outcome = installation.Run(
+        QStringList{QStringLiteral("move-paths"), QStringLiteral("\\srv\电影"), QStringLiteral("\\new"),
+                    QStringLiteral("--no-backup"), QStringLiteral("--folder"), folder}
+        + options);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.err.contains(QStringLiteral("行号 3（片名 “时间借贷所”）的图片路径")), qPrintable(outcome.err));
+    QCOMPARE(ReadFile(CatalogFileIn(folder)) == before, !written);
+    if (written) {
+        QCOMPARE(ColumnTexts(folder, QStringLiteral("ul")).value(0), QStringLiteral("\\new\月亮.avi"));
+        // The unreadable bytes stay exactly as stored.
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(CatalogFileIn(folder)).constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw, "SELECT hex(page) FROM mov WHERE rowid = 3", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                 QByteArray("5C5C7372765CB5E7D3B05CBDE8B4FB2E6A7067"));
+        sqlite3_finalize(statement);
+        sqlite3_close(raw);
+    }
 }
 
 // A command that cannot do its job says why in one line, exits 1, and

@@ -115,6 +115,60 @@ private slots:
         QCOMPARE(window.form.MSFlexGrid1().Rows(), 4); // header + 3 movies
     }
 
+    // A header column the catalog lacks is added only when the operator says
+    // so after the preview; Cancel imports nothing and takes no backup.
+    void newCsvColumnsAreAskedFor_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("cancel") << MsgAnswerCancel << 1;
+        QTest::newRow("add them") << MsgAnswerOk << 2;
+    }
+    void newCsvColumnsAreAskedFor()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, rows);
+        ImportWindow setUp(QByteArray("name,tpye\r\n") + QStringLiteral("新片,动作\r\n").toUtf8());
+        auto& [folder, window, script, ready] = setUp;
+        QVERIFY(setUp.Open());
+        const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
+        window.kit.messages->ClearHistory();
+        window.kit.messages->QueueAnswer(answer);
+        startImport(window, *script, QStringLiteral("csv"), QStringLiteral("in.csv"));
+        const QStringList shown = MessageTexts(*window.kit.messages);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown[0].contains(QStringLiteral("表头中的列 tpye 既不是目录的七列")), qPrintable(shown[0]));
+        if (answer == MsgAnswerOk)
+            QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), rows + 1);
+        if (answer != MsgAnswerOk) {
+            QCOMPARE(bytesOf(folder.CatalogPath()), catalogBefore);
+            QVERIFY(!QFileInfo::exists(BackupFolderOf(folder.CatalogPath())));
+        }
+    }
+
+    // An Access file cut short imports nothing, and the window says how many
+    // rows the table holds and how many could be read.
+    void cutShortAccessFileIsRefused()
+    {
+        ImportWindow setUp;
+        auto& [folder, window, script, ready] = setUp;
+        const QString whole = test::unpackedFixture(QStringLiteral("tarvio-20k.mdb"), folder.Path());
+        QVERIFY(!whole.isEmpty());
+        QByteArray bytes = bytesOf(whole);
+        QVERIFY(QFile::remove(whole));
+        bytes.truncate(bytes.size() / 2 / 4096 * 4096);
+        QVERIFY(folder.WriteFile(QStringLiteral("cut.mdb"), bytes));
+        QVERIFY(setUp.Open());
+        window.kit.messages->ClearHistory();
+        script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("cut.mdb")));
+        script->codePages.enqueue(Jet3CodePage::Gb18030);
+        MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导入 Access 目录…"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("有 20000 行，只读到")), 60000);
+        QVERIFY(!anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")));
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), 2); // header + the one movie there
+    }
+
     void badCsvRowsAreSkippedOnlyWhenTheOperatorSaysSo_data()
     {
         QTest::addColumn<int>("answer");
