@@ -2,6 +2,7 @@
 // transaction, as 文件 → 导入 CSV… does.
 #include "Subcommands.h"
 
+#include "CatalogRows.h"
 #include "CommandCatalog.h"
 #include "CommandTransfer.h"
 #include "CsvImport.h"
@@ -44,8 +45,10 @@ int RunImportCsv(const CommandRun& run)
 {
     const Console& console = run.console;
     const QString file = QFileInfo(run.options.positionalArguments().first()).absoluteFilePath();
-    if (Status ready = RequireSqliteCatalog(run); !ready)
-        return console.Fail(ready.failure());
+    if (run.folderState.hasCatalog) {
+        if (Status ready = RequireSqliteCatalog(run); !ready)
+            return console.Fail(ready.failure());
+    }
     if (Status writable = RequireWritableFolder(run); !writable)
         return console.Fail(writable.failure());
 
@@ -61,24 +64,36 @@ int RunImportCsv(const CommandRun& run)
     console.Line(QStringLiteral("编码：%1").arg(csvEncodingName(options.encoding)));
     // A file without a usable header adds nothing: no backup for it, and
     // the catalog is only read to find that out.
-    {
+    QStringList existing;
+    if (run.folderState.hasCatalog) {
         const Result<CatalogConnection> reading = OpenCatalogForReading(run.folder);
         if (!reading)
             return console.Fail(reading.failure());
-        const Result<QStringList> added = CheckCsvSource(reading.value(), file, options);
-        if (!added)
-            return console.Fail(added.failure());
-        if (!added.value().isEmpty() && !options.addColumns) {
-            Failure failure = NewCsvColumnsFailure(added.value());
-            failure.description += QStringLiteral("；确实要把它们作为新列加到目录中，请加 --add-columns");
-            return console.Fail(failure);
-        }
+        const Result<QStringList> columns = CatalogColumns(reading.value());
+        if (!columns)
+            return console.Fail(columns.failure());
+        existing = columns.value();
     }
+    const Result<QStringList> added = CheckCsvSource(existing, file, options);
+    if (!added)
+        return console.Fail(added.failure());
+    if (!added.value().isEmpty() && !options.addColumns) {
+        Failure failure = NewCsvColumnsFailure(added.value());
+        failure.description += QStringLiteral("；确实要把它们作为新列加到目录中，请加 --add-columns");
+        return console.Fail(failure);
+    }
+
+    CatalogMadeForImport newCatalog(run);
+    if (!newCatalog.status())
+        return console.Fail(newCatalog.status().failure());
     Result<CatalogConnection> catalog = OpenCatalog(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
-    if (Status backedUp = BackUpBeforeChange(run); !backedUp)
-        return console.Fail(backedUp.failure());
+    // A catalog made just now holds nothing to back up.
+    if (!newCatalog.made()) {
+        if (Status backedUp = BackUpBeforeChange(run); !backedUp)
+            return console.Fail(backedUp.failure());
+    }
     const Result<ImportReport> report =
         ImportCsv(catalog.value(), file, options, ConsoleTransferControl(console, QStringLiteral("正在导入")));
     if (!report) {
@@ -87,6 +102,7 @@ int RunImportCsv(const CommandRun& run)
             failure.description += QStringLiteral("；要跳过这些行、导入其余的行，请加 --skip-bad-rows");
         return console.Fail(failure);
     }
+    newCatalog.Keep();
     PrintImportReport(console, report.value());
     return ExitDone;
 }

@@ -48,11 +48,16 @@ Result<QStringList> CheckCsvSource(const CatalogConnection& catalog, const QStri
     const Result<QStringList> existing = CatalogColumns(catalog);
     if (!existing)
         return existing.failure();
+    return CheckCsvSource(existing.value(), csvFile, options);
+}
+
+Result<QStringList> CheckCsvSource(const QStringList& existing, const QString& csvFile, const CsvImportOptions& options)
+{
     CsvReadOptions reading;
     reading.encoding = options.encoding;
     std::optional<Result<CsvHeaderColumns>> columns;
     const auto summary = ReadCsvFields(csvFile, reading, [&](qint64, std::span<const CsvFieldView> record) {
-        columns = headerColumns(record, existing.value());
+        columns = headerColumns(record, existing);
         return false;
     });
     if (!summary)

@@ -39,5 +39,8 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
 // header's columns that `catalog` lacks, for the operator to confirm.
 Result<QStringList> CheckCsvSource(const CatalogConnection& catalog, const QString& csvFile,
                                    const CsvImportOptions& options);
+// The same against the columns `existing` of a catalog (none: a catalog the
+// import is about to make).
+Result<QStringList> CheckCsvSource(const QStringList& existing, const QString& csvFile, const CsvImportOptions& options);
 
 } // namespace selvaro

@@ -667,7 +667,7 @@ void CatalogToolSafetyTest::ownedFilesAreNoTargets()
     QCOMPARE(ColumnTexts(folder, QStringLiteral("name")).size(), 3);
 }
 
-// info, check, export-csv and backup --list only read: a catalog without the
+// info, list, check, export-csv and backup --list only read: a catalog without the
 // name index stays without it, byte for byte, and nothing appears beside it.
 void CatalogToolSafetyTest::reportsOnlyRead()
 {
@@ -681,6 +681,7 @@ void CatalogToolSafetyTest::reportsOnlyRead()
 
     const QList<QStringList> commands = {
         {QStringLiteral("info")},
+        {QStringLiteral("list")},
         {QStringLiteral("check")},
         {QStringLiteral("export-csv"), installation.Path(QStringLiteral("out.csv"))},
         {QStringLiteral("backup"), QStringLiteral("--list")},
