@@ -141,7 +141,8 @@ std::pair<qint64, qsizetype> firstUndecodable(QByteArrayView bytes, CsvEncoding 
     qsizetype start = 0;
     QStringDecoder decoder(decoderName(encoding));
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        (void)decoder.decode(bytes.sliced(at, 1));
+        // decode() converts only once its result is taken.
+        [[maybe_unused]] const QString decoded = decoder.decode(bytes.sliced(at, 1));
         if (decoder.hasError()) {
             // The characters whole before the one that failed.
             QStringDecoder before(decoderName(encoding));
@@ -250,7 +251,8 @@ Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptio
             if (carried.isEmpty()) {
                 piece = raw.first(lastBreak + 1);
             } else {
-                joined = carried + raw.first(lastBreak + 1);
+                joined = carried;
+                joined.append(raw.first(lastBreak + 1));
                 piece = joined;
             }
             carried = raw.sliced(lastBreak + 1).toByteArray();

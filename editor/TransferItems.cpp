@@ -162,13 +162,13 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
             readBackForUndo(catalog.value(), report.value(), *added);
             return ImportReportText(report.value(), 10);
         },
-        [this, file, encoding, skipBadRows, added, addColumns = options.addColumns](const Result<QString>& result) {
+        [this, file, encoding, skipBadRows, added, agreed = options.addColumns](const Result<QString>& result) {
             // Rows with the wrong number of fields: nothing was imported; the
             // operator may import the rest without them.
             if (!result && result.failure().number == BadCsvRowsNumber && !skipBadRows) {
                 if (MsgBox(result.failure().description + QStringLiteral("\n\n跳过这些行，导入其余的行吗？"),
                            MsgStyleOkCancel) == MsgAnswerOk)
-                    ImportCsvFile(true, file, encoding, addColumns);
+                    ImportCsvFile(true, file, encoding, agreed);
                 return;
             }
             FinishImport(result, file, *added);

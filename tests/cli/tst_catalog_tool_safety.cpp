@@ -415,7 +415,7 @@ void CatalogToolSafetyTest::fullDiskSaysWhatItsNumberIs_data()
 {
     QTest::addColumn<QStringList>("arguments"); // ROOT stands for the test's folder
     QTest::newRow("import-csv") << QStringList{"import-csv", "ROOT/many.csv", "--no-backup"};
-    QTest::newRow("move-paths without a backup") << QStringList{"move-paths", "\\srv", "\\a-much-longer-server-name\share",
+    QTest::newRow("move-paths without a backup") << QStringList{"move-paths", "\\\\srv", "\\\\a-much-longer-server-name\\share",
                                                                 "--no-backup"};
 }
 
@@ -475,14 +475,14 @@ void CatalogToolSafetyTest::movePathsWithUnreadablePaths()
     const QByteArray before = ReadFile(CatalogFileIn(folder));
 
     const Outcome outcome = installation.Run(
-        QStringList{QStringLiteral("move-paths"), QStringLiteral("\\srv\电影"), QStringLiteral("\\new"),
+        QStringList{QStringLiteral("move-paths"), QStringLiteral("\\\\srv\\电影"), QStringLiteral("\\\\new"),
                     QStringLiteral("--no-backup"), QStringLiteral("--folder"), folder}
         + options);
     QCOMPARE(outcome.exitCode, exitCode);
     QVERIFY2(outcome.err.contains(QStringLiteral("行号 3（片名 “时间借贷所”）的图片路径")), qPrintable(outcome.err));
     QCOMPARE(ReadFile(CatalogFileIn(folder)) == before, !written);
     if (written) {
-        QCOMPARE(ColumnTexts(folder, QStringLiteral("ul")).value(0), QStringLiteral("\\new\月亮.avi"));
+        QCOMPARE(ColumnTexts(folder, QStringLiteral("ul")).value(0), QStringLiteral("\\\\new\\月亮.avi"));
         // The unreadable bytes stay exactly as stored.
         sqlite3* raw = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(CatalogFileIn(folder)).constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
