@@ -187,7 +187,7 @@ private slots:
         const QByteArray lineAcrossPieces = QByteArray("a\r\n") + QByteArray((1 << 20) - 4, 'b');
         QTest::newRow("GBK: a line across pieces") << lineAcrossPieces + QByteArray("\x81\x20\r\n")
                                                    << int(CsvEncoding::Gbk) << QStringLiteral("第 2 行第 %1 个字符").arg((1 << 20) - 3);
-        QTest::newRow("UTF-8 mark read as GBK") << QByteArray("\xEF\xBB\xBFa\r\n") << int(CsvEncoding::Gbk)
+        QTest::newRow("UTF-8 mark read as GBK") << QByteArray("\xEF\xBB\xBF" "a\r\n") << int(CsvEncoding::Gbk)
                                                 << "字节顺序标记";
     }
     void refusesUndecodableText()

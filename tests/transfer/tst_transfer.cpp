@@ -355,6 +355,7 @@ private slots:
         QVERIFY(writeBytes(csv, "片名,类型,评分\r\n英雄,动作,9\r\n\"多\r\n行\",剧情\r\n花样年华,爱情,8,多余\r\n霸王别姬,剧情,10\r\n"));
         CsvImportOptions options;
         options.skipBadRows = skip;
+        options.addColumns = true; // 评分, a column the catalog lacks
         const auto report = ImportCsv(catalog.value(), csv, options, {});
         const auto rows = ReadAllRows(catalog.value());
         QVERIFY(rows.ok());
