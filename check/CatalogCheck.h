@@ -23,7 +23,7 @@ struct CheckInput
     QString movieFolder;
     QString pictureFolder;
     // The catalog file read, whose folder's own files a report never replaces.
-    QString catalogPath;
+    QString catalogPath = {};
 };
 
 struct CheckOptions
