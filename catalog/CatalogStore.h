@@ -56,6 +56,9 @@ private:
     friend Result<CatalogConnection> OpenCatalog(const QString& programFolder,
                                                  std::chrono::milliseconds busyTimeout,
                                                  const QString& mountTable);
+    friend Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder,
+                                                           std::chrono::milliseconds busyTimeout,
+                                                           const QString& mountTable);
 
     std::unique_ptr<State> m_state;
 };
@@ -76,6 +79,13 @@ enum class WriteOutcome {
 Result<CatalogConnection> OpenCatalog(const QString& programFolder,
                                       std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
                                       const QString& mountTable = QString::fromLatin1(SystemMountTable));
+
+// Opens programFolder/tarvio.mdb for reading only, for a check or a report:
+// nothing in the file or beside it is ever written (no name index added, no
+// journal mode changed, no missing file created). A missing file fails.
+Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder,
+                                                std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
+                                                const QString& mountTable = QString::fromLatin1(SystemMountTable));
 
 // Every movie, ordered by type (pinyin order), rows of one type in table order.
 Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog);

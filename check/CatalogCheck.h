@@ -25,6 +25,8 @@ struct CheckInput
     // The row id of each movie, in the same order: a finding links to its
     // movie by it, since titles repeat.
     std::vector<qint64> rowids;
+    // The catalog file read, whose folder's own files a report never replaces.
+    QString catalogPath = {};
 };
 
 struct CheckOptions

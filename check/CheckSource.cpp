@@ -17,11 +17,12 @@ Result<std::shared_ptr<const CheckInput>> LoadCheckInput(const QString& folder)
     const QString catalogPath = dir.filePath(QString::fromUtf8(CatalogFileName));
     if (!QFileInfo(catalogPath).isFile())
         return Failure{ENOENT, QStringLiteral("目录文件不存在：%1").arg(catalogPath)};
-    Result<CatalogConnection> catalog = OpenCatalog(folder);
+    Result<CatalogConnection> catalog = OpenCatalogForReading(folder);
     if (!catalog)
         return catalog.failure();
 
     auto input = std::make_shared<CheckInput>();
+    input->catalogPath = catalogPath;
     // The columns the check needs, found by name once; the actors and the
     // synopsis stay behind.
     int columnOf[5] = {-1, -1, -1, -1, -1};

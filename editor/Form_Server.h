@@ -160,8 +160,9 @@ private:
     bool TransferBusy();
     void ImportAccessCatalog();
     // With `skipBadRows` the import is tried again without the refused rows,
-    // after the first try's check and backup.
-    void ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding);
+    // after the first try's check and backup; `addColumns`: the operator
+    // agreed to the header's new columns.
+    void ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding, bool addColumns);
     // Before an import: its source checked, then the catalog backed up; false
     // (the operator told why, or choosing not to go on) when it must not start.
     bool ReadyToImport(const Status& sourceChecked);

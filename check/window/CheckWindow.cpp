@@ -226,7 +226,7 @@ bool CheckWindow::ExportCsv(const QString& path)
     for (int row = 0; row < m_filtered->rowCount(); ++row)
         shown.push_back(m_model->At(m_filtered->mapToSource(m_filtered->index(row, 0)).row()));
     // The save dialog asked before it named a file that exists.
-    const Status written = WriteFindingsCsv(path, shown, true);
+    const Status written = WriteFindingsCsv(path, shown, true, m_input ? m_input->catalogPath : QString());
     if (!written)
         m_report(written.failure());
     return bool(written);
