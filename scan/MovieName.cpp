@@ -66,7 +66,7 @@ bool isCjkSide(QChar c)
 QStringView withoutExtension(QStringView name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
+    if (dot <= 0 || name.size() - dot > 5)
         return name;
     const QStringView suffix = name.sliced(dot + 1);
     for (const char* extension : movieExtensions) {
@@ -86,11 +86,16 @@ constexpr std::array siteDomains{"com", "net", "org", "cc", "cn", "vip", "xyz", 
 // The length of the top-level domain at `at` (just after a dot), 0 for none.
 qsizetype domainAt(const QString& text, qsizetype at)
 {
+    qsizetype end = at;
+    while (end < text.size() && end - at <= 6 && isAsciiAlnum(text.at(end)))
+        ++end;
+    const qsizetype length = end - at;
+    if (length < 2 || length > 6 || (end < text.size() && isAsciiAlnum(text.at(end))))
+        return 0;
+    const QStringView label = QStringView(text).sliced(at, length);
     for (const char* domain : siteDomains) {
-        const QLatin1StringView d(domain);
-        if (QStringView(text).sliced(at).startsWith(d, Qt::CaseInsensitive)
-            && (at + d.size() == text.size() || !isAsciiAlnum(text.at(at + d.size()))))
-            return d.size();
+        if (label.compare(QLatin1StringView(domain), Qt::CaseInsensitive) == 0)
+            return length;
     }
     return 0;
 }
@@ -567,6 +572,9 @@ constexpr std::array<std::pair<char16_t, char16_t>, 9> bracketPairs{{
 
 std::optional<char16_t> closerOf(QChar c)
 {
+    const char16_t u = c.unicode();
+    if (u != u'[' && u != u'(' && u != u'{' && u < 0x3000)
+        return std::nullopt;
     for (const auto& [open, close] : bracketPairs) {
         if (c == QChar(open))
             return close;
@@ -631,6 +639,8 @@ bool isIdentifier(QStringView text)
 // group, tags or a part go; a year stays as a word; a title is kept.
 QString resolveBrackets(QString text, Found& found)
 {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return closerOf(c).has_value(); }))
+        return text;
     // Whether the name has Chinese outside every bracket.
     QString outside;
     {

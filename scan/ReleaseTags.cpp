@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace selvaro {
@@ -69,23 +72,34 @@ constexpr std::array siteWords{
 
 constexpr std::array romanNumerals{"ii", "iii", "iv", "vi", "vii", "viii", "ix", "xi", "xii"};
 
+// Looked up by view: the rules ask for every word of every name.
+struct ViewHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+};
+
 struct Tables
 {
-    QHash<QString, TagStrength> latin;
+    std::unordered_map<std::u16string, TagStrength, ViewHash, std::equal_to<>> latin;
     int longestLatin = 0;
-    std::vector<QString> chinese; // longest first
+    // Chinese tags by their last character, longest first.
+    QHash<char16_t, std::vector<QString>> chineseByLast;
 
     Tables()
     {
         for (const char* tag : weakTags)
-            latin.insert(QString::fromLatin1(tag), TagStrength::Weak);
+            latin.insert_or_assign(QString::fromLatin1(tag).toStdU16String(), TagStrength::Weak);
         for (const char* tag : strongTags)
-            latin.insert(QString::fromLatin1(tag), TagStrength::Strong);
-        for (auto it = latin.cbegin(); it != latin.cend(); ++it)
-            longestLatin = std::max(longestLatin, int(it.key().size()));
-        for (const char16_t* tag : chineseTags)
-            chinese.push_back(QString::fromUtf16(tag));
-        std::sort(chinese.begin(), chinese.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+            latin.insert_or_assign(QString::fromLatin1(tag).toStdU16String(), TagStrength::Strong);
+        for (const auto& [tag, strength] : latin)
+            longestLatin = std::max(longestLatin, int(tag.size()));
+        for (const char16_t* tag : chineseTags) {
+            const QString text = QString::fromUtf16(tag);
+            chineseByLast[text.back().toLower().unicode()].push_back(text);
+        }
+        for (auto& tags : chineseByLast)
+            std::sort(tags.begin(), tags.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     }
 };
 
@@ -98,8 +112,8 @@ const Tables& tables()
 TagStrength lookUp(QStringView lower)
 {
     const auto& latin = tables().latin;
-    const auto found = latin.constFind(lower.toString());
-    return found == latin.cend() ? TagStrength::None : found.value();
+    const auto found = latin.find(std::u16string_view(lower.utf16(), size_t(lower.size())));
+    return found == latin.end() ? TagStrength::None : found->second;
 }
 
 // Whether `lower` splits into known tags from `from` on, at least one strong.
@@ -143,17 +157,28 @@ TagStrength LatinTag(QStringView lower)
     const TagStrength direct = lookUp(lower);
     if (direct != TagStrength::None)
         return direct;
+    // Only tags with a number are written together (bd1080p, hd1280, ddp5).
+    bool digit = false;
     for (const QChar c : lower) {
         if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('-')
               || c == QLatin1Char('+') || c == QLatin1Char('.')))
             return TagStrength::None;
+        digit = digit || c.isDigit();
     }
+    if (!digit || lower.size() > 24)
+        return TagStrength::None;
     return splitsIntoTags(lower, 0, false, 0) ? TagStrength::Strong : TagStrength::None;
 }
 
 qsizetype ChineseTagSuffix(QStringView text)
 {
-    for (const QString& tag : tables().chinese) {
+    if (text.isEmpty())
+        return 0;
+    const auto& byLast = tables().chineseByLast;
+    const auto tags = byLast.constFind(text.back().toLower().unicode());
+    if (tags == byLast.cend())
+        return 0;
+    for (const QString& tag : *tags) {
         if (text.endsWith(tag, Qt::CaseInsensitive))
             return tag.size();
     }
@@ -162,8 +187,17 @@ qsizetype ChineseTagSuffix(QStringView text)
 
 bool NamesSite(QStringView text)
 {
+    bool chinese = false;
+    bool latin = false;
+    for (const QChar c : text) {
+        chinese = chinese || IsCjk(c);
+        latin = latin || (c.toLatin1() >= 'A' && c.unicode() < 0x80);
+    }
+    if (!chinese && !latin)
+        return false;
     for (const char16_t* word : siteWords) {
-        if (text.contains(QStringView(word), Qt::CaseInsensitive))
+        const QStringView w(word);
+        if ((IsCjk(w.back()) ? chinese : latin) && text.contains(w, Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -179,8 +213,12 @@ int PartNumber(QStringView lower)
                 return i + 1;
         }
     }
-    for (const char* prefix : {"cd", "disc", "disk", "dvd", "part", "pt"}) {
-        const QLatin1StringView p(prefix);
+    if (lower.size() < 3 || !lower.front().isLetter())
+        return 0;
+    static const QLatin1StringView prefixes[] = {QLatin1StringView("cd"), QLatin1StringView("disc"),
+                                                 QLatin1StringView("disk"), QLatin1StringView("dvd"),
+                                                 QLatin1StringView("part"), QLatin1StringView("pt")};
+    for (const QLatin1StringView p : prefixes) {
         if (!lower.startsWith(p))
             continue;
         QStringView rest = lower.sliced(p.size());
