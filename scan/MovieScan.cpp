@@ -406,13 +406,18 @@ private:
             record.name = baseName(first.name);
 
         const QString base = baseName(first.name);
-        const auto beside = [&](const QString& name) -> QString {
-            const auto found = sideFiles.constFind(folded(name));
+        // `foldedName` is folded already: the extensions added to a folded
+        // stem are lower-case ASCII.
+        const auto beside = [&](const QString& foldedName) -> QString {
+            if (sideFiles.isEmpty())
+                return {};
+            const auto found = sideFiles.constFind(foldedName);
             return found == sideFiles.cend() ? QString() : joined(folder.path, found.value());
         };
+        const QString foldedBase = folded(base);
 
         QString genre;
-        QString nfo = beside(base + QStringLiteral(".nfo"));
+        QString nfo = beside(foldedBase + QStringLiteral(".nfo"));
         if (nfo.isEmpty() && oneMovie)
             nfo = beside(QStringLiteral("movie.nfo"));
         if (!nfo.isEmpty()) {
@@ -437,7 +442,7 @@ private:
         else
             record.type = m_options.chosenType;
 
-        record.page = findPicture(base, record.name, oneMovie, beside);
+        record.page = findPicture(foldedBase, record.name, oneMovie, !sideFiles.isEmpty(), beside);
         movie.noPicture = record.page.isEmpty();
         record.date = m_options.dateFromFile ? ModificationDate(first.local) : m_options.today;
         if (record.date.isEmpty())
@@ -449,17 +454,21 @@ private:
     }
 
     template <typename Beside>
-    QString findPicture(const QString& base, const QString& title, bool oneMovie, Beside&& beside)
+    QString findPicture(const QString& foldedBase, const QString& title, bool oneMovie, bool anyBeside, Beside&& beside)
     {
         const QHash<QString, QString>& pictures = pictureFolder();
-        for (const QString& stem : {base, title}) {
-            for (const char* extension : pictureExtensions) {
-                const auto found = pictures.constFind(folded(stem + QLatin1Char('.') + QLatin1StringView(extension)));
-                if (found != pictures.cend())
-                    return PickedFilePath(m_options.pictureFolder, found.value());
+        if (!pictures.isEmpty()) {
+            for (const QString& stem : {foldedBase, folded(title)}) {
+                for (const char* extension : pictureExtensions) {
+                    const auto found = pictures.constFind(stem + QLatin1Char('.') + QLatin1StringView(extension));
+                    if (found != pictures.cend())
+                        return PickedFilePath(m_options.pictureFolder, found.value());
+                }
             }
         }
-        QStringList stems{base, base + QStringLiteral("-poster")};
+        if (!anyBeside)
+            return {};
+        QStringList stems{foldedBase, foldedBase + QStringLiteral("-poster")};
         if (oneMovie)
             stems << QStringLiteral("poster") << QStringLiteral("folder") << QStringLiteral("cover");
         for (const QString& stem : stems) {

@@ -7,6 +7,7 @@
 #include "MovieScan.h"
 #include "NfoFile.h"
 #include "RawCatalog.h"
+#include "ScanAddition.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -405,6 +406,40 @@ private slots:
             QVERIFY(!reading.movie);
             QVERIFY2(reading.note.contains(note), qPrintable(reading.note));
         }
+    }
+
+    // A proposal added twice (two scans made before either added) adds each
+    // movie once: the second addition reads the catalog's files again.
+    void neverAddsTwice()
+    {
+        const QString folder = path("twice");
+        QVERIFY(QDir().mkpath(folder));
+        {
+            test::RawCatalog raw(folder + QStringLiteral("/tarvio.mdb"));
+            raw.exec(QString::fromLatin1(test::MovTable));
+        }
+        Result<CatalogConnection> catalog = OpenCatalog(folder);
+        QVERIFY(catalog.ok());
+        const ScanOptions options = shareOptions();
+        const PathLocator locator(PathResolver(options.mountTable), options.movieFolder, options.pictureFolder);
+        const std::vector<MovieRecord> proposal{
+            {QStringLiteral("动作"), QStringLiteral("\\\\nas\\movies\\英雄.mkv"), QStringLiteral("英雄"), {}, {}, QStringLiteral("2026-12-13"), Synopsis},
+            {QStringLiteral("动作"), QStringLiteral("\\\\nas\\movies\\功夫.mkv;\\\\nas\\movies\\功夫2.mkv"), QStringLiteral("功夫"), {}, {}, QStringLiteral("2026-12-13"), Synopsis}};
+        const Result<ScanAddition> first = AddScannedMovies(catalog.value(), proposal, locator);
+        QVERIFY(first.ok());
+        QCOMPARE(first.value().added, 2);
+        QCOMPARE(first.value().addedRowIds.size(), size_t(2));
+
+        // The other scan spelled one file in another case: on a share, the same file.
+        std::vector<MovieRecord> again = proposal;
+        again[1].ul = QStringLiteral("\\\\NAS\\Movies\\功夫2.MKV");
+        again.push_back({QStringLiteral("动作"), QStringLiteral("\\\\nas\\movies\\新.mkv"), QStringLiteral("新"), {}, {}, QStringLiteral("2026-12-13"), Synopsis});
+        const Result<ScanAddition> second = AddScannedMovies(catalog.value(), again, locator);
+        QVERIFY(second.ok());
+        QCOMPARE(second.value().added, 1);
+        QCOMPARE(second.value().alreadyAdded, QStringList({QStringLiteral("英雄"), QStringLiteral("功夫")}));
+        QCOMPARE(test::readRows(folder + QStringLiteral("/tarvio.mdb"), QStringLiteral("SELECT name FROM mov ORDER BY rowid")),
+                 QList<QStringList>({{QStringLiteral("英雄")}, {QStringLiteral("功夫")}, {QStringLiteral("新")}}));
     }
 
     // The catalog and settings are read through a read-only connection: the
