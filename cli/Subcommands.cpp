@@ -14,6 +14,7 @@ const std::vector<Subcommand>& Subcommands()
         RestoreCommand(),
         MovePathsCommand(),
         CheckCommand(),
+        ScanCommand(),
         ImportAccessCommand(),
         ImportCsvCommand(),
         ExportCsvCommand(),

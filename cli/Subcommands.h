@@ -14,6 +14,7 @@ Subcommand BackupCommand();
 Subcommand RestoreCommand();
 Subcommand MovePathsCommand();
 Subcommand CheckCommand();
+Subcommand ScanCommand();
 Subcommand ImportAccessCommand();
 Subcommand ImportCsvCommand();
 Subcommand ExportCsvCommand();

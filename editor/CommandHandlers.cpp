@@ -6,6 +6,7 @@
 #include "FailureMessage.h"
 #include "Form_Server.h"
 #include "LocalPath.h"
+#include "PickedPath.h"
 #include "PictureJob.h"
 #include "serverset.h"
 #include "toolkit/PictureBox.h"
@@ -175,15 +176,13 @@ void Form_Server::Command1_Click(int Index)
     case 0: { // "..." beside the movie files: one more "folder\name"
         if (!PickFileIn(Text1(2).Text()))
             return;
-        const QString picked = Text1(2).Text() + QLatin1Char('\\') + CommonDialog1().FileTitle();
-        const QString files = Text2(0).Text();
-        Text2(0).SetText(files.isEmpty() ? picked : files + QLatin1Char(';') + picked);
+        Text2(0).SetText(WithPickedFile(Text2(0).Text(), PickedFilePath(Text1(2).Text(), CommonDialog1().FileTitle())));
         break;
     }
     case 3: // "..." beside the picture: the one picture, replaced
         if (!PickFileIn(Text1(1).Text()))
             return;
-        Text2(3).SetText(Text1(1).Text() + QLatin1Char('\\') + CommonDialog1().FileTitle());
+        Text2(3).SetText(PickedFilePath(Text1(1).Text(), CommonDialog1().FileTitle()));
         break;
     case 1: // "贴" beside the title, the actors and the synopsis
     case 2:

@@ -1,9 +1,8 @@
 #pragma once
 
-namespace selvaro {
+#include "NewMovieTexts.h" // DefaultSynopsis, which a new entry starts with
 
-// The synopsis a new entry starts with.
-inline constexpr char DefaultSynopsis[] = "本片资料由 Orvane 多媒体播放器影片库收录整理";
+namespace selvaro {
 
 // What the path boxes hold before the settings file has been read: the share
 // "mov" of the media server.

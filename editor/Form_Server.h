@@ -198,6 +198,7 @@ private:
     // backup fails the operator chooses whether the change goes on without
     // one; false when it does not.
     bool BackUpBeforeChange(bool always = false);
+    friend class ScanNewMovies; // backs up before it adds
     // The row a save over or a delete of the movie with this row id (known
     // to the operator as `title`) will change, read before the change; none
     // when it cannot be read.

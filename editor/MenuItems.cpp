@@ -11,6 +11,7 @@
 #include "Form_Server.h"
 #include "MainMenus.h"
 #include "MovieSearch.h"
+#include "scan/ScanNewMovies.h"
 
 #include <QAction>
 
@@ -33,6 +34,7 @@ void Form_Server::AddMenuItems()
             m_search, &MovieSearch::FocusField);
     connect(m_menus->AddItem(Name::Tools, QStringLiteral("检查目录(&C)…")), &QAction::triggered, this,
             &Form_Server::OpenCheckWindow);
+    AddScanNewMoviesItem(*this);
 
     connect(m_menus->AddLastItem(Name::Help, QStringLiteral("关于 Selvaro(&A)")), &QAction::triggered, this,
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });

@@ -1,0 +1,142 @@
+#include "KnownMovies.h"
+
+#include "CatalogStore.h"
+#include "FoldedText.h"
+#include "MoviePaths.h"
+#include "RegularFile.h"
+#include "Settings.h"
+#include "SqliteFailure.h"
+#include "TitleKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHashFunctions>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace selvaro {
+namespace {
+
+bool isNetworkPath(QStringView path)
+{
+    return path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"));
+}
+
+struct SqliteClose
+{
+    void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+};
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+} // namespace
+
+std::vector<size_t> KnownMovies::FileKeys(const QString& stored, const QString& local)
+{
+    // Network names compare without regard to case, local ones exactly; a
+    // path is known by its stored spelling and, when it can be reached, by
+    // the local file it leads to.
+    const bool network = isNetworkPath(stored);
+    const auto key = [&](QStringView text, size_t seed) {
+        return network ? qHash(FoldedText(text).View(), seed) : qHash(text, seed);
+    };
+    std::vector<size_t> keys;
+    QString spelled = stored;
+    spelled.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    keys.push_back(key(spelled, 1));
+    if (!local.isEmpty())
+        keys.push_back(key(NormalLocalPath(local), 2));
+    return keys;
+}
+
+void KnownMovies::Add(const PathLocator& locator, const QString& type, const QString& files, const QString& title)
+{
+    ++m_movies;
+    const QStringView list(files);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != QLatin1Char(';'))
+            continue;
+        const QStringView piece = list.sliced(start, i - start).trimmed();
+        start = i + 1;
+        if (piece.isEmpty())
+            continue;
+        const LocatedPath located = locator.Locate(piece);
+        for (const size_t key : FileKeys(piece.toString(), located.LocalPath()))
+            m_files.push_back(key);
+    }
+    if (!title.trimmed().isEmpty())
+        m_titles.insert(LooseTitleKey(title));
+    if (!m_typeSet.contains(type)) {
+        m_typeSet.insert(type);
+        m_types.append(type);
+    }
+}
+
+void KnownMovies::Seal()
+{
+    std::sort(m_files.begin(), m_files.end());
+    m_files.erase(std::unique(m_files.begin(), m_files.end()), m_files.end());
+}
+
+bool KnownMovies::NamesFile(const QString& stored, const QString& local) const
+{
+    for (const size_t key : FileKeys(stored, local)) {
+        if (std::binary_search(m_files.begin(), m_files.end(), key))
+            return true;
+    }
+    return false;
+}
+
+bool KnownMovies::HasTitle(const QString& title) const
+{
+    return m_titles.contains(LooseTitleKey(title));
+}
+
+Result<ScanCatalog> ReadScanCatalog(const QString& folder, const QString& mountTable)
+{
+    const QDir dir(folder);
+    const QString catalogPath = QFileInfo(dir.filePath(QString::fromUtf8(CatalogFileName))).absoluteFilePath();
+    if (!QFileInfo::exists(catalogPath))
+        return Failure{ENOENT, QStringLiteral("目录文件不存在：%1").arg(catalogPath)};
+    if (const std::optional<mode_t> special = SpecialFileAt(catalogPath))
+        return catalogFailure(catalogPath, SQLITE_CANTOPEN,
+                              QStringLiteral("不是普通文件（%1），不能作为目录打开").arg(SpecialFileKind(*special)));
+
+    ScanCatalog catalog;
+    const QString settings = dir.filePath(QString::fromUtf8(SettingsFileName));
+    const QString section = QString::fromUtf8(SettingsSection);
+    catalog.movieFolder = ReadSetting(settings, section, QString::fromUtf8(MovieFolderKey));
+    catalog.pictureFolder = ReadSetting(settings, section, QString::fromUtf8(PictureFolderKey));
+
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(catalogPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, SqliteClose> handle(raw);
+    if (opened != SQLITE_OK)
+        return catalogFailure(catalogPath, handle.get());
+    sqlite3_busy_timeout(handle.get(), int(DefaultBusyTimeout.count()));
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle.get(), "SELECT type, ul, name FROM mov", -1, &statement, nullptr) != SQLITE_OK)
+        return catalogFailure(catalogPath, handle.get());
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(statement, &sqlite3_finalize);
+
+    const PathLocator locator(PathResolver(mountTable), catalog.movieFolder, catalog.pictureFolder);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        catalog.known.Add(locator, columnText(statement, 0), columnText(statement, 1), columnText(statement, 2));
+    if (step != SQLITE_DONE)
+        return catalogFailure(catalogPath, handle.get());
+    catalog.known.Seal();
+    return catalog;
+}
+
+} // namespace selvaro

@@ -1,0 +1,526 @@
+// The scan: one folder at a time, its movie files grouped into movies, each
+// new one given its title, type, picture, NFO fields, date and synopsis.
+#include "MovieScan.h"
+
+#include "NfoFile.h"
+#include "PickedPath.h"
+#include "RegularFile.h"
+#include "ScanFolder.h"
+#include "StoredForm.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace selvaro {
+namespace {
+
+constexpr std::array pictureExtensions{"jpg", "jpeg", "png", "bmp", "gif", "webp"};
+
+QString errorText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("错误 %1：没有权限").arg(error);
+    case ELOOP:
+        return QStringLiteral("错误 %1：链接层数太多或形成循环").arg(error);
+    default:
+        return QStringLiteral("错误 %1：%2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// A share that stopped answering, rather than one folder closed to us.
+bool isConnectionError(int error)
+{
+    switch (error) {
+    case EIO:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ETIMEDOUT:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ESTALE:
+    case ENETDOWN:
+    case ENETUNREACH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool asciiWordIn(QStringView name, QLatin1StringView word)
+{
+    for (qsizetype at = name.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = name.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + word.size();
+        const auto letter = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; };
+        // "trailers" and "samples" count as the word; "Sampler" does not.
+        const bool plural = end < name.size() && (name.at(end) == QLatin1Char('s') || name.at(end) == QLatin1Char('S'))
+            && (end + 1 == name.size() || !letter(name.at(end + 1)));
+        if ((at == 0 || !letter(name.at(at - 1))) && (end == name.size() || !letter(name.at(end)) || plural))
+            return true;
+    }
+    return false;
+}
+
+// Samples, trailers and extras: sample, trailer, 预告, 花絮 as a word of the name.
+bool isExtra(QStringView name)
+{
+    return asciiWordIn(name, QLatin1StringView("sample")) || asciiWordIn(name, QLatin1StringView("trailer"))
+        || name.contains(u"预告") || name.contains(u"花絮");
+}
+
+QString discStructure(QStringView name)
+{
+    for (const char* disc : {"VIDEO_TS", "BDMV"}) {
+        if (name.compare(QLatin1StringView(disc), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(disc);
+    }
+    return {};
+}
+
+// What shares and NAS boxes keep for themselves.
+bool isSystemFolder(QStringView name)
+{
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+    for (const char* system : {"@eaDir", "#recycle", "$RECYCLE.BIN", "System Volume Information", "lost+found", "#snapshot"}) {
+        if (name.compare(QLatin1StringView(system), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The name's bytes as UTF-8; none when they do not decode.
+std::optional<QString> decodedName(const QByteArray& bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// A name that does not decode, shown with its odd bytes as \xNN.
+QString shownName(const QByteArray& bytes)
+{
+    QString shown;
+    for (const char c : bytes) {
+        if (uchar(c) < 0x80 && uchar(c) >= 0x20)
+            shown.append(QLatin1Char(c));
+        else
+            shown.append(QStringLiteral("\\x%1").arg(uint(uchar(c)), 2, 16, QLatin1Char('0')));
+    }
+    return shown;
+}
+
+QString folded(QStringView text)
+{
+    return text.toString().toCaseFolded();
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString baseName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+struct Candidate
+{
+    QString name;
+    QString local;
+    QString stored;
+    NamedMovie named;
+    bool known = false;
+};
+
+struct Pending
+{
+    QString path;
+    QString top; // the first folder below the scanned one, empty for the scanned one
+};
+
+class Scanner
+{
+public:
+    Scanner(const ScanOptions& options, const KnownMovies& known, const ScanControl& control)
+        : m_options(options), m_known(known), m_control(control),
+          m_form(options.movieFolder, options.pictureFolder, options.mountTable)
+    {
+    }
+
+    ScanReport Run()
+    {
+        if (m_options.sources.isEmpty()) {
+            if (const std::optional<QString> root = movieFolderRoot())
+                scanSource(*root, m_options.movieFolder);
+        } else {
+            for (const QString& source : m_options.sources) {
+                const QString local = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+                const QFileInfo info(local);
+                if (!info.exists())
+                    unreachable(source, QStringLiteral("文件夹不存在"));
+                else if (!info.isDir())
+                    unreachable(source, QStringLiteral("不是文件夹"));
+                else
+                    scanSource(local, source);
+                if (m_report.cancelled)
+                    break;
+            }
+        }
+        std::sort(m_report.movies.begin(), m_report.movies.end(),
+                  [](const ProposedMovie& a, const ProposedMovie& b) { return a.record.ul < b.record.ul; });
+        std::sort(m_report.skipped.begin(), m_report.skipped.end(),
+                  [](const SkippedFile& a, const SkippedFile& b) { return a.path < b.path; });
+        return std::move(m_report);
+    }
+
+private:
+    void unreachable(const QString& place, const QString& why)
+    {
+        m_report.unreachable.push_back({place, why});
+    }
+
+    // The movie folder setting's local folder, or none (reported) when it
+    // cannot be reached.
+    std::optional<QString> movieFolderRoot()
+    {
+        const FolderSetting& setting = m_form.Setting(0);
+        const QString& stored = m_options.movieFolder;
+        if (setting.base.isEmpty()) {
+            unreachable(stored, QStringLiteral("没有设置电影文件夹（movesnetpath）"));
+            return std::nullopt;
+        }
+        const StoredPathPlace& place = setting.place;
+        switch (place.kind) {
+        case StoredPathPlace::Kind::Unusable:
+            unreachable(stored, QStringLiteral("电影文件夹设置不是本机能打开的路径"));
+            return std::nullopt;
+        case StoredPathPlace::Kind::ShareNotMounted:
+            unreachable(stored, QStringLiteral("共享 %1 没有挂载").arg(place.share));
+            return std::nullopt;
+        case StoredPathPlace::Kind::OnShare: {
+            // An unmounted share leaves its empty mount point behind: ask the
+            // share's root, as the check does, before trusting the folder.
+            const ScanListing root = ReadScanFolder(place.root);
+            if (root.error != 0) {
+                unreachable(stored, QStringLiteral("共享 %1 的根文件夹 %2 无法访问（%3）").arg(place.share, place.root, errorText(root.error)));
+                return std::nullopt;
+            }
+            break;
+        }
+        case StoredPathPlace::Kind::Local:
+            break;
+        }
+        return place.local;
+    }
+
+    void scanSource(const QString& root, const QString& shown)
+    {
+        const size_t moviesBefore = m_report.movies.size();
+        const size_t skippedBefore = m_report.skipped.size();
+        const qint64 knownBefore = m_report.alreadyInCatalog;
+        std::vector<Pending> stack{{root, {}}};
+        while (!stack.empty()) {
+            if (m_control.cancel && m_control.cancel->load()) {
+                m_report.cancelled = true;
+                return;
+            }
+            const Pending folder = std::move(stack.back());
+            stack.pop_back();
+            const ScanListing listing = ReadScanFolder(folder.path);
+            if (listing.error != 0) {
+                if (folder.path == root || isConnectionError(listing.error)) {
+                    // Nothing from a share that stops answering: what is
+                    // missing from its list would look new.
+                    m_report.movies.resize(moviesBefore);
+                    m_report.skipped.resize(skippedBefore);
+                    m_report.alreadyInCatalog = knownBefore;
+                    unreachable(shown, folder.path == root
+                                           ? QStringLiteral("文件夹 %1 无法读取（%2）").arg(folder.path, errorText(listing.error))
+                                           : QStringLiteral("扫描途中文件夹 %1 无法读取（%2），这里的结果都没有采用")
+                                                 .arg(folder.path, errorText(listing.error)));
+                    return;
+                }
+                skip(folder.path, QStringLiteral("文件夹无法读取（%1）").arg(errorText(listing.error)));
+                continue;
+            }
+            if (!m_visited.insert({listing.device, listing.inode}).second) {
+                skip(folder.path, QStringLiteral("链接形成循环，这个文件夹已经扫描过"));
+                continue;
+            }
+            ++m_folders;
+            scanFolder(folder, folder.path == root, listing, stack);
+            if (m_control.progress)
+                m_control.progress(m_folders, m_report.moviesFiles);
+        }
+    }
+
+    void skip(const QString& path, const QString& reason)
+    {
+        m_report.skipped.push_back({path, reason});
+    }
+
+    void scanFolder(const Pending& folder, bool isRoot, const ScanListing& listing, std::vector<Pending>& stack)
+    {
+        const QString folderName = QFileInfo(folder.path).fileName();
+        std::vector<Candidate> candidates;
+        QHash<QString, QString> sideFiles; // pictures and NFOs beside the movies, by folded name
+        for (const ScanEntry& entry : listing.entries) {
+            const std::optional<QString> decoded = decodedName(entry.name);
+            if (!decoded) {
+                if (entry.kind == ScanEntry::Kind::Folder || HasMovieExtension(QString::fromLatin1(entry.name)))
+                    skip(joined(folder.path, shownName(entry.name)),
+                         QStringLiteral("名字不是有效的 UTF-8，无法写进目录；请先改名"));
+                continue;
+            }
+            const QString& name = *decoded;
+            const QString local = joined(folder.path, name);
+            switch (entry.kind) {
+            case ScanEntry::Kind::Folder:
+                if (isSystemFolder(name))
+                    break;
+                if (const QString disc = discStructure(name); !disc.isEmpty())
+                    skip(local, QStringLiteral("光盘结构（%1），没有收录；请手工添加").arg(disc));
+                else if (isExtra(name))
+                    skip(local, QStringLiteral("样片、预告片或花絮的文件夹，没有扫描"));
+                else
+                    stack.push_back({local, isRoot ? name : folder.top});
+                break;
+            case ScanEntry::Kind::File:
+                if (HasMovieExtension(name)) {
+                    ++m_report.moviesFiles;
+                    if (isExtra(name))
+                        skip(local, QStringLiteral("样片、预告片或花絮，没有收录"));
+                    else if (std::any_of(name.begin(), name.end(), [](QChar c) { return c == QLatin1Char(';') || c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+                        skip(local, QStringLiteral("文件名含有分号或控制字符（换行、制表符），无法写进电影文件列表；请先改名"));
+                    else
+                        candidates.push_back({name, local, m_form.MovieFile(local), {}, false});
+                } else {
+                    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                    const QStringView suffix = dot > 0 ? QStringView(name).sliced(dot + 1) : QStringView();
+                    if (suffix.compare(QLatin1String("nfo"), Qt::CaseInsensitive) == 0 || isPicture(suffix))
+                        sideFiles.insert(folded(name), name);
+                }
+                break;
+            case ScanEntry::Kind::Special:
+                if (HasMovieExtension(name))
+                    skip(local, QStringLiteral("不是普通文件（%1），没有打开").arg(SpecialFileKind(entry.mode)));
+                else if (name.endsWith(QLatin1String(".nfo"), Qt::CaseInsensitive))
+                    sideFiles.insert(folded(name), name); // the NFO reader refuses it, with a note
+                break;
+            case ScanEntry::Kind::Broken:
+                if (HasMovieExtension(name))
+                    skip(local, QStringLiteral("链接无法访问（%1）").arg(errorText(entry.error)));
+                break;
+            }
+        }
+        if (candidates.empty())
+            return;
+
+        // Known files first: only the others need their names read.
+        for (Candidate& candidate : candidates)
+            candidate.known = m_known.NamesFile(candidate.stored, candidate.local);
+        if (std::all_of(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.known; })) {
+            m_report.alreadyInCatalog += qint64(candidates.size());
+            return;
+        }
+
+        for (Candidate& candidate : candidates)
+            candidate.named = NameMovieFile(candidate.name, folderName);
+
+        // Parts of one movie: the same cleaned title, each with a part number.
+        std::vector<std::vector<Candidate*>> movies;
+        QHash<QString, size_t> partsOf;
+        for (Candidate& candidate : candidates) {
+            const CleanedName& cleaned = candidate.named.name;
+            if (cleaned.part > 0 && !cleaned.title.isEmpty()) {
+                const QString key = cleaned.title + QLatin1Char('\n') + QString::number(cleaned.year);
+                if (const auto found = partsOf.constFind(key); found != partsOf.cend()) {
+                    movies[found.value()].push_back(&candidate);
+                    continue;
+                }
+                partsOf.insert(key, movies.size());
+            }
+            movies.push_back({&candidate});
+        }
+        const bool oneMovie = movies.size() == 1;
+        for (std::vector<Candidate*>& files : movies) {
+            std::sort(files.begin(), files.end(), [](const Candidate* a, const Candidate* b) {
+                return std::pair(a->named.name.part, a->name) < std::pair(b->named.name.part, b->name);
+            });
+            const auto knownCount = std::count_if(files.begin(), files.end(), [](const Candidate* c) { return c->known; });
+            if (knownCount == qsizetype(files.size())) {
+                m_report.alreadyInCatalog += knownCount;
+                continue;
+            }
+            if (knownCount > 0) {
+                m_report.alreadyInCatalog += knownCount;
+                for (const Candidate* file : files) {
+                    if (!file->known)
+                        skip(file->local, QStringLiteral("同一部电影的其他部分已在目录中，没有另外收录"));
+                }
+                continue;
+            }
+            propose(folder, files, oneMovie, sideFiles);
+        }
+    }
+
+    static bool isPicture(QStringView suffix)
+    {
+        return std::any_of(pictureExtensions.begin(), pictureExtensions.end(), [&](const char* extension) {
+            return suffix.compare(QLatin1StringView(extension), Qt::CaseInsensitive) == 0;
+        });
+    }
+
+    void propose(const Pending& folder, const std::vector<Candidate*>& files, bool oneMovie,
+                 const QHash<QString, QString>& sideFiles)
+    {
+        const Candidate& first = *files.front();
+        ProposedMovie movie;
+        movie.source = first.named.source;
+        movie.parts = int(files.size());
+        MovieRecord& record = movie.record;
+        for (const Candidate* file : files)
+            record.ul = WithPickedFile(record.ul, file->stored);
+        record.name = first.named.name.title;
+        if (record.name.isEmpty())
+            record.name = baseName(first.name);
+
+        const QString base = baseName(first.name);
+        // `foldedName` is folded already: the extensions added to a folded
+        // stem are lower-case ASCII.
+        const auto beside = [&](const QString& foldedName) -> QString {
+            if (sideFiles.isEmpty())
+                return {};
+            const auto found = sideFiles.constFind(foldedName);
+            return found == sideFiles.cend() ? QString() : joined(folder.path, found.value());
+        };
+        const QString foldedBase = folded(base);
+
+        QString genre;
+        QString nfo = beside(foldedBase + QStringLiteral(".nfo"));
+        if (nfo.isEmpty() && oneMovie)
+            nfo = beside(QStringLiteral("movie.nfo"));
+        if (!nfo.isEmpty()) {
+            const NfoReading reading = ReadNfoFile(nfo);
+            if (reading.movie) {
+                if (!reading.movie->title.isEmpty()) {
+                    record.name = reading.movie->title;
+                    movie.source = TitleSource::Nfo;
+                }
+                record.man = reading.movie->actors.join(QStringLiteral("；"));
+                record.note = reading.movie->plot;
+                genre = reading.movie->genre;
+            } else {
+                movie.note = QStringLiteral("%1：%2").arg(nfo, reading.note);
+            }
+        }
+
+        if (!folder.top.isEmpty() && m_known.HasType(folder.top))
+            record.type = folder.top;
+        else if (!genre.isEmpty())
+            record.type = genre;
+        else
+            record.type = m_options.chosenType;
+
+        record.page = findPicture(foldedBase, record.name, oneMovie, !sideFiles.isEmpty(), beside);
+        movie.noPicture = record.page.isEmpty();
+        record.date = m_options.dateFromFile ? ModificationDate(first.local) : m_options.today;
+        if (record.date.isEmpty())
+            record.date = m_options.today;
+        if (record.note.isEmpty())
+            record.note = m_options.defaultSynopsis;
+        movie.titleInCatalog = m_known.HasTitle(record.name);
+        m_report.movies.push_back(std::move(movie));
+    }
+
+    template <typename Beside>
+    QString findPicture(const QString& foldedBase, const QString& title, bool oneMovie, bool anyBeside, Beside&& beside)
+    {
+        const QHash<QString, QString>& pictures = pictureFolder();
+        if (!pictures.isEmpty()) {
+            for (const QString& stem : {foldedBase, folded(title)}) {
+                for (const char* extension : pictureExtensions) {
+                    const auto found = pictures.constFind(stem + QLatin1Char('.') + QLatin1StringView(extension));
+                    if (found != pictures.cend())
+                        return PickedFilePath(m_options.pictureFolder, found.value());
+                }
+            }
+        }
+        if (!anyBeside)
+            return {};
+        QStringList stems{foldedBase, foldedBase + QStringLiteral("-poster")};
+        if (oneMovie)
+            stems << QStringLiteral("poster") << QStringLiteral("folder") << QStringLiteral("cover");
+        for (const QString& stem : stems) {
+            for (const char* extension : pictureExtensions) {
+                const QString local = beside(stem + QLatin1Char('.') + QLatin1StringView(extension));
+                if (!local.isEmpty())
+                    return m_form.Picture(local);
+            }
+        }
+        return {};
+    }
+
+    // The pictures directly in the picture folder setting, by folded name;
+    // read once, on first need.
+    const QHash<QString, QString>& pictureFolder()
+    {
+        if (m_picturesRead)
+            return m_pictures;
+        m_picturesRead = true;
+        const FolderSetting& setting = m_form.Setting(1);
+        if (setting.base.isEmpty() || setting.place.local.isEmpty())
+            return m_pictures;
+        const ScanListing listing = ReadScanFolder(setting.place.local);
+        for (const ScanEntry& entry : listing.entries) {
+            if (entry.kind != ScanEntry::Kind::File)
+                continue;
+            const std::optional<QString> name = decodedName(entry.name);
+            if (!name)
+                continue;
+            const qsizetype dot = name->lastIndexOf(QLatin1Char('.'));
+            if (dot > 0 && isPicture(QStringView(*name).sliced(dot + 1)))
+                m_pictures.insert(folded(*name), *name);
+        }
+        return m_pictures;
+    }
+
+    const ScanOptions& m_options;
+    const KnownMovies& m_known;
+    const ScanControl& m_control;
+    StoredForm m_form;
+    ScanReport m_report;
+    std::set<std::pair<dev_t, ino_t>> m_visited;
+    qint64 m_folders = 0;
+    QHash<QString, QString> m_pictures;
+    bool m_picturesRead = false;
+};
+
+} // namespace
+
+ScanReport ScanForNewMovies(const ScanOptions& options, const KnownMovies& known, const ScanControl& control)
+{
+    return Scanner(options, known, control).Run();
+}
+
+} // namespace selvaro
