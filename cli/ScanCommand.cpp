@@ -10,7 +10,7 @@
 #include "NewMovieTexts.h"
 #include "ProposalCsv.h"
 #include "ScanAddition.h"
-#include "WrittenFileGuard.h"
+#include "OwnedFiles.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -114,8 +114,8 @@ int runScanCommand(const CommandRun& run)
     const QString csv = run.options.isSet(CsvOption) ? QFileInfo(run.options.value(CsvOption)).absoluteFilePath()
                                                      : QString();
     if (!csv.isEmpty()) {
-        if (Status target = RequireNotOperatorFile(run.folder, csv); !target)
-            return console.Fail(target.failure());
+        if (std::optional<Failure> owned = OwnedTargetFailure(csv, CommandCatalogPath(run), QStringLiteral("CSV 文件")))
+            return console.Fail(*owned);
         if (QFileInfo::exists(csv))
             return console.Fail(Failure{EEXIST, QStringLiteral("CSV 文件已存在，没有替换：%1").arg(csv)});
     }
