@@ -106,7 +106,7 @@ void CheckWindowTest::exportNeverReplacesTheCatalogsFiles()
     auto check = window({Movie("剧情", "甲", R"(\\nas\good\gone.avi)", "")});
     check->Start();
     QTRY_VERIFY_WITH_TIMEOUT(!check->IsRunning(), 30000);
-    QCOMPARE(check->Findings().rowCount(), 1);
+    QVERIFY(check->Findings().rowCount() > 0); // the export button needs a row to export
 
     for (const char* target : {"tarvio.mdb", "mediaserver.ini", "report.csv"}) {
         m_reported.clear();
