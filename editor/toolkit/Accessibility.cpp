@@ -68,6 +68,9 @@ public:
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return static_cast<const QLabel*>(widget())->text();
+        // Not its tooltip, which repeats the line: it would be read twice.
+        if (t == QAccessible::Description)
+            return widget()->accessibleDescription();
         return QAccessibleWidget::text(t);
     }
 };

@@ -476,6 +476,7 @@ void AccessibilityTest::statusLineIsReadAsWhatItSays()
     form.Search().FocusField();
     QTest::keyClicks(&form.Search().Field(), QStringLiteral("yx"));
     QCOMPARE(status->text(QAccessible::Name), QStringLiteral("一共有[3]部电影；共[2]类，显示[2]部"));
+    QCOMPARE(status->text(QAccessible::Description), QString()); // not the line once more
     QTest::keyClick(&form.Search().Field(), Qt::Key_Escape);
     QCOMPARE(status->text(QAccessible::Name), QStringLiteral("一共有[3]部电影；共[2]类"));
     // A folder whose catalog cannot be opened empties the line.
