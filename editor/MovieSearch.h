@@ -44,9 +44,9 @@ public:
     // as soon as the list is read so that it goes on while the grid is
     // filled; a search waits for it only when typed before it is done.
     void BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> listing);
-    // The refresh listed those movies into the grid, with these catalog row
-    // ids: the present search and sort are applied to them.
-    void SetListing(std::vector<qint64> rowIds);
+    // The refresh listed those movies into the grid, each row keeping its
+    // catalog row id: the present search and sort are applied to them.
+    void SetListing();
     // Waits until the index of the present list is built.
     void WaitForIndex();
     // The refresh wrote its status line; the count shown is added to it.
@@ -88,7 +88,6 @@ private:
     // back to it costs no collation on the window's thread.
     QFuture<std::vector<int>> m_titleOrdering;
     std::optional<std::vector<int>> m_titleOrder;
-    std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;
     QString m_appliedText;
     std::optional<std::vector<int>> m_matched; // ascending; nullopt: no search
