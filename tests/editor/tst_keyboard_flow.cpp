@@ -44,13 +44,21 @@ int tabTo(const QWidget& target)
     return -1;
 }
 
+// The catalog's one movie of that title (the fixture's titles do not repeat).
 std::optional<MovieRecord> stored(const ProgramFolder& folder, const QString& title)
 {
     Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
     if (!catalog)
         return std::nullopt;
-    const auto found = FetchMovie(catalog.value(), title);
-    return found ? found.value() : std::nullopt;
+    const auto listed = ListMovies(catalog.value());
+    if (!listed)
+        return std::nullopt;
+    for (const MovieSummary& movie : listed.value())
+        if (movie.name == title) {
+            const auto found = FetchMovie(catalog.value(), movie.rowid);
+            return found ? found.value() : std::nullopt;
+        }
+    return std::nullopt;
 }
 
 } // namespace
