@@ -63,6 +63,7 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     WireEvents();
     BuildFrame();
     AddMenuItems();
+    NameControls();
     FitToLaidOutArea();
     m_placeRemembered = WindowMemory::Restore(*this, *m_ui->MSFlexGrid1);
     m_ui->MSFlexGrid1->setFocus();

@@ -153,6 +153,8 @@ private:
     void BuildFrame();
     // Every menu item of the window is added here (MenuItems.cpp).
     void AddMenuItems();
+    // What a screen reader says of each control (AccessibleNames.cpp).
+    void NameControls();
 
     // 文件 → 导入 Access 目录…, 导入 CSV…, 导出 CSV… (TransferItems.cpp).
     void AddTransferItems();

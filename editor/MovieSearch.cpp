@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -48,8 +49,14 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
     m_field->setPlaceholderText(QStringLiteral("查找（Ctrl+F）"));
     m_field->setClearButtonEnabled(true);
     m_field->setMinimumWidth(180);
-    // Reached by Ctrl+F or a click; the laid-out Tab order stays as it was.
-    m_field->setFocusPolicy(Qt::ClickFocus);
+    // Reached by Ctrl+F, a click, or Tab after the layout's own controls.
+    m_field->setFocusPolicy(Qt::StrongFocus);
+    m_field->setAccessibleName(QStringLiteral("搜索"));
+    m_field->setAccessibleDescription(
+        QStringLiteral("输入片名、演员、类型、日期或拼音，列表只显示符合的电影；下箭头键或 Enter 转到列表，Esc 清空"));
+    // The button that empties the field shows an icon only.
+    for (QToolButton* button : m_field->findChildren<QToolButton*>())
+        button->setAccessibleName(QStringLiteral("清空查找"));
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &MovieSearch::Apply);
 

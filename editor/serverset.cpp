@@ -188,7 +188,7 @@ Status RefreshCatalog(Form_Server& form)
 void ShowNoList(Form_Server& form)
 {
     beginList(form, std::make_shared<const std::vector<MovieSummary>>());
-    form.Label3().clear();
+    form.Label3().setText(QString()); // setText, not clear: screen readers hear the change
     form.Search().SetListing();
     form.Search().StatusRefreshed();
 }

@@ -1,6 +1,7 @@
 #include "CheckWindow.h"
 
 #include "FindingsCsv.h"
+#include "toolkit/Accessibility.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -44,7 +46,10 @@ CheckWindow::CheckWindow(CheckRun::InputSource source, CheckOptions options, Fai
     m_filtered->setFilterKeyColumn(FindingsModel::KindColumn);
 
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    MarkStatusLine(*m_status);
     m_progress = new QProgressBar(this);
+    m_progress->setAccessibleName(QStringLiteral("检查进度"));
     m_progress->setFormat(QStringLiteral("%v / %m 个路径"));
     m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
     m_restartButton = new QPushButton(QStringLiteral("重新检查"), this);
@@ -60,7 +65,9 @@ CheckWindow::CheckWindow(CheckRun::InputSource source, CheckOptions options, Fai
     m_copyButton = new QPushButton(QStringLiteral("复制路径"), this);
     m_exportButton = new QPushButton(QStringLiteral("导出 CSV…"), this);
     auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(QStringLiteral("类别："), this));
+    auto* kindLabel = new QLabel(QStringLiteral("类别："), this);
+    kindLabel->setBuddy(m_kindFilter);
+    filterRow->addWidget(kindLabel);
     filterRow->addWidget(m_kindFilter);
     filterRow->addStretch(1);
     filterRow->addWidget(m_copyButton);
@@ -71,6 +78,11 @@ CheckWindow::CheckWindow(CheckRun::InputSource source, CheckOptions options, Fai
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows move in it.
+    m_table->setTabKeyNavigation(false);
+    m_table->setAccessibleName(QStringLiteral("检查结果"));
+    m_table->setAccessibleDescription(QStringLiteral("双击一项或按 Enter，在编辑窗口中显示这部电影"));
+    m_copyButton->setAccessibleDescription(QStringLiteral("把选中一项的路径复制到剪贴板"));
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnWidth(FindingsModel::KindColumn, 90);
@@ -87,13 +99,18 @@ CheckWindow::CheckWindow(CheckRun::InputSource source, CheckOptions options, Fai
     connect(m_cancelButton, &QPushButton::clicked, this, &CheckWindow::Cancel);
     connect(m_restartButton, &QPushButton::clicked, this, &CheckWindow::Start);
     connect(m_kindFilter, &QComboBox::currentIndexChanged, this, &CheckWindow::applyFilter);
-    connect(m_table, &QTableView::doubleClicked, this, &CheckWindow::chooseRow);
+    // A double-click, or Enter on the current row.
+    connect(m_table, &QTableView::activated, this, &CheckWindow::chooseRow);
+    // Esc closes the window, as it closes a dialog; a running check stops.
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
     connect(m_copyButton, &QPushButton::clicked, this, &CheckWindow::copyPath);
     connect(m_exportButton, &QPushButton::clicked, this, &CheckWindow::askAndExport);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CheckWindow::updateButtons);
     connect(m_filtered, &QAbstractItemModel::rowsInserted, this, &CheckWindow::updateButtons);
     connect(m_filtered, &QAbstractItemModel::modelReset, this, &CheckWindow::updateButtons);
     updateButtons();
+    m_table->setFocus();
+    PresentAsWindow(*this);
 }
 
 CheckWindow::~CheckWindow()

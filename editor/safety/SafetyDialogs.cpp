@@ -20,8 +20,13 @@ std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const 
     auto* layout = new QVBoxLayout(&dialog);
     // Whether the catalog there is backed up first depends on it; the
     // question after the choice says so.
-    layout->addWidget(new QLabel(QStringLiteral("选择要恢复的备份："), &dialog));
+    auto* caption = new QLabel(QStringLiteral("选择要恢复的备份："), &dialog);
+    layout->addWidget(caption);
     auto* list = new QListWidget(&dialog);
+    caption->setBuddy(list);
+    // A list takes its name from this, not from its caption.
+    list->setAccessibleName(QStringLiteral("要恢复的备份"));
+    list->setAccessibleDescription(QStringLiteral("从新到旧；不能读取的备份列出但不能选"));
     for (const ListedBackup& backup : backups) {
         auto* item = new QListWidgetItem(BackupLine(backup), list);
         // A file that cannot be read as a catalog is shown, not offered.
@@ -31,6 +36,7 @@ std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const 
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("恢复"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -78,6 +84,7 @@ std::optional<PathMoveRequest> WidgetSafetyDialogs::AskPathMove(QWidget* parent,
     form->addRow(QString(), onlyListed);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("预览…"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -5,6 +5,21 @@
 
 namespace selvaro {
 
+namespace {
+
+// A header as a screen reader reads it with each cell: without the spaces
+// that widen its column ("类  型"), which would be read between the characters.
+QString spokenHeader(const QString& text)
+{
+    QString spoken = text.simplified();
+    for (qsizetype at = spoken.size() - 2; at > 0; --at)
+        if (spoken[at] == QLatin1Char(' ') && spoken[at - 1].unicode() > 0x7f && spoken[at + 1].unicode() > 0x7f)
+            spoken.remove(at, 1);
+    return spoken;
+}
+
+} // namespace
+
 GridModel::GridModel(int columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns)
 {
     m_header.resize(columns);
@@ -29,8 +44,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= m_columns)
+    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || orientation != Qt::Horizontal || section < 0
+        || section >= m_columns)
         return {};
+    if (role == Qt::AccessibleTextRole)
+        return spokenHeader(m_header[section]);
     return m_header[section];
 }
 

@@ -23,11 +23,17 @@ PreviewDialog::PreviewDialog(QWidget* parent, const QString& title, const QStrin
     m_choice->setEnabled(choices.size() > 1);
     m_message->setWordWrap(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false); // Tab goes on to the buttons
+    m_table->setAccessibleName(QStringLiteral("文件的前几行"));
+    m_message->setObjectName(QStringLiteral("message"));
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导入"));
+    m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
     auto* choiceRow = new QHBoxLayout;
-    choiceRow->addWidget(new QLabel(choiceLabel, this));
+    auto* caption = new QLabel(choiceLabel, this);
+    caption->setBuddy(m_choice);
+    choiceRow->addWidget(caption);
     choiceRow->addWidget(m_choice, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choiceRow);

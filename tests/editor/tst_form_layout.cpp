@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "EntryTexts.h"
 #include "MainMenus.h"
+#include "MovieSearch.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/PictureBox.h"
@@ -14,6 +15,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -62,6 +64,8 @@ QWidget* controlNamed(Form_Server& form, const QString& name)
         return &form.Label3();
     if (name == QLatin1String("Image1"))
         return &form.Image1();
+    if (name == QLatin1String("search field"))
+        return &form.Search().Field();
     return nullptr;
 }
 
@@ -266,8 +270,8 @@ void FormLayoutTest::window()
     QVERIFY(window.kit.messages->History().isEmpty());
 }
 
-// Tab walks through the controls in the order of the layout and wraps
-// around to the grid.
+// Tab walks through the controls in the order of the layout, then reaches
+// the search field, and wraps around to the grid.
 void FormLayoutTest::tabOrder()
 {
     ProgramFolder folder;
@@ -279,6 +283,7 @@ void FormLayoutTest::tabOrder()
     for (const LayoutRow& row : layoutTable())
         if (row.tab != NoTabStop && QLatin1String(row.kind) != QLatin1String("label"))
             expected.append(QString::fromLatin1(row.name));
+    expected.append(QStringLiteral("search field"));
     expected.append(expected.first());
 
     QStringList visited;
