@@ -11,6 +11,7 @@ const std::vector<Subcommand>& Subcommands()
         BackupCommand(),
         RestoreCommand(),
         MovePathsCommand(),
+        RenameTypeCommand(),
         CheckCommand(),
         ImportAccessCommand(),
         ImportCsvCommand(),

@@ -11,6 +11,7 @@ Subcommand InfoCommand();
 Subcommand BackupCommand();
 Subcommand RestoreCommand();
 Subcommand MovePathsCommand();
+Subcommand RenameTypeCommand();
 Subcommand CheckCommand();
 Subcommand ImportAccessCommand();
 Subcommand ImportCsvCommand();
