@@ -59,6 +59,10 @@ public:
     std::optional<std::vector<qint64>> ShownRowIds() const;
     // Empties the field: the whole list shows again.
     void Clear();
+    // The catalog row id of each listed movie, in the list's own order.
+    const std::vector<qint64>& ListedRowIds() const { return m_rowIds; }
+    // What the status line adds after the count shown (the movies chosen).
+    void SetSelectionStatus(const QString& status);
 
     // A click on the header of `column`.
     void SortBy(int column);
@@ -91,6 +95,7 @@ private:
     std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;
     QString m_appliedText;
+    QString m_selectionStatus;
     std::optional<std::vector<int>> m_matched; // ascending; nullopt: no search
     int m_sortColumn = -1;                     // -1: the list's own order
     bool m_descending = false;
