@@ -3,6 +3,7 @@
 #include "CatalogBackup.h"
 #include "CatalogFileFormat.h"
 #include "CatalogFolder.h"
+#include "CatalogStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,6 +51,46 @@ Status RequireSqliteCatalog(const CommandRun& run)
         return Failure{26, QStringLiteral("这是 Access 格式的目录文件，请先用 selvaro-catalog import-access %1 把它转换为 SQLite 格式")
                                .arg(catalogPath)};
     return Succeeded();
+}
+
+Status CreateEmptyCatalog(const CommandRun& run)
+{
+    const QString catalogPath = CommandCatalogPath(run);
+    struct stat there {};
+    if (::lstat(QFile::encodeName(catalogPath).constData(), &there) == 0)
+        return Failure{EEXIST, QStringLiteral("目录中已经有目录文件，没有任何改变：%1").arg(catalogPath)};
+    // Opening a missing catalog makes the new, empty one.
+    const Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    if (!catalog)
+        return catalog.failure();
+    run.console.Line(QStringLiteral("已新建空的电影目录：%1").arg(QDir::toNativeSeparators(catalogPath)));
+    return Succeeded();
+}
+
+CatalogMadeForImport::CatalogMadeForImport(const CommandRun& run)
+    : m_run(run)
+    , m_status(Succeeded())
+{
+    if (run.folderState.hasCatalog)
+        return;
+    if (!ListBackups(CommandCatalogPath(run)).empty()) {
+        Failure failure = MissingCatalogFailure(run);
+        failure.description += QStringLiteral("；要不恢复而新建一个空目录，请先运行 selvaro-catalog init");
+        m_status = failure;
+        return;
+    }
+    m_status = CreateEmptyCatalog(run);
+    m_made = bool(m_status);
+}
+
+CatalogMadeForImport::~CatalogMadeForImport()
+{
+    if (!m_made || m_keep)
+        return;
+    const QString catalogPath = CommandCatalogPath(m_run);
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(catalogPath + suffix);
+    m_run.console.Line(QStringLiteral("导入没有完成，已删除刚才新建的空目录文件：%1").arg(QDir::toNativeSeparators(catalogPath)));
 }
 
 Status RequireWritableFolder(const CommandRun& run)

@@ -20,6 +20,37 @@ Status RequireSqliteCatalog(const CommandRun& run);
 // the failure says so and how to restore one.
 Failure MissingCatalogFailure(const CommandRun& run);
 
+// A new, empty catalog where the folder has none, as the window's 新建
+// makes it, its path printed. Refused, changing nothing, where tarvio.mdb is
+// there in any form (a file of any kind, a link, a link that leads nowhere).
+Status CreateEmptyCatalog(const CommandRun& run);
+
+// An import into a folder without a catalog makes one first and says so;
+// when the import then fails, the empty catalog it made goes again, so the
+// folder is left as it was. Refused where backups of a deleted catalog are
+// there: those are restored, or `init` asked for, first.
+class CatalogMadeForImport
+{
+public:
+    // Makes the catalog when the folder has none; `ok()` false with the
+    // failure otherwise.
+    explicit CatalogMadeForImport(const CommandRun& run);
+    ~CatalogMadeForImport();
+    CatalogMadeForImport(const CatalogMadeForImport&) = delete;
+    CatalogMadeForImport& operator=(const CatalogMadeForImport&) = delete;
+
+    const Status& status() const { return m_status; }
+    bool made() const { return m_made; }
+    // The import succeeded: the new catalog stays.
+    void Keep() { m_keep = true; }
+
+private:
+    const CommandRun& m_run;
+    Status m_status;
+    bool m_made = false;
+    bool m_keep = false;
+};
+
 // The folder and its catalog can be written; a read-only folder is refused
 // before anything is tried.
 Status RequireWritableFolder(const CommandRun& run);

@@ -2,6 +2,7 @@
 
 #include "CommandFolder.h"
 #include "ExitCodes.h"
+#include "HelpLayout.h"
 #include "Subcommands.h"
 
 #include <QCoreApplication>
@@ -24,24 +25,29 @@ void print(std::FILE* stream, const QString& text)
 
 QString overview()
 {
-    QString text = QStringLiteral(
-        "用法：selvaro-catalog <命令> [--folder 目录] [选项]\n"
-        "媒体服务器目录（目录文件 tarvio.mdb 与设置文件 mediaserver.ini）的命令行工具，不需要显示器。\n\n"
-        "命令：\n");
+    QString text = QStringLiteral("用法：selvaro-catalog <命令> [--folder 目录] [选项]\n");
+    text += FitHelpToTerminal(
+        QStringLiteral("媒体服务器目录（目录文件 tarvio.mdb 与设置文件 mediaserver.ini）的命令行工具，不需要显示器。\n"));
+    text += QStringLiteral("\n命令：\n");
     int width = 0;
     for (const Subcommand& command : Subcommands())
         width = std::max(width, static_cast<int>(qstrlen(command.name)));
+    QString commands;
     for (const Subcommand& command : Subcommands())
-        text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromUtf8(command.name).leftJustified(width), QString::fromUtf8(command.summary));
+        commands += QStringLiteral("  %1  %2\n")
+                        .arg(QString::fromUtf8(command.name).leftJustified(width), QString::fromUtf8(command.summary));
+    text += FitHelpToTerminal(commands);
+    text += QStringLiteral("\n每个命令都接受：\n");
+    text += FitHelpToTerminal(QStringLiteral(
+        "  --folder 目录  要处理的目录（默认：程序所在的目录中有 tarvio.mdb 或 mediaserver.ini 时用它，"
+        "否则用窗口程序上次打开的目录）\n"
+        "  -h, --help     显示该命令的帮助\n"));
     text += QStringLiteral(
-        "\n每个命令都接受：\n"
-        "  --folder 目录  要处理的目录（默认：程序所在的目录中有 tarvio.mdb 或 mediaserver.ini 时用它，\n"
-        "                 否则用窗口程序上次打开的目录）\n"
-        "  -h, --help     显示该命令的帮助\n\n"
+        "\n"
         "  selvaro-catalog --help     显示本帮助\n"
         "  selvaro-catalog --version  显示版本\n\n"
-        "退出状态：0 完成；1 失败（错误号和描述写到标准错误）；2 检查发现问题；64 命令行有误。\n");
+        "退出状态：0 完成；1 失败（错误号和描述写到标准错误）；\n"
+        "          2 检查发现问题；64 命令行有误。\n");
     return text;
 }
 
@@ -65,7 +71,7 @@ QString helpTextFor(const QCommandLineParser& parser, const QString& programPath
     const qsizetype at = text.indexOf(programPath);
     if (at >= 0)
         text.replace(at, programPath.size(), ProgramName + QLatin1Char(' ') + QString::fromUtf8(command.name));
-    return text;
+    return FitHelpToTerminal(text);
 }
 
 } // namespace

@@ -79,20 +79,29 @@ int RunImportAccess(const CommandRun& run)
         return ExitDone;
     }
 
-    if (Status ready = RequireSqliteCatalog(run); !ready)
-        return console.Fail(ready.failure());
+    if (run.folderState.hasCatalog) {
+        if (Status ready = RequireSqliteCatalog(run); !ready)
+            return console.Fail(ready.failure());
+    }
     // A file without the table adds nothing: no backup for it.
     if (Status readable = CheckAccessSource(file, options); !readable)
         return console.Fail(readable.failure());
+    CatalogMadeForImport newCatalog(run);
+    if (!newCatalog.status())
+        return console.Fail(newCatalog.status().failure());
     Result<CatalogConnection> catalog = OpenCatalog(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
-    if (Status backedUp = BackUpBeforeChange(run); !backedUp)
-        return console.Fail(backedUp.failure());
+    // A catalog made just now holds nothing to back up.
+    if (!newCatalog.made()) {
+        if (Status backedUp = BackUpBeforeChange(run); !backedUp)
+            return console.Fail(backedUp.failure());
+    }
     const Result<ImportReport> report =
         ImportAccess(catalog.value(), file, options, ConsoleTransferControl(console, QStringLiteral("正在导入")));
     if (!report)
         return console.Fail(report.failure());
+    newCatalog.Keep();
     PrintImportReport(console, report.value());
     return ExitDone;
 }

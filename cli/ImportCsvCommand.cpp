@@ -41,8 +41,10 @@ int RunImportCsv(const CommandRun& run)
 {
     const Console& console = run.console;
     const QString file = QFileInfo(run.options.positionalArguments().first()).absoluteFilePath();
-    if (Status ready = RequireSqliteCatalog(run); !ready)
-        return console.Fail(ready.failure());
+    if (run.folderState.hasCatalog) {
+        if (Status ready = RequireSqliteCatalog(run); !ready)
+            return console.Fail(ready.failure());
+    }
     if (Status writable = RequireWritableFolder(run); !writable)
         return console.Fail(writable.failure());
 
@@ -59,11 +61,17 @@ int RunImportCsv(const CommandRun& run)
     if (Status readable = CheckCsvSource(file, options); !readable)
         return console.Fail(readable.failure());
 
+    CatalogMadeForImport newCatalog(run);
+    if (!newCatalog.status())
+        return console.Fail(newCatalog.status().failure());
     Result<CatalogConnection> catalog = OpenCatalog(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
-    if (Status backedUp = BackUpBeforeChange(run); !backedUp)
-        return console.Fail(backedUp.failure());
+    // A catalog made just now holds nothing to back up.
+    if (!newCatalog.made()) {
+        if (Status backedUp = BackUpBeforeChange(run); !backedUp)
+            return console.Fail(backedUp.failure());
+    }
     const Result<ImportReport> report =
         ImportCsv(catalog.value(), file, options, ConsoleTransferControl(console, QStringLiteral("正在导入")));
     if (!report) {
@@ -72,6 +80,7 @@ int RunImportCsv(const CommandRun& run)
             failure.description += QStringLiteral("；要跳过这些行、导入其余的行，请加 --skip-bad-rows");
         return console.Fail(failure);
     }
+    newCatalog.Keep();
     PrintImportReport(console, report.value());
     return ExitDone;
 }

@@ -32,7 +32,10 @@ int runInfo(const CommandRun& run)
         return console.Fail(format.failure());
     console.Line(QStringLiteral("格式：%1").arg(format.value().description));
     if (format.value().kind == CatalogFileFormat::Access)
-        return console.Fail(Failure{26, QStringLiteral("这是 Access 格式的目录文件，本程序只能打开 SQLite 格式：%1").arg(catalogPath)});
+        return console.Fail(Failure{26, QStringLiteral("这是 Access 格式的目录文件，本程序只能打开 SQLite 格式：%1；"
+                                                   "可以用 selvaro-catalog import-access %1 把它转换为 SQLite 格式"
+                                                   "（原来的文件保存为 tarvio.mdb.access），或在窗口中用 文件 → 导入 Access 目录…")
+                                        .arg(catalogPath)});
 
     const Result<CatalogConnection> catalog = OpenCatalog(run.folder);
     if (!catalog)

@@ -8,6 +8,8 @@ const std::vector<Subcommand>& Subcommands()
     // Subcommands.h, one line here, and the file in CMakeLists.txt.
     static const std::vector<Subcommand> all{
         InfoCommand(),
+        InitCommand(),
+        ListCommand(),
         BackupCommand(),
         RestoreCommand(),
         MovePathsCommand(),

@@ -8,6 +8,8 @@ namespace selvaro::cli {
 
 // Each subcommand, defined in its own file (InfoCommand.cpp: InfoCommand()).
 Subcommand InfoCommand();
+Subcommand InitCommand();
+Subcommand ListCommand();
 Subcommand BackupCommand();
 Subcommand RestoreCommand();
 Subcommand MovePathsCommand();

@@ -128,6 +128,8 @@ void Form_Server::BuildFrame()
     const unsigned right = GrowingArea::FollowRight;
     const unsigned bottomRight = GrowingArea::FollowRight | GrowingArea::FollowBottom;
     m_growth->Anchor(m_ui->MSFlexGrid1, GrowingArea::GrowWidth | GrowingArea::GrowHeight);
+    // The title (the list's second column) takes the list's extra width.
+    m_ui->MSFlexGrid1->SetStretchColumn(1, m_ui->MSFlexGrid1->width());
     m_growth->Anchor(m_ui->Text2_5, right | GrowingArea::GrowHeight);
     // The status line takes the extra width too: with the number shown by a
     // search, a large catalog's line is wider than its laid-out box.

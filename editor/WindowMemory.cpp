@@ -38,8 +38,15 @@ void Remember(const QWidget& window, const FlexGrid& list)
 {
     QSettings settings = userSettings();
     settings.setValue(GeometryKey, window.saveGeometry());
+    // Only widths the operator chose: those that follow the texts (and a
+    // grown window's stretched title) are made again at the next start.
+    const QList<int> chosen = list.ChosenColumnWidths();
+    if (chosen.isEmpty()) {
+        settings.remove(ColumnsKey);
+        return;
+    }
     QList<QVariant> widths;
-    for (const int width : list.ColumnWidths())
+    for (const int width : chosen)
         widths.append(width);
     settings.setValue(ColumnsKey, widths);
 }

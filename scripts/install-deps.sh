@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building, running and testing need.
 # Only what is missing is installed, so a second run is quick and offline.
 # librsvg2-bin renders the icons; desktop-file-utils, appstream, dpkg-dev,
-# file and man-db check what is installed and build and check the .deb.
+# file, man-db and lintian check what is installed and build and check the
+# .deb.
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
   unicode-data libbz2-dev
   mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev
   librsvg2-bin
-  desktop-file-utils appstream dpkg-dev file man-db
+  desktop-file-utils appstream dpkg-dev file man-db lintian
 )
 if [ "${1:-}" = "--with-display" ]; then
   packages+=(xvfb xauth)

@@ -23,15 +23,29 @@ if [ -e "$build" ] && [ ! -w "$build" ]; then
   build=${XDG_CACHE_HOME:-$HOME/.cache}/selvaro/build
   echo "The build folder is not writable; building in $build" >&2
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target selvaro selvaro-demo
+bash "$root/scripts/configure.sh" "$build"
+cmake --build "$build" -j"$(nproc)" --target selvaro selvaro-catalog selvaro-demo
 
 mkdir -p "$demo"
 "$build/bin/selvaro-demo" "$demo"
 echo "Demo catalog: $demo"
 
+# Without a display (a server, a terminal over ssh) the build and the demo
+# are still done: the demo is shown through the headless tool instead.
 if ! has_display; then
-  echo "No display found: run it under a virtual display with: xvfb-run -a $build/bin/selvaro $demo" >&2
-  exit 1
+  catalog_tool=$build/bin/selvaro-catalog
+  echo
+  echo "No display here, so the window cannot open. The demo catalog, read by selvaro-catalog:"
+  echo
+  "$catalog_tool" info --folder "$demo"
+  echo
+  echo "The first movies (row id, type, title, date):"
+  "$catalog_tool" list --limit 5 --folder "$demo"
+  echo
+  echo "To open the window:"
+  echo "  - on a machine with a desktop, or over ssh -X: bash scripts/run.sh"
+  echo "  - under a virtual display: xvfb-run -a $build/bin/selvaro $demo"
+  echo "Headless work on a catalog: $catalog_tool --help"
+  exit 0
 fi
 exec "$build/bin/selvaro" "$demo"

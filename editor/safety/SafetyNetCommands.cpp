@@ -93,7 +93,13 @@ void Form_Server::ReportFailedStartUp(const Failure& failure)
         : std::nullopt;
     const std::vector<ListedBackup> backups = reason ? ListBackups(catalogPath) : std::vector<ListedBackup>();
     if (backups.empty()) {
-        ReportFailure(failure);
+        Failure shown = failure;
+        // Declined conversion: the way to it is named, not just SQLite's "not a database".
+        if (format && format.value().kind == CatalogFileFormat::Access)
+            shown.description += QStringLiteral("。\n这是 Access 格式的目录文件：用 文件 → 打开目录… 再次打开这个目录时可以把它转换为 "
+                                                "SQLite 格式，也可以在终端运行 selvaro-catalog import-access %1")
+                                     .arg(catalogPath);
+        ReportFailure(shown);
         return;
     }
     if (MsgBox(RestoreOffer(FailureMessage(failure), *reason, backups), MsgStyleOkCancel) == MsgAnswerOk)

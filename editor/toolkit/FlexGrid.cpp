@@ -65,6 +65,20 @@ void FlexGrid::SetColumnWidths(const QList<int>& widths)
     ApplyMetrics();
 }
 
+void FlexGrid::SetStretchColumn(int column, int laidOutWidth)
+{
+    m_stretchColumn = column;
+    m_laidOutWidth = laidOutWidth;
+    ApplyMetrics();
+}
+
+void FlexGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_stretchColumn >= 0)
+        ApplyMetrics();
+}
+
 int FlexGrid::Rows() const
 {
     return 1 + m_model->DataRows();
@@ -194,7 +208,10 @@ void FlexGrid::ApplyMetrics()
         if (column < m_chosenWidths.size() && m_chosenWidths[column] > 0)
             setColumnWidth(column, m_chosenWidths[column]);
         else if (column < texts.size())
-            setColumnWidth(column, metrics.horizontalAdvance(texts[column]) + 2 * CellPadding);
+            setColumnWidth(column, metrics.horizontalAdvance(texts[column]) + 2 * CellPadding
+                                       + (column == m_stretchColumn && m_chosenWidths.isEmpty()
+                                              ? qMax(0, width() - m_laidOutWidth)
+                                              : 0));
     }
 }
 

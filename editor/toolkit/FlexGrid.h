@@ -60,6 +60,14 @@ public:
     // on the chosen widths stay, whatever the next FormatString says.
     QList<int> ColumnWidths() const;
     void SetColumnWidths(const QList<int>& widths);
+    // The widths the operator chose (dragged or set), empty while the
+    // columns follow FormatString: what is worth remembering.
+    QList<int> ChosenColumnWidths() const { return m_chosenWidths; }
+
+    // While the columns follow FormatString, `column` takes whatever the
+    // grid is wider than `laidOutWidth`, so a grown window shows no empty
+    // room right of the last column. Widths the operator chose stay.
+    void SetStretchColumn(int column, int laidOutWidth);
 
 signals:
     // The current cell moved to another row or another column because the
@@ -69,6 +77,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
@@ -78,6 +87,8 @@ private:
     GridModel* m_model;
     QString m_formatString;
     QList<int> m_chosenWidths;
+    int m_stretchColumn = -1;
+    int m_laidOutWidth = 0;
     bool m_restructuring = false;
     bool m_applyingMetrics = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace selvaro;
@@ -32,6 +33,8 @@ class CatalogToolTest : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void helpFitsATerminal_data();
+    void helpFitsATerminal();
     void info();
     void folderByRule_data();
     void folderByRule();
@@ -98,6 +101,43 @@ void CatalogToolTest::commandLine()
     else
         QVERIFY2(outcome.err.contains(err), qPrintable(outcome.err));
     QVERIFY(!QDir(installation.Path(QStringLiteral("config"))).exists());
+}
+
+// Every help fits a terminal of 80 columns (a Chinese character takes two)
+// and breaks no name or word in two.
+void CatalogToolTest::helpFitsATerminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("whole"); // texts that must stand on one line
+
+    QTest::newRow("overview") << QStringList{"--help"} << QStringList{"selvaro-catalog --version", "mediaserver.ini"};
+    QTest::newRow("import-csv") << QStringList{"import-csv", "--help"}
+                                << QStringList{"type,ul,name,man,page,date,note", "--skip-bad-rows", "gb18030"};
+    QTest::newRow("import-access") << QStringList{"import-access", "--help"} << QStringList{"tarvio.mdb", "--encoding"};
+    for (const char* command : {"info", "init", "list", "backup", "restore", "move-paths", "check", "export-csv"})
+        QTest::newRow(command) << QStringList{QString::fromLatin1(command), QStringLiteral("--help")}
+                               << QStringList{QStringLiteral("--folder")};
+}
+
+void CatalogToolTest::helpFitsATerminal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, whole);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const Outcome outcome = installation.Run(arguments);
+    QCOMPARE(outcome.exitCode, 0);
+    const QStringList lines = outcome.out.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        int columns = 0;
+        for (const QChar c : line)
+            columns += c.unicode() >= 0x2E80 && !c.isLowSurrogate() ? 2 : 1;
+        QVERIFY2(columns <= 80, qPrintable(QStringLiteral("%1 columns: %2").arg(columns).arg(line)));
+    }
+    for (const QString& text : whole)
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(text); }),
+                 qPrintable(text + QLatin1Char('\n') + outcome.out));
 }
 
 // What the folder holds, one line each, and the catalog left as it was.

@@ -474,11 +474,22 @@ void CatalogToolTransferTest::refusals()
         setting.ordinaryUser = true;
     }
     const QByteArray catalogBefore = ReadFile(CatalogFileIn(folder));
-    const QStringList rootBefore = Entries(installation.Path(QString()));
     const QStringList folderBefore = Entries(folder);
 
+    // The fixtures are copied where the ordinary user of a read-only run can
+    // read them: the checkout may lie in a folder closed to that user (/root).
+    const QString fixtures = installation.Path(QStringLiteral("fixtures"));
+    QVERIFY(QDir().mkpath(fixtures));
+    for (const QString& fixture : {QStringLiteral("tarvio-no-mov.mdb"), QStringLiteral("tarvio-jet4.mdb")}) {
+        const QString copy = QDir(fixtures).filePath(fixture);
+        QVERIFY(QFile::copy(QDir(Fixtures).filePath(fixture), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup));
+    }
+    QVERIFY(QFile::setPermissions(fixtures, QFile::permissions(fixtures) | QFile::ExeOther | QFile::ReadOther));
+    const QStringList rootBefore = Entries(installation.Path(QString()));
+
     for (QString& argument : arguments) {
-        argument.replace(QStringLiteral("FIXTURES"), Fixtures);
+        argument.replace(QStringLiteral("FIXTURES"), fixtures);
         argument.replace(QStringLiteral("ROOT"), installation.Path(QString()));
         argument.replace(QStringLiteral("CATALOG"), CatalogFileIn(folder));
     }

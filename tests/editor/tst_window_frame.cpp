@@ -122,6 +122,8 @@ private slots:
     void growing();
     void neverSmallerThanLaidOut();
     void rememberedBetweenRuns();
+    void titleTakesTheExtraWidth_data();
+    void titleTakesTheExtraWidth();
 };
 
 // Only menus that hold items are shown; each ends with its own last item.
@@ -313,6 +315,52 @@ void WindowFrameTest::rememberedBetweenRuns()
         QVERIFY(kit.messages->History().isEmpty());
     }
     QVERIFY(!QFile::exists(folder.SettingsPath()));
+}
+
+void WindowFrameTest::titleTakesTheExtraWidth_data()
+{
+    QTest::addColumn<int>("extraWidth");
+    QTest::addColumn<bool>("dragged"); // the operator set a column's width first
+    QTest::newRow("laid out") << 0 << false;
+    QTest::newRow("wider") << 300 << false;
+    QTest::newRow("large") << 1200 << false;
+    QTest::newRow("wider, widths set by hand") << 300 << true;
+}
+
+// A grown list shows no empty room right of the date: the title takes it,
+// while the columns follow their texts. Widths the operator set stay as set,
+// and the stretched title is not remembered as a choice.
+void WindowFrameTest::titleTakesTheExtraWidth()
+{
+    QFETCH(int, extraWidth);
+    QFETCH(bool, dragged);
+    ProgramFolder folder;
+    QList<int> laidOut;
+    {
+        EditorWindow window(folder.Path());
+        QVERIFY(window.Open());
+        FlexGrid& list = window.form.MSFlexGrid1();
+        if (dragged)
+            list.horizontalHeader()->resizeSection(0, 90);
+        laidOut = list.ColumnWidths();
+        window.form.resize(window.form.size() + QSize(extraWidth, 0));
+        QTRY_COMPARE(window.form.ClientArea().width(), 719 + extraWidth);
+        const QList<int> grown = list.ColumnWidths();
+        QCOMPARE(grown.at(0), laidOut.at(0));
+        QCOMPARE(grown.at(2), laidOut.at(2));
+        QCOMPARE(grown.at(1), laidOut.at(1) + (dragged ? 0 : extraWidth));
+        window.form.close();
+    }
+    // The next run, at the laid-out size again: the title is as wide as at
+    // the first run's laid-out size.
+    ScriptedToolkit kit;
+    Form_Server next(folder.Path(), kit.Take());
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    next.Form_Load();
+    next.resize(next.minimumSize());
+    QTRY_COMPARE(next.ClientArea().width(), 719);
+    QCOMPARE(next.MSFlexGrid1().ColumnWidths(), laidOut);
 }
 
 QTEST_MAIN(WindowFrameTest)

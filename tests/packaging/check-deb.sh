@@ -37,6 +37,16 @@ for path in ./usr/bin/selvaro ./usr/bin/selvaro-catalog ./usr/libexec/selvaro/se
 done
 ! echo "$contents" | grep -Eq '/(tst_|.*_bench|selvaro-demo)' || fail "tests, benchmarks or the demo tool in the package"
 
+# Debian's own checker: no error and no warning. Its informational tags
+# are printed for the log but do not fail the check.
+if command -v lintian >/dev/null; then
+  lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+  echo "$lintian_out"
+  ! echo "$lintian_out" | grep -Eq '^[EW]: ' || fail "lintian reports errors or warnings"
+else
+  echo "lintian is not installed: skipped (scripts/install-deps.sh installs it)"
+fi
+
 dpkg-deb --extract "$deb" "$scratch/unpacked"
 check_versions "$scratch/unpacked/usr/bin" "$version"
 echo "deb OK: $(basename "$deb")"

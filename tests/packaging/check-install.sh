@@ -24,8 +24,12 @@ share/icons/hicolor/32x32/apps/selvaro.png
 share/icons/hicolor/48x48/apps/selvaro.png
 share/icons/hicolor/64x64/apps/selvaro.png
 share/icons/hicolor/scalable/apps/selvaro.svg
+share/doc/selvaro/changelog.gz
+share/doc/selvaro/copyright
 share/man/man1/selvaro-catalog.1.gz
 share/man/man1/selvaro.1.gz
+share/man/zh_CN/man1/selvaro-catalog.1.gz
+share/man/zh_CN/man1/selvaro.1.gz
 share/metainfo/org.selvaro.Selvaro.metainfo.xml"
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] || fail "installed tree differs:
@@ -56,6 +60,25 @@ for page in selvaro selvaro-catalog; do
   grep -q "^NAME" "$scratch/$page.txt" || fail "man $page has no NAME section"
   grep -q "$version" "$scratch/$page.txt" || fail "man $page does not name version $version"
 done
+
+# The Chinese pages, as man shows them under a zh_CN locale.
+for page in selvaro selvaro-catalog; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/zh_CN/man1/$page.1.gz" 2>&1 >"$scratch/$page.zh.txt") \
+    || fail "man zh_CN $page"
+  [ -z "$warnings" ] || fail "man zh_CN $page: $warnings"
+  grep -q "^名称" "$scratch/$page.zh.txt" || fail "man zh_CN $page has no 名称 section"
+  grep -q "$version" "$scratch/$page.zh.txt" || fail "man zh_CN $page does not name version $version"
+done
+
+# Debian's documentation folder: a machine-readable copyright file naming
+# the licence of the programs and of the Unihan data compiled into them, and
+# the changelog whose newest entry is this version.
+copyright=$root/share/doc/selvaro/copyright
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "copyright is not in the machine-readable format"
+grep -qx 'License: GPL-3+' "$copyright" || fail "copyright names no licence of the programs"
+grep -qx 'License: Unicode-DFS-2016' "$copyright" || fail "copyright names no licence of the Unihan data"
+zcat "$root/share/doc/selvaro/changelog.gz" | head -1 | grep -q "^selvaro ($version) " || fail "changelog's newest entry is not $version"
 
 check_versions "$root/bin" "$version"
 

@@ -459,6 +459,10 @@ private slots:
         window.kit.messages->QueueAnswer(MsgAnswerCancel);
         QVERIFY(window.Open());
         QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("旧的 Access 格式")));
+        // The failure that follows names the ways to convert it later.
+        QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("文件 → 打开目录…")));
+        QVERIFY(anyMessageContains(*window.kit.messages,
+                                   QStringLiteral("selvaro-catalog import-access %1").arg(folder.CatalogPath())));
         QCOMPARE(bytesOf(folder.CatalogPath()), access);
         QCOMPARE(QDir(folder.Path()).entryList({QStringLiteral("tarvio.mdb*")}, QDir::Files), QStringList{QStringLiteral("tarvio.mdb")});
     }
