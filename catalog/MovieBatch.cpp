@@ -74,41 +74,65 @@ Result<qint64> changeChunks(CatalogConnection::State& state, const std::string& 
     return changed;
 }
 
-// A fingerprint of every value of a row from column `first` on: its storage
-// class and its bytes.
+// One value's part of a row's fingerprint: its storage class, its bytes and
+// its column's place. A row's fingerprint is the sum of its values' parts, so
+// that the fingerprint after a batch follows from the one before and the
+// values the batch wrote.
+quint64 valuePart(int column, int type, const void* data, std::size_t size)
+{
+    std::size_t seed = (std::size_t(type) * 0x9E3779B97F4A7C15ull) ^ (size * 0xC2B2AE3D27D4EB4Full);
+    const std::size_t hash = size == 0 ? qHash(quint64(seed)) : qHashBits(data, size, seed);
+    return qHash(quint64(hash), std::size_t(column + 1) * 0xFF51AFD7ED558CCDull);
+}
+
+quint64 valuePart(int column, const StoredValue& value)
+{
+    switch (value.type) {
+    case StoredValue::Type::Integer:
+        return valuePart(column, SQLITE_INTEGER, &value.integer, sizeof value.integer);
+    case StoredValue::Type::Real:
+        return valuePart(column, SQLITE_FLOAT, &value.real, sizeof value.real);
+    case StoredValue::Type::Text:
+        return valuePart(column, SQLITE_TEXT, value.bytes.constData(), std::size_t(value.bytes.size()));
+    case StoredValue::Type::Blob:
+        return valuePart(column, SQLITE_BLOB, value.bytes.constData(), std::size_t(value.bytes.size()));
+    case StoredValue::Type::Null:
+        break;
+    }
+    return valuePart(column, SQLITE_NULL, nullptr, 0);
+}
+
+// A fingerprint of every value of a row from column `first` on.
 quint64 fingerprint(sqlite3_stmt* statement, int first)
 {
-    std::size_t hash = 0x5e17a40;
+    quint64 sum = 0;
     const int count = sqlite3_column_count(statement);
     for (int column = first; column < count; ++column) {
         const int type = sqlite3_column_type(statement, column);
-        std::size_t seed = hash ^ (std::size_t(type) * 0x9E3779B97F4A7C15ull);
         switch (type) {
         case SQLITE_INTEGER: {
             const qint64 value = sqlite3_column_int64(statement, column);
-            hash = qHashBits(&value, sizeof value, seed);
+            sum += valuePart(column - first, type, &value, sizeof value);
             break;
         }
         case SQLITE_FLOAT: {
             const double value = sqlite3_column_double(statement, column);
-            hash = qHashBits(&value, sizeof value, seed);
+            sum += valuePart(column - first, type, &value, sizeof value);
             break;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(statement, column))
                                                    : sqlite3_column_blob(statement, column);
-            const auto size = std::size_t(sqlite3_column_bytes(statement, column));
-            seed ^= size * 0xC2B2AE3D27D4EB4Full;
-            hash = size == 0 ? qHash(seed) : qHashBits(data, size, seed);
+            sum += valuePart(column - first, type, data, std::size_t(sqlite3_column_bytes(statement, column)));
             break;
         }
         default:
-            hash = qHash(seed);
+            sum += valuePart(column - first, SQLITE_NULL, nullptr, 0);
             break;
         }
     }
-    return hash;
+    return sum;
 }
 
 // Where each of `names` is in `columns` (compared without case), or -1.
@@ -402,17 +426,25 @@ Result<BatchRecord> changeListed(CatalogConnection& catalog, const std::vector<L
         return droppedByTrigger(nothingDone);
 
     // Read back inside the transaction: what a column's type (or a trigger)
-    // made of a text is seen before anything is committed.
+    // made of a text is seen before anything is committed. The rest of the
+    // row is as it was read, so its fingerprint follows from the values.
     std::fill(seen.begin(), seen.end(), false);
-    const Status checked = readChunks(state, read, ids, [&](sqlite3_stmt* row) {
+    QStringList writtenColumns;
+    for (const QString& column : record.columns)
+        writtenColumns.append(quotedIdentifier(column));
+    const std::string readBack = chunkSql(
+        QStringLiteral("SELECT %1, %2 FROM mov WHERE %1 IN").arg(state.rowid, writtenColumns.join(QStringLiteral(", "))));
+    const Status checked = readChunks(state, readBack, ids, [&](sqlite3_stmt* row) {
         const auto found = place.find(sqlite3_column_int64(row, 0));
         if (found == place.end())
             return true;
         BatchedRow& batched = record.rows[found->second];
         seen[found->second] = true;
-        batched.wholeAfter = fingerprint(row, 1);
+        batched.wholeAfter = batched.wholeBefore;
         for (std::size_t field = 0; field < fields.size(); ++field) {
-            const StoredValue stored = columnValue(row, at[3 + field] + 1);
+            batched.wholeAfter += valuePart(at[3 + field], batched.after[field])
+                - valuePart(at[3 + field], batched.before[field]);
+            const StoredValue stored = columnValue(row, int(field) + 1);
             if (stored != batched.after[field]) {
                 refused = Failure{TextChangedByColumnType,
                                   QStringLiteral("数据类型不匹配：目录的“%1”列按它的类型会把[%2]的“%3”存成“%4”；%5")

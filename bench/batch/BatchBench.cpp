@@ -35,13 +35,13 @@ namespace {
 
 // The baseline: one statement, its row ids written into it, in SQLite's own
 // transaction.
-double BaselineUpdate(sqlite3* database, const std::vector<qint64>& rowids, const QString& type)
+bench::Timing BaselineUpdate(sqlite3* database, const std::vector<qint64>& rowids, const QString& type)
 {
     QByteArray sql = "UPDATE mov SET type = '" + type.toUtf8() + "' WHERE rowid IN (";
     for (std::size_t at = 0; at < rowids.size(); ++at)
         sql += (at ? "," : "") + QByteArray::number(rowids[at]);
     sql += ")";
-    return Milliseconds([&] {
+    return bench::Timed([&] {
         if (sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             std::fprintf(stderr, "baseline failed: %s\n", sqlite3_errmsg(database));
     });
@@ -96,32 +96,41 @@ int main(int argc, char* argv[])
 
     sqlite3* copy = nullptr;
     sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
-    std::vector<double> baseline, batch, undo;
+    std::vector<double> baseline, batch, undo, baselineCpu, batchCpu, undoCpu;
     for (int run = 0; run < runs; ++run) {
         const QString type = QStringLiteral("批量类型%1").arg(run);
-        baseline.push_back(BaselineUpdate(copy, rowids, type));
+        const bench::Timing base = BaselineUpdate(copy, rowids, type);
+        baseline.push_back(base.wall);
+        baselineCpu.push_back(base.cpu);
         BatchEdit edit;
         edit.type = type;
         std::optional<BatchRecord> record;
-        batch.push_back(Milliseconds([&] {
+        const bench::Timing changing = bench::Timed([&] {
             Result<BatchRecord> changed = ChangeMovies(catalog, chosen, edit);
             if (!changed)
                 std::fprintf(stderr, "batch failed: %s\n", qPrintable(changed.failure().description));
             else
                 record = std::move(changed).value();
-        }));
+        });
+        batch.push_back(changing.wall);
+        batchCpu.push_back(changing.cpu);
         if (!record)
             return 1;
-        undo.push_back(Milliseconds([&] {
+        const bench::Timing undoing = bench::Timed([&] {
             const Result<std::optional<QString>> back = RewriteBatch(catalog, *record, BatchDirection::Back);
             if (!back || back.value())
                 std::fprintf(stderr, "undo failed\n");
-        }));
+        });
+        undo.push_back(undoing.wall);
+        undoCpu.push_back(undoing.cpu);
     }
     sqlite3_close(copy);
     const double b = Median(baseline), c = Median(batch), u = Median(undo);
     std::printf("batch %8.1f ms   undo %8.1f ms   one UPDATE … IN (…) %8.1f ms\n", c, u, b);
     std::printf("ratio batch/UPDATE %.2f (goal <= 2)   undo/UPDATE %.2f (goal <= 2)\n", c / b, u / b);
+    const double bc = Median(baselineCpu), cc = Median(batchCpu), uc = Median(undoCpu);
+    std::printf("processor: batch %8.1f ms   undo %8.1f ms   UPDATE %8.1f ms   ratios %.2f and %.2f\n", cc, uc, bc,
+                cc / bc, uc / bc);
 
     // Ctrl+A in the window's list, with the whole catalog listed.
     ScriptedToolkit kit;

@@ -181,10 +181,9 @@ void Form_Server::ManageTypes()
     // The movies of the type as the list shows them, hidden by a search or not.
     std::vector<ListedMovie> listed;
     const GridModel& model = MSFlexGrid1().Model();
-    const std::vector<qint64>& rowIds = m_search->ListedRowIds();
-    for (int row = 0; row < model.SourceRows() && std::size_t(row) < rowIds.size(); ++row)
+    for (int row = 0; row < model.SourceRows(); ++row)
         if (model.SourceCell(row, 0) == rename->from)
-            listed.push_back(ListedMovie{rowIds[std::size_t(row)], rename->from, model.SourceCell(row, 1),
+            listed.push_back(ListedMovie{m_selection->RowIdOf(row), rename->from, model.SourceCell(row, 1),
                                          model.SourceCell(row, 2)});
     if (!BackUpBeforeChange(true))
         return;

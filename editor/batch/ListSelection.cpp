@@ -66,11 +66,10 @@ qsizetype ListSelection::Count() const
     return qsizetype(SelectedDataRows().size());
 }
 
-qint64 ListSelection::RowIdOfDataRow(int dataRow) const
+qint64 ListSelection::RowIdOf(int sourceRow) const
 {
     const std::vector<qint64>& rowIds = m_search.ListedRowIds();
-    const int source = m_grid.Model().SourceRow(dataRow);
-    return source >= 0 && std::size_t(source) < rowIds.size() ? rowIds[std::size_t(source)] : 0;
+    return sourceRow >= 0 && std::size_t(sourceRow) < rowIds.size() ? rowIds[std::size_t(sourceRow)] : 0;
 }
 
 std::vector<ListedMovie> ListSelection::Movies() const
@@ -80,8 +79,8 @@ std::vector<ListedMovie> ListSelection::Movies() const
     const std::vector<int> rows = SelectedDataRows();
     movies.reserve(rows.size());
     for (const int row : rows)
-        movies.push_back(ListedMovie{RowIdOfDataRow(row), model.Cell(row, TypeColumn), model.Cell(row, TitleColumn),
-                                     model.Cell(row, DateColumn)});
+        movies.push_back(ListedMovie{RowIdOf(model.SourceRow(row)), model.Cell(row, TypeColumn),
+                                     model.Cell(row, TitleColumn), model.Cell(row, DateColumn)});
     return movies;
 }
 
@@ -91,21 +90,20 @@ SelectionMemory ListSelection::Remember() const
     const std::vector<int> rows = SelectedDataRows();
     memory.rowids.reserve(rows.size());
     for (const int row : rows)
-        memory.rowids.push_back(RowIdOfDataRow(row));
+        memory.rowids.push_back(RowIdOf(m_grid.Model().SourceRow(row)));
     const QModelIndex current = m_grid.currentIndex();
     if (current.isValid())
-        memory.current = RowIdOfDataRow(current.row());
+        memory.current = RowIdOf(m_grid.Model().SourceRow(current.row()));
     return memory;
 }
 
 void ListSelection::Restore(const SelectionMemory& memory)
 {
     const GridModel& model = m_grid.Model();
-    const std::vector<qint64>& rowIds = m_search.ListedRowIds();
     std::unordered_map<qint64, int> sourceOf;
-    sourceOf.reserve(rowIds.size());
-    for (std::size_t source = 0; source < rowIds.size(); ++source)
-        sourceOf.emplace(rowIds[source], int(source));
+    sourceOf.reserve(std::size_t(model.SourceRows()));
+    for (int source = 0; source < model.SourceRows(); ++source)
+        sourceOf.emplace(RowIdOf(source), source);
     // The shown rows of the remembered movies, joined into ranges.
     std::vector<int> rows;
     for (const qint64 rowid : memory.rowids)

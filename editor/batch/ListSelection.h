@@ -34,6 +34,10 @@ public:
     // The chosen movies as the list shows them, in the list's order.
     std::vector<ListedMovie> Movies() const;
 
+    // The catalog row id of a row of the list, counted as appended (shown
+    // or not); 0 for a row the list does not have.
+    qint64 RowIdOf(int sourceRow) const;
+
     SelectionMemory Remember() const;
     // Chooses again those of the remembered movies the new list shows, and
     // makes the remembered current one current (which loads it).
@@ -41,7 +45,6 @@ public:
 
 private:
     std::vector<int> SelectedDataRows() const;
-    qint64 RowIdOfDataRow(int dataRow) const;
     void UpdateStatus();
 
     FlexGrid& m_grid;
