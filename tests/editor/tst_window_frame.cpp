@@ -336,8 +336,8 @@ void WindowFrameTest::titleTakesTheExtraWidth()
     QFETCH(bool, dragged);
     ProgramFolder folder;
     QList<int> laidOut;
+    EditorWindow window(folder.Path());
     {
-        EditorWindow window(folder.Path());
         QVERIFY(window.Open());
         FlexGrid& list = window.form.MSFlexGrid1();
         if (dragged)

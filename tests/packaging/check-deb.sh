@@ -40,7 +40,7 @@ done
 # Debian's own checker: no error and no warning. Its informational tags
 # are printed for the log but do not fail the check.
 if command -v lintian >/dev/null; then
-  lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+  lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
   echo "$lintian_out"
   ! echo "$lintian_out" | grep -Eq '^[EW]: ' || fail "lintian reports errors or warnings"
 else
