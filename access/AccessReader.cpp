@@ -1,6 +1,8 @@
 #include "AccessReader.h"
 
+#include "FileFailure.h"
 #include "FrameDecoder.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace selvaro {
 
@@ -163,11 +167,26 @@ Failure NotAccessFileFailure(const QString& filePath)
 
 Result<FileKind> ClassifyFile(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{EACCES, QStringLiteral("无法打开文件 “%1”（%2）").arg(filePath, file.errorString())};
-    const QByteArray head = file.read(qint64(FileHeaderSize));
-    return classifyFileHeader(reinterpret_cast<const unsigned char*>(head.constData()), std::size_t(head.size()));
+    // Never a plain open: a FIFO would wait for a writer for ever.
+    RegularFileOpening opening = OpenRegularFile(filePath);
+    if (!opening.ok()) {
+        if (opening.found != 0)
+            return *NotRegularFileFailure(opening.found, filePath, QStringLiteral("文件"), QStringLiteral("无法打开"));
+        return FileFailure(QStringLiteral("无法打开"), QStringLiteral("文件"), filePath, opening.error);
+    }
+    unsigned char head[FileHeaderSize] = {};
+    std::size_t size = 0;
+    while (size < sizeof head) {
+        const ssize_t read = ::read(opening.fd.get(), head + size, sizeof head - size);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return FileFailure(QStringLiteral("无法读取"), QStringLiteral("文件"), filePath, errno);
+        if (read == 0)
+            break;
+        size += std::size_t(read);
+    }
+    return classifyFileHeader(head, size);
 }
 
 Result<AccessReadSummary> ReadAccessTable(const QString& filePath, const AccessReadOptions& options,

@@ -3,6 +3,8 @@
 #include "BackupRotation.h"
 #include "SqliteFile.h"
 #include "FileFailure.h"
+#include "OwnedFiles.h"
+#include "RegularFile.h"
 #include "RenameKeeping.h"
 
 #include <QDir>
@@ -18,13 +20,26 @@
 #include <climits>
 #include <memory>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace selvaro {
 
+static_assert(std::string_view(BackupFolderName) == std::string_view(OwnedBackupFolderName));
+
 namespace {
+
+// A catalog that is a FIFO would hold every open up for ever, and a device
+// (/dev/zero linked as the catalog) reads as an empty database: neither is
+// backed up, restored into or restored from. Looked at by stat alone.
+std::optional<Failure> notCatalogFile(const QString& path, const QString& kind, const QString& what)
+{
+    if (const std::optional<mode_t> special = SpecialFileAt(path))
+        return NotRegularFileFailure(*special, path, kind, what);
+    return std::nullopt;
+}
 
 QString systemError(int error)
 {
@@ -33,7 +48,8 @@ QString systemError(int error)
 
 Failure backupFailure(int error, const QString& path)
 {
-    return Failure{error, QStringLiteral("无法写入备份“%1”：%2").arg(QDir::toNativeSeparators(path), systemError(error))};
+    return Failure{error, QStringLiteral("无法写入备份“%1”：%2").arg(QDir::toNativeSeparators(path), systemError(error)),
+                   FailureNumber::Errno};
 }
 
 // Creates `path` empty, never opening a file that is already there.
@@ -95,7 +111,7 @@ Status copyInto(const QString& catalogPath, const QString& scratch, std::chrono:
         return source.failure();
     const Result<QString> mode = JournalMode(source.value());
     if (!mode)
-        return Failure{mode.failure().number, QStringLiteral("%1：%2").arg(what, mode.failure().description)};
+        return Failure{mode.failure().number, QStringLiteral("%1：%2").arg(what, mode.failure().description), mode.failure().kind};
 
     if (mode.value() != QLatin1String("wal")) {
         const int fd = ::open(QFile::encodeName(scratch).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -129,15 +145,21 @@ namespace {
 Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout,
                            const QString& spared)
 {
+    if (std::optional<Failure> special = notCatalogFile(catalogPath, QStringLiteral("目录文件"), QStringLiteral("无法备份")))
+        return *special;
     const QString folderPath = BackupFolderOf(catalogPath);
     const QDir folder(folderPath);
     if (!folder.exists() && !QDir().mkpath(folderPath)) {
         const int error = errno ? errno : EACCES;
         return Failure{error, QStringLiteral("无法创建备份文件夹“%1”：%2")
-                                  .arg(QDir::toNativeSeparators(folderPath), systemError(error))};
+                                  .arg(QDir::toNativeSeparators(folderPath), systemError(error)),
+                       FailureNumber::Errno};
     }
 
     const QString finalPath = folder.filePath(BackupFileName(freeStamp(folder, now)));
+    if (std::optional<Failure> owned = OwnedTargetFailure(finalPath, catalogPath, QStringLiteral("备份"),
+                                                          OwnedTargetUse::NewBackup))
+        return *owned;
     const QString scratch = finalPath + QStringLiteral(".part");
     if (Status created = createExclusive(scratch); !created)
         return created.failure();
@@ -153,7 +175,7 @@ Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std
     }
     // The new name reaches the disk too; rotation is housekeeping only.
     (void)syncPath(folderPath, true);
-    (void)RotateBackups(folderPath, now.date(), spared);
+    (void)RotateBackups(folderPath, now, finalPath, spared);
     return finalPath;
 }
 
@@ -164,11 +186,19 @@ Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std
     return takeBackup(catalogPath, now, busyTimeout, QString());
 }
 
-Status RotateBackups(const QString& backupFolder, const QDate& today, const QString& spared)
+Status RotateBackups(const QString& backupFolder, const QDateTime& now, const QString& justMade, const QString& spared)
 {
     const QString sparedPath = spared.isEmpty() ? QString() : QFileInfo(spared).absoluteFilePath();
     const QDir folder(backupFolder);
-    const RotationPlan plan = PlanRotation(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), today);
+    std::vector<BackupFile> files;
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat info {};
+        std::optional<QDateTime> modified;
+        if (::lstat(QFile::encodeName(file.filePath()).constData(), &info) == 0)
+            modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+        files.push_back({file.fileName(), modified});
+    }
+    const RotationPlan plan = PlanRotation(files, now, QFileInfo(justMade).fileName());
     Status outcome = Succeeded();
     for (const QString& name : plan.remove) {
         const QString path = folder.filePath(name);
@@ -200,11 +230,70 @@ std::vector<ListedBackup> ListBackups(const QString& catalogPath)
     return backups;
 }
 
+namespace {
+
+// The first column of every row `sql` gives, as text; none when it fails.
+std::optional<QStringList> texts(sqlite3* database, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
+    QStringList values;
+    int code = SQLITE_OK;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (code != SQLITE_DONE)
+        return std::nullopt;
+    return values;
+}
+
+// Why the file's mov is no catalog the program could open, as opening a
+// catalog judges it: a table (not a view) with the seven columns, whose row
+// id some name still reaches. Nothing when it is one.
+std::optional<QString> catalogTableProblem(sqlite3* database)
+{
+    const std::optional<QStringList> kinds =
+        texts(database, "SELECT type FROM sqlite_master WHERE name = 'mov' COLLATE NOCASE AND type IN ('table', 'view')");
+    if (!kinds)
+        return QString::fromUtf8(sqlite3_errmsg(database));
+    if (kinds->isEmpty())
+        return QStringLiteral("没有表 mov（no such table: mov）");
+    if (!kinds->contains(QStringLiteral("table")))
+        return QStringLiteral("mov 是视图，不是表");
+    const std::optional<QStringList> declared = texts(database, "SELECT lower(name) FROM pragma_table_info('mov')");
+    if (!declared)
+        return QString::fromUtf8(sqlite3_errmsg(database));
+    QStringList missing;
+    for (const char* column : {"type", "ul", "name", "man", "page", "date", "note"})
+        if (!declared->contains(QLatin1String(column)))
+            missing << QLatin1String(column);
+    if (!missing.isEmpty())
+        return QStringLiteral("表 mov 缺少列 %1").arg(missing.join(QStringLiteral("、")));
+    for (const char* rowid : {"rowid", "_rowid_", "oid"}) {
+        if (declared->contains(QLatin1String(rowid)))
+            continue;
+        // A WITHOUT ROWID table has no row id under any name.
+        const QByteArray probe = QByteArray("SELECT ") + rowid + " FROM mov LIMIT 0";
+        if (!texts(database, probe.constData()))
+            return QStringLiteral("表 mov 没有行号（WITHOUT ROWID）");
+        return std::nullopt;
+    }
+    return QStringLiteral("表 mov 声明了名为 rowid、_rowid_ 与 oid 的列，无法找到各行的行号");
+}
+
+} // namespace
+
 Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout)
 {
     const QString what = QStringLiteral("“%1”不是完整的目录文件").arg(QDir::toNativeSeparators(path));
+    if (std::optional<Failure> special = notCatalogFile(path, QStringLiteral("备份文件"), QStringLiteral("无法读取")))
+        return *special;
     if (!QFileInfo(path).isFile())
-        return Failure{SQLITE_CANTOPEN, QStringLiteral("找不到备份文件“%1”").arg(QDir::toNativeSeparators(path))};
+        return Failure{SQLITE_CANTOPEN, QStringLiteral("找不到备份文件“%1”").arg(QDir::toNativeSeparators(path)),
+                       FailureNumber::SqliteCode};
     auto file = SqliteFile::Open(path, SqliteFile::Mode::ReadOnly, busyTimeout);
     if (!file)
         return file.failure();
@@ -221,10 +310,13 @@ Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds 
     if (code != SQLITE_ROW)
         return SqliteFileFailure(file.value().get(), what);
     if (verdict != QLatin1String("ok"))
-        return Failure{SQLITE_CORRUPT, QStringLiteral("%1：%2").arg(what, verdict)};
+        return Failure{SQLITE_CORRUPT, QStringLiteral("%1：%2").arg(what, verdict), FailureNumber::SqliteCode};
+    if (const std::optional<QString> problem = catalogTableProblem(file.value().get()))
+        return Failure{SQLITE_ERROR, QStringLiteral("%1：%2").arg(what, *problem), FailureNumber::SqliteCode};
     const Result<qint64> count = file.value().Number("SELECT count(*) FROM mov");
     if (!count)
-        return Failure{count.failure().number, QStringLiteral("%1：%2").arg(what, count.failure().description)};
+        return Failure{count.failure().number, QStringLiteral("%1：%2").arg(what, count.failure().description),
+                       count.failure().kind};
     return count;
 }
 
@@ -311,7 +403,8 @@ std::optional<QString> unusableReason(const QString& path, std::chrono::millisec
 
 Failure placeFailure(int error, const QString& path)
 {
-    return Failure{error, QStringLiteral("无法把备份放到“%1”：%2").arg(QDir::toNativeSeparators(path), systemError(error))};
+    return Failure{error, QStringLiteral("无法把备份放到“%1”：%2").arg(QDir::toNativeSeparators(path), systemError(error)),
+                   FailureNumber::Errno};
 }
 
 // Moves the catalog file (when there is one) and its companions to a base
@@ -346,7 +439,8 @@ Result<QStringList> keepAside(const QString& catalogPath, const QDateTime& now, 
             RenameKeeping(base + suffix, catalogPath + suffix);
         if (error != EEXIST)
             return Failure{error, QStringLiteral("无法保留原来的目录文件“%1”：%2")
-                                      .arg(QDir::toNativeSeparators(catalogPath), systemError(error))};
+                                      .arg(QDir::toNativeSeparators(catalogPath), systemError(error)),
+                       FailureNumber::Errno};
     }
     return Failure{EEXIST, QStringLiteral("无法保留原来的目录文件“%1”：%2")
                                .arg(QDir::toNativeSeparators(catalogPath), systemError(EEXIST))};
@@ -358,6 +452,8 @@ Result<RestoreOutcome> RestoreCatalog(const QString& catalogPath, const QString&
                                       std::chrono::milliseconds busyTimeout)
 {
     RestoreOutcome outcome;
+    if (std::optional<Failure> special = notCatalogFile(catalogPath, QStringLiteral("目录文件"), QStringLiteral("无法恢复")))
+        return *special;
     if (pathExists(catalogPath)) {
         const std::optional<QString> reason = unusableReason(catalogPath, busyTimeout);
         if (!reason) {
@@ -425,6 +521,9 @@ std::optional<QString> UnusableCatalogReason(const QString& catalogPath, std::ch
 {
     if (!pathExists(catalogPath))
         return std::nullopt;
+    // Never opened: SQLite would wait on a FIFO for ever.
+    if (const std::optional<mode_t> special = SpecialFileAt(catalogPath))
+        return QStringLiteral("这是一个%1，不是普通文件").arg(SpecialFileKind(*special));
     return unusableReason(catalogPath, busyTimeout);
 }
 

@@ -29,10 +29,12 @@ QString BackupFolderOf(const QString& catalogPath);
 Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now,
                            std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 
-// Removes the backups of `backupFolder` that rotation lets go (as of `today`):
-// only regular files named as TakeBackup names them, never the file at
-// `spared` (the backup a restore is about to read).
-Status RotateBackups(const QString& backupFolder, const QDate& today, const QString& spared = {});
+// Removes the backups of `backupFolder` that rotation lets go (as of `now`,
+// ordered by when they were made; see PlanRotation): only regular files named
+// as TakeBackup names them, never `justMade` (the backup just taken) nor the
+// file at `spared` (the backup a restore is about to read).
+Status RotateBackups(const QString& backupFolder, const QDateTime& now, const QString& justMade,
+                     const QString& spared = {});
 
 struct ListedBackup
 {
@@ -92,7 +94,8 @@ std::optional<QString> UnusableCatalogReason(const QString& catalogPath,
 // there was none; then each journal file kept beside it.
 QStringList RestoreOutcomeLines(const RestoreOutcome& outcome, const QString& catalogPath);
 
-// Checks that `path` is a whole catalog (SQLite's quick check, a table mov)
+// Checks that `path` is a whole catalog as opening one checks it (SQLite's
+// quick check; mov a table, not a view, with the seven columns and a row id)
 // and counts its movies.
 Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
 

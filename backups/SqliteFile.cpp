@@ -26,7 +26,7 @@ Failure SqliteFileFailure(sqlite3* database, const QString& what)
 {
     const int code = database ? sqlite3_errcode(database) & 0xff : SQLITE_NOMEM;
     const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QStringLiteral("内存不足");
-    return Failure{code, QStringLiteral("%1：%2").arg(what, message)};
+    return Failure{code, QStringLiteral("%1：%2").arg(what, message), FailureNumber::SqliteCode};
 }
 
 Result<SqliteFile> SqliteFile::Open(const QString& path, Mode mode, std::chrono::milliseconds busyTimeout)
@@ -89,7 +89,7 @@ Status CopyDatabase(const SqliteFile& from, const SqliteFile& to, std::chrono::m
     if (code != SQLITE_DONE) {
         // The step's own code: finish reports the same failure, or none for busy.
         const QString message = QString::fromUtf8(sqlite3_errstr(code));
-        return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, message)};
+        return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, message), FailureNumber::SqliteCode};
     }
     return Succeeded();
 }
@@ -130,7 +130,7 @@ Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::mi
     if (!mode)
         return mode.failure();
     if (mode.value() == QLatin1String("wal"))
-        return Failure{SQLITE_MISUSE, QStringLiteral("%1：WAL").arg(what)};
+        return Failure{SQLITE_MISUSE, QStringLiteral("%1：WAL").arg(what), FailureNumber::SqliteCode};
 
     // The shared lock: a read inside a transaction holds it until the end.
     // Taking it rolls back a journal that a crashed writer left behind.
@@ -141,7 +141,8 @@ Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::mi
             break;
         sqlite3_exec(from.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         if ((begun.failure().number != SQLITE_BUSY && begun.failure().number != SQLITE_LOCKED) || deadline.hasExpired())
-            return Failure{begun.failure().number, QStringLiteral("%1：%2").arg(what, begun.failure().description)};
+            return Failure{begun.failure().number, QStringLiteral("%1：%2").arg(what, begun.failure().description),
+                           begun.failure().kind};
         QThread::msleep(20);
     }
     const ReadTransaction reading{from.get()};
@@ -149,24 +150,26 @@ Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::mi
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(from.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
         || !file->pMethods)
-        return Failure{SQLITE_MISUSE, QStringLiteral("%1：无法读取文件").arg(what)};
+        return Failure{SQLITE_MISUSE, QStringLiteral("%1：无法读取文件").arg(what), FailureNumber::SqliteCode};
     sqlite3_int64 size = 0;
     if (const int code = file->pMethods->xFileSize(file, &size); code != SQLITE_OK)
-        return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, QString::fromUtf8(sqlite3_errstr(code)))};
+        return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, QString::fromUtf8(sqlite3_errstr(code))),
+                       FailureNumber::SqliteCode};
 
     constexpr sqlite3_int64 BlockSize = 1 << 20;
     std::vector<char> block(std::size_t(std::min(size, BlockSize)));
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int amount = int(std::min(BlockSize, size - offset));
         if (const int code = file->pMethods->xRead(file, block.data(), amount, offset); code != SQLITE_OK)
-            return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, QString::fromUtf8(sqlite3_errstr(code)))};
+            return Failure{code & 0xff, QStringLiteral("%1：%2").arg(what, QString::fromUtf8(sqlite3_errstr(code))),
+                       FailureNumber::SqliteCode};
         for (int written = 0; written < amount;) {
             const ssize_t done = ::write(target, block.data() + written, std::size_t(amount - written));
             if (done < 0 && errno == EINTR)
                 continue;
             if (done <= 0) {
                 const int error = done < 0 ? errno : ENOSPC;
-                return Failure{error, QStringLiteral("%1：%2").arg(what, ErrnoText(error))};
+                return Failure{error, QStringLiteral("%1：%2").arg(what, ErrnoText(error)), FailureNumber::Errno};
             }
             written += int(done);
         }

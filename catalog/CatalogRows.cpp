@@ -2,6 +2,7 @@
 
 #include "CatalogState.h"
 #include "CatalogTransaction.h"
+#include "RowChange.h"
 
 namespace selvaro {
 
@@ -27,11 +28,37 @@ StoredRow rowFrom(sqlite3_stmt* statement)
     return row;
 }
 
-Result<bool> rowExists(CatalogConnection::State& state, qint64 rowid)
+// Runs `change` on the row with this id inside one transaction, telling a
+// missing row from one that the catalog's triggers kept as it was.
+template <typename Change>
+Result<WriteOutcome> changeRow(CatalogConnection& catalog, qint64 rowid, Change&& change)
 {
+    auto transaction = CatalogTransaction::Begin(catalog);
+    if (!transaction)
+        return transaction.failure();
+    const Result<bool> exists = RowExists(catalog, rowid);
+    if (!exists)
+        return exists.failure();
+    if (!exists.value())
+        return WriteOutcome::NotFound;
+    const Result<int> changed = change(*catalog.state());
+    if (!changed)
+        return changed.failure();
+    if (Status committed = transaction.value().Commit(); !committed)
+        return committed.failure();
+    return changed.value() > 0 ? WriteOutcome::Done : WriteOutcome::NoRowChanged;
+}
+
+} // namespace
+
+Result<bool> RowExists(const CatalogConnection& catalog, qint64 rowid)
+{
+    const auto state = openState(catalog);
+    if (!state)
+        return state.failure();
     bool found = false;
-    const Status read = state.query(
-        sqlText(QStringLiteral("SELECT 1 FROM mov WHERE %1 = ?").arg(state.rowid)),
+    const Status read = state.value()->query(
+        sqlText(QStringLiteral("SELECT 1 FROM mov WHERE %1 = ?").arg(state.value()->rowid)),
         [&](Binder& bind) { bind.number(rowid); },
         [&](sqlite3_stmt*) {
             found = true;
@@ -41,30 +68,6 @@ Result<bool> rowExists(CatalogConnection::State& state, qint64 rowid)
         return read.failure();
     return found;
 }
-
-// Runs `change` on the row with this id inside one transaction, telling a
-// missing row from one that the catalog's triggers kept as it was.
-template <typename Change>
-Result<WriteOutcome> changeRow(CatalogConnection& catalog, qint64 rowid, Change&& change)
-{
-    auto transaction = CatalogTransaction::Begin(catalog);
-    if (!transaction)
-        return transaction.failure();
-    CatalogConnection::State& state = *catalog.state();
-    const Result<bool> exists = rowExists(state, rowid);
-    if (!exists)
-        return exists.failure();
-    if (!exists.value())
-        return WriteOutcome::NotFound;
-    const Result<int> changed = change(state);
-    if (!changed)
-        return changed.failure();
-    if (Status committed = transaction.value().Commit(); !committed)
-        return committed.failure();
-    return changed.value() > 0 ? WriteOutcome::Done : WriteOutcome::NoRowChanged;
-}
-
-} // namespace
 
 Result<QStringList> CatalogColumns(const CatalogConnection& catalog)
 {

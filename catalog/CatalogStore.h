@@ -56,6 +56,9 @@ private:
     friend Result<CatalogConnection> OpenCatalog(const QString& programFolder,
                                                  std::chrono::milliseconds busyTimeout,
                                                  const QString& mountTable);
+    friend Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder,
+                                                           std::chrono::milliseconds busyTimeout,
+                                                           const QString& mountTable);
 
     std::unique_ptr<State> m_state;
 };
@@ -64,7 +67,7 @@ private:
 // these.
 enum class WriteOutcome {
     Done,        // the row was written (or removed)
-    NotFound,    // no movie (row) had the title (row id) the write aimed at
+    NotFound,    // no row had the row id the write aimed at
     NoRowChanged // the row was there, or the insert ran, but the catalog's own
                  // triggers (RAISE(IGNORE)) let nothing change
 };
@@ -77,28 +80,35 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder,
                                       std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
                                       const QString& mountTable = QString::fromLatin1(SystemMountTable));
 
+// Opens programFolder/tarvio.mdb for reading only, for a check or a report:
+// nothing in the file or beside it is ever written (no name index added, no
+// journal mode changed, no missing file created). A missing file fails.
+Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder,
+                                                std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
+                                                const QString& mountTable = QString::fromLatin1(SystemMountTable));
+
 // Every movie, ordered by type (pinyin order), rows of one type in table order.
 Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog);
 
 // The distinct types, in the same order as ListMovies.
 Result<QStringList> ListTypes(const CatalogConnection& catalog);
 
-// The first movie in table order whose title equals `title`, or none.
-Result<std::optional<MovieRecord>> FetchMovie(const CatalogConnection& catalog, const QString& title);
+// A movie is its row: titles repeat, so every movie is found by its row id
+// (MovieSummary::rowid) to show, change or delete it.
 
-// Row id of the first movie in table order titled `title`, or none.
-Result<std::optional<qint64>> FindMovie(const CatalogConnection& catalog, const QString& title);
+// The movie with this row id, or none.
+Result<std::optional<MovieRecord>> FetchMovie(const CatalogConnection& catalog, qint64 rowid);
 
 // Adds a movie at the end of the table: Done, or NoRowChanged when the
 // catalog's triggers dropped the row.
 Result<WriteOutcome> AppendMovie(CatalogConnection& catalog, const MovieRecord& record);
 
-// Replaces all seven texts of the first movie titled `title` (which may rename
-// it); further columns keep their values.
-Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, const QString& title, const MovieRecord& record);
+// Replaces all seven texts of the movie with this row id (which may rename
+// it); further columns keep their values. NotFound when the row is gone.
+Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, qint64 rowid, const MovieRecord& record);
 
-// Deletes the first movie titled `title`.
-Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, const QString& title);
+// Deletes the movie with this row id. NotFound when the row is gone.
+Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, qint64 rowid);
 
 // "目录未打开", or "目录未打开，不能<refused>", numbered as the asking layer
 // numbers it: anything asked of a catalog that is not open.

@@ -1,12 +1,11 @@
 // The three edits of a movie. Only the seven known columns are named, so
-// further columns of mov keep their values. Overwrite and remove first find
-// the movie's row id, then change that row, in one transaction
-// (ChangeFirstTitled): a miss and a write that the catalog's triggers ignored
-// are told apart.
+// further columns of mov keep their values. Overwrite and remove change the
+// row with the movie's row id, in one transaction (ChangeOneRow): a missing
+// row and a write that the catalog's triggers ignored are told apart.
 #include "CatalogState.h"
 #include "CatalogTransaction.h"
 #include "MovieTexts.h"
-#include "TitledChange.h"
+#include "RowChange.h"
 
 namespace selvaro {
 
@@ -62,23 +61,23 @@ Result<WriteOutcome> AppendMovie(CatalogConnection& catalog, const MovieRecord& 
     return WriteOutcome::Done;
 }
 
-Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, const QString& title, const MovieRecord& record)
+Result<WriteOutcome> OverwriteMovie(CatalogConnection& catalog, qint64 rowid, const MovieRecord& record)
 {
-    return ChangeFirstTitled(catalog, title, [&](qint64 rowid) {
+    return ChangeOneRow(catalog, rowid, [&](qint64 row) {
         CatalogConnection::State& state = *catalog.state();
         return rowsChanged(state.execute(sqlText(QStringLiteral("UPDATE mov SET type = ?, ul = ?, name = ?, man = ?, "
                                                                 "page = ?, date = ?, note = ? WHERE %1 = ?")
                                                      .arg(state.rowid)),
-                                         [&](Binder& bind) { bindRecord(bind, record).number(rowid); }));
+                                         [&](Binder& bind) { bindRecord(bind, record).number(row); }));
     });
 }
 
-Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, const QString& title)
+Result<WriteOutcome> RemoveMovie(CatalogConnection& catalog, qint64 rowid)
 {
-    return ChangeFirstTitled(catalog, title, [&](qint64 rowid) {
+    return ChangeOneRow(catalog, rowid, [&](qint64 row) {
         CatalogConnection::State& state = *catalog.state();
         return rowsChanged(state.execute(sqlText(QStringLiteral("DELETE FROM mov WHERE %1 = ?").arg(state.rowid)),
-                                         [&](Binder& bind) { bind.number(rowid); }));
+                                         [&](Binder& bind) { bind.number(row); }));
     });
 }
 

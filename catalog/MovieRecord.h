@@ -9,7 +9,7 @@ struct MovieRecord
 {
     QString type; // genre
     QString ul;   // movie file paths, joined by ";"
-    QString name; // title: the key a movie is fetched, overwritten and removed by
+    QString name; // title; titles repeat, so a movie is found by its row id
     QString man;  // actors
     QString page; // picture path
     QString date; // date of inclusion, "yyyy-mm-dd"
@@ -19,8 +19,8 @@ struct MovieRecord
 };
 
 // One row of the catalog listing. The actors are listed for the search; the
-// list itself shows type, title and date. The row id names the row for work
-// on the movies the list shows (a bulk move, an export).
+// list itself shows type, title and date. The row id names the movie: the
+// list's selection loads, changes and deletes the row with it.
 struct MovieSummary
 {
     QString type;

@@ -1,7 +1,7 @@
 #include "MovieTexts.h"
 
 #include "CatalogRows.h"
-#include "TitledChange.h"
+#include "RowChange.h"
 
 namespace selvaro {
 
@@ -52,12 +52,9 @@ Result<WriteOutcome> CheckStoredTexts(const CatalogConnection& catalog, qint64 r
     return WriteOutcome::Done;
 }
 
-Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString& title,
-                                      const std::vector<MovieText>& texts, qint64* rowid)
+Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, qint64 rowid, const std::vector<MovieText>& texts)
 {
-    qint64 changedRow = 0;
-    const Result<WriteOutcome> changed = ChangeFirstTitled(catalog, title, [&](qint64 row) -> Result<WriteOutcome> {
-        changedRow = row;
+    return ChangeOneRow(catalog, rowid, [&](qint64 row) -> Result<WriteOutcome> {
         std::vector<ColumnValue> values;
         for (const MovieText& text : texts)
             values.push_back(ColumnValue{QString::fromLatin1(MovieColumns[text.column]), StoredValue::text(text.text)});
@@ -68,9 +65,6 @@ Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString&
         // trigger) made of a text is seen before anything is committed.
         return CheckStoredTexts(catalog, row, texts);
     });
-    if (changed && changed.value() == WriteOutcome::Done && rowid)
-        *rowid = changedRow;
-    return changed;
 }
 
 } // namespace selvaro

@@ -18,15 +18,14 @@ struct MovieText
 // "data type mismatch".
 inline constexpr int TextChangedByColumnType = 20;
 
-// Stores only `texts` in the first movie titled `title`, in one transaction;
+// Stores only `texts` in the movie with this row id, in one transaction;
 // every other column keeps its stored value exactly (NULL, BLOB, bytes that
 // are no UTF-8). Each text must read back as it was given: where the
 // catalog's declared column type would store it as something else ("007" in
 // a NUMERIC column becomes 7), nothing is written and the failure names the
-// column and the text. With no texts the movie is only looked for. `rowid`,
-// when given, receives the row that was written.
-Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, const QString& title,
-                                      const std::vector<MovieText>& texts, qint64* rowid = nullptr);
+// column and the text. With no texts the row is only looked for: NotFound
+// when it is gone.
+Result<WriteOutcome> ChangeMovieTexts(CatalogConnection& catalog, qint64 rowid, const std::vector<MovieText>& texts);
 
 // Reads row `row` back, inside the caller's transaction, and compares each of
 // `texts` with what the row now holds: Done when every text reads back

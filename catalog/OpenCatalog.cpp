@@ -25,6 +25,44 @@ Status checkRegularFile(const QString& filePath)
     return Succeeded();
 }
 
+// The opening both ways share; `forReading` opens read-only and changes
+// nothing, where an opening for the window adds the name index.
+Result<std::unique_ptr<CatalogConnection::State>> openCatalogFile(const QString& filePath, std::chrono::milliseconds busyTimeout,
+                                          const QString& mountTable, bool forReading)
+{
+    if (Status regular = checkRegularFile(filePath); !regular)
+        return regular.failure();
+
+    auto state = std::make_unique<CatalogConnection::State>(filePath);
+    // Without the right to create: a catalog that vanished after it was
+    // created must fail, not come back empty. A write-protected file opens
+    // read-only and can be browsed.
+    sqlite3* handle = nullptr;
+    const int code = sqlite3_open_v2(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), &handle,
+                                     forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    state->handle.reset(handle);
+    if (code != SQLITE_OK)
+        return state->failure();
+    sqlite3_busy_timeout(handle, int(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
+
+    if (Status checked = checkCatalogTable(*state); !checked)
+        return checked.failure();
+
+    // Before anything is written: the name index, too, is written through the
+    // journal. Read-only, a catalog in WAL mode there is refused as it is.
+    state->networkMount = NetworkMountOf(filePath, mountTable);
+    if (state->networkMount) {
+        if (Status journal = keepRollbackJournal(*state, *state->networkMount); !journal)
+            return journal.failure();
+    }
+
+    if (!forReading) {
+        if (Status indexed = ensureNameIndex(*state); !indexed)
+            return indexed.failure();
+    }
+    return std::unique_ptr<CatalogConnection::State>(std::move(state));
+}
+
 } // namespace
 
 Result<CatalogConnection> OpenCatalog(const QString& programFolder, std::chrono::milliseconds busyTimeout,
@@ -35,37 +73,20 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder, std::chrono:
         if (Status created = createCatalogFile(filePath); !created)
             return created.failure();
     }
+    Result<std::unique_ptr<CatalogConnection::State>> opened = openCatalogFile(filePath, busyTimeout, mountTable, false);
+    if (!opened)
+        return opened.failure();
+    return CatalogConnection(std::move(opened).value());
+}
 
-    if (Status regular = checkRegularFile(filePath); !regular)
-        return regular.failure();
-
-    auto state = std::make_unique<CatalogConnection::State>(filePath);
-    // Without the right to create: a catalog that vanished after it was
-    // created must fail, not come back empty. A write-protected file opens
-    // read-only and can be browsed.
-    sqlite3* handle = nullptr;
-    const int code = sqlite3_open_v2(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), &handle,
-                                     SQLITE_OPEN_READWRITE, nullptr);
-    state->handle.reset(handle);
-    if (code != SQLITE_OK)
-        return state->failure();
-    sqlite3_busy_timeout(handle, int(std::clamp<qint64>(busyTimeout.count(), 0, INT_MAX)));
-
-    if (Status checked = checkCatalogTable(*state); !checked)
-        return checked.failure();
-
-    // Before anything is written: the name index, too, is written through the
-    // journal.
-    state->networkMount = NetworkMountOf(filePath, mountTable);
-    if (state->networkMount) {
-        if (Status journal = keepRollbackJournal(*state, *state->networkMount); !journal)
-            return journal.failure();
-    }
-
-    if (Status indexed = ensureNameIndex(*state); !indexed)
-        return indexed.failure();
-
-    return CatalogConnection(std::move(state));
+Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder, std::chrono::milliseconds busyTimeout,
+                                                const QString& mountTable)
+{
+    const QString filePath = QDir(programFolder).filePath(QLatin1String(CatalogFileName));
+    Result<std::unique_ptr<CatalogConnection::State>> opened = openCatalogFile(filePath, busyTimeout, mountTable, true);
+    if (!opened)
+        return opened.failure();
+    return CatalogConnection(std::move(opened).value());
 }
 
 } // namespace selvaro

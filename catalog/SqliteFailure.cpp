@@ -8,7 +8,7 @@ namespace selvaro {
 
 Failure catalogFailure(const QString& filePath, int code, const QString& message)
 {
-    return Failure{code & 0xff, QStringLiteral("目录文件 “%1”：%2").arg(filePath, message)};
+    return Failure{code & 0xff, QStringLiteral("目录文件 “%1”：%2").arg(filePath, message), FailureNumber::SqliteCode};
 }
 
 Failure catalogFailure(const QString& filePath, sqlite3* handle)

@@ -1,8 +1,11 @@
 #include "CatalogFileFormat.h"
 
-#include <QFile>
+#include "FileFailure.h"
+#include "RegularFile.h"
 
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace selvaro {
 
@@ -43,12 +46,18 @@ QString jetVersionText(const QByteArray& header)
 
 Result<CatalogFileFormat> ReadCatalogFileFormat(const QString& file)
 {
-    QFile reader(file);
-    if (!reader.open(QIODevice::ReadOnly)) {
-        const int number = reader.error() == QFileDevice::OpenError && !reader.exists() ? ENOENT : EACCES;
-        return Failure{number, QStringLiteral("无法读取目录文件 %1（%2）").arg(file, reader.errorString())};
+    // Never a plain open: a FIFO would wait for a writer for ever.
+    RegularFileOpening opening = OpenRegularFile(file);
+    if (!opening.ok()) {
+        if (opening.found != 0)
+            return *NotRegularFileFailure(opening.found, file, QStringLiteral("目录文件"), QStringLiteral("无法读取"));
+        return Failure{opening.error, QStringLiteral("无法读取目录文件 %1（%2）").arg(file, ErrnoText(opening.error))};
     }
-    const QByteArray header = reader.read(128);
+    QByteArray header(128, '\0');
+    const ssize_t read = ::read(opening.fd.get(), header.data(), std::size_t(header.size()));
+    if (read < 0)
+        return Failure{errno, QStringLiteral("无法读取目录文件 %1（%2）").arg(file, ErrnoText(errno))};
+    header.truncate(read);
 
     if (header.startsWith(QByteArray(SqliteMagic, sizeof SqliteMagic))) {
         const QString version = sqliteVersionText(header);

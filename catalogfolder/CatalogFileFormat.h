@@ -15,7 +15,8 @@ struct CatalogFileFormat
 };
 
 // Tells from the file's first page what kind of database `file` is, without
-// opening it as one. Fails (errno) only when the file cannot be read.
+// opening it as one. Fails (errno) only when the file cannot be read, and
+// for a folder, FIFO, socket or device, which is never opened.
 Result<CatalogFileFormat> ReadCatalogFileFormat(const QString& file);
 
 } // namespace selvaro

@@ -1,12 +1,17 @@
 #include "CatalogFolder.h"
 
 #include "CatalogStore.h"
+#include "OwnedFiles.h"
 #include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <string_view>
+
 namespace selvaro {
+
+static_assert(std::string_view(SettingsFileName) == std::string_view(OwnedSettingsFileName));
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "FolderCheck.h"
 
 #include "CatalogFolder.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,10 @@ Result<FolderState> InspectCatalogFolder(const QString& folder)
     const QString catalog = CatalogFileIn(folder);
     const QFileInfo catalogInfo(catalog);
     state.hasCatalog = catalogInfo.exists();
+    // A FIFO would stop every later open or read for ever, and a device is
+    // no catalog: refused here, by stat alone, before anything opens it.
+    if (const std::optional<mode_t> special = SpecialFileAt(catalog))
+        return *NotRegularFileFailure(*special, catalog, QStringLiteral("目录文件"), QStringLiteral("无法打开"));
     if (state.hasCatalog && !allowed(catalog, R_OK))
         return Failure{EACCES, QStringLiteral("没有读取目录文件的权限：%1").arg(catalog)};
     // A new catalog, and SQLite's journal beside an existing one, need the

@@ -24,7 +24,9 @@ inline QString ReadOnlyFolderMark()
 
 // Looks at a catalog folder without changing anything. Fails, with errno's
 // number and a description naming the folder, when it does not exist
-// (2), is not a folder (20), or it or its catalog file cannot be read (13).
+// (2), is not a folder (20), or it or its catalog file cannot be read (13),
+// and when its catalog file is a folder (21) or a FIFO, socket or device
+// (22, naming which), or a link to one: never opened, so it never blocks.
 Result<FolderState> InspectCatalogFolder(const QString& folder);
 
 } // namespace selvaro

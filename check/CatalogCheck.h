@@ -22,6 +22,11 @@ struct CheckInput
     std::vector<MovieRecord> movies; // the actors and synopsis are not needed
     QString movieFolder;
     QString pictureFolder;
+    // The row id of each movie, in the same order: a finding links to its
+    // movie by it, since titles repeat.
+    std::vector<qint64> rowids;
+    // The catalog file read, whose folder's own files a report never replaces.
+    QString catalogPath = {};
 };
 
 struct CheckOptions

@@ -17,11 +17,12 @@ Result<std::shared_ptr<const CheckInput>> LoadCheckInput(const QString& folder)
     const QString catalogPath = dir.filePath(QString::fromUtf8(CatalogFileName));
     if (!QFileInfo(catalogPath).isFile())
         return Failure{ENOENT, QStringLiteral("目录文件不存在：%1").arg(catalogPath)};
-    Result<CatalogConnection> catalog = OpenCatalog(folder);
+    Result<CatalogConnection> catalog = OpenCatalogForReading(folder);
     if (!catalog)
         return catalog.failure();
 
     auto input = std::make_shared<CheckInput>();
+    input->catalogPath = catalogPath;
     // The columns the check needs, found by name once; the actors and the
     // synopsis stay behind.
     int columnOf[5] = {-1, -1, -1, -1, -1};
@@ -43,6 +44,7 @@ Result<std::shared_ptr<const CheckInput>> LoadCheckInput(const QString& folder)
             return column >= 0 && size_t(column) < row.values.size() ? row.values[size_t(column)].toText() : QString();
         };
         input->movies.push_back(MovieRecord{text(0), text(1), text(2), {}, text(3), text(4), {}});
+        input->rowids.push_back(row.rowid);
         return true;
     });
     if (!read)

@@ -21,7 +21,8 @@ Result<QByteArray> FindingsCsv(const Findings& findings)
     return writer.take();
 }
 
-Status WriteFindingsCsv(const QString& path, const Findings& findings, bool replaceExisting)
+Status WriteFindingsCsv(const QString& path, const Findings& findings, bool replaceExisting,
+                        const QString& catalogPath)
 {
     const Result<QByteArray> csv = FindingsCsv(findings);
     if (!csv)
@@ -29,6 +30,7 @@ Status WriteFindingsCsv(const QString& path, const Findings& findings, bool repl
     DurableWriteOptions options;
     options.fileKind = QStringLiteral("CSV 文件");
     options.mustNotExist = !replaceExisting;
+    options.guardedCatalog = catalogPath;
     return WriteFileDurably(path, csv.value(), options);
 }
 

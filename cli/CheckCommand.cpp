@@ -7,6 +7,7 @@
 #include "CommandCatalog.h"
 #include "ExitCodes.h"
 #include "FindingsCsv.h"
+#include "OwnedFiles.h"
 
 #include <QFileInfo>
 
@@ -88,6 +89,10 @@ int runCheckCommand(const CommandRun& run)
     const bool overwrite = run.options.isSet(OverwriteOption);
     // Refused before a long check rather than after it; the write refuses
     // again should the file appear meanwhile.
+    if (!csv.isEmpty()) {
+        if (std::optional<Failure> owned = OwnedTargetFailure(csv, CommandCatalogPath(run), QStringLiteral("CSV 文件")))
+            return console.Fail(*owned);
+    }
     if (!csv.isEmpty() && !overwrite && QFileInfo::exists(csv))
         return console.Fail(Failure{EEXIST, QStringLiteral("CSV 文件已存在，没有替换：%1（要替换请加 --overwrite）").arg(csv)});
 
@@ -101,7 +106,7 @@ int runCheckCommand(const CommandRun& run)
     console.Line(CheckSummaryText(summary, static_cast<qint64>(listener.findings().size())));
 
     if (!csv.isEmpty()) {
-        if (Status written = WriteFindingsCsv(csv, listener.findings(), overwrite); !written)
+        if (Status written = WriteFindingsCsv(csv, listener.findings(), overwrite, CommandCatalogPath(run)); !written)
             return console.Fail(written.failure());
         console.Line(QStringLiteral("检查结果已写到：%1").arg(csv));
     }

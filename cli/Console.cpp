@@ -1,6 +1,7 @@
 #include "Console.h"
 
 #include "ExitCodes.h"
+#include "FileFailure.h"
 
 #include <cstdio>
 
@@ -36,6 +37,10 @@ int Console::Fail(const Failure& failure) const
     // that lists (the rows of a CSV file) goes on after its colon.
     QString description = failure.description;
     description.replace(QStringLiteral("：\n"), QStringLiteral("：")).replace(QLatin1Char('\n'), QStringLiteral("；"));
+    // The number says what it is (an errno or an SQLite result code) and what
+    // it means, after the description, which scripts match on.
+    if (const QString number = FailureNumberText(failure); !number.isEmpty())
+        description += QStringLiteral("；") + number;
     write(stderr, m_prefix + QStringLiteral("错误号：%1，描述：%2\n").arg(failure.number).arg(description));
     return ExitFailed;
 }

@@ -50,7 +50,7 @@ int runExportCsv(const CommandRun& run)
     options.replaceExisting = run.options.isSet(OverwriteOption);
     const QString file = QFileInfo(run.options.positionalArguments().first()).absoluteFilePath();
 
-    const Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    const Result<CatalogConnection> catalog = OpenCatalogForReading(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
     const Result<qint64> written =

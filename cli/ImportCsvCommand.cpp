@@ -2,6 +2,7 @@
 // transaction, as 文件 → 导入 CSV… does.
 #include "Subcommands.h"
 
+#include "CatalogRows.h"
 #include "CommandCatalog.h"
 #include "CommandTransfer.h"
 #include "CsvImport.h"
@@ -15,6 +16,7 @@ namespace {
 
 const QString EncodingOption = QStringLiteral("encoding");
 const QString SkipBadRowsOption = QStringLiteral("skip-bad-rows");
+const QString AddColumnsOption = QStringLiteral("add-columns");
 
 void AddImportCsvOptions(QCommandLineParser& parser)
 {
@@ -25,6 +27,8 @@ void AddImportCsvOptions(QCommandLineParser& parser)
         QStringLiteral("编码")));
     parser.addOption(QCommandLineOption(SkipBadRowsOption,
                                         QStringLiteral("跳过字段数与表头不符的行，导入其余的行（默认：有这样的行就什么都不导入）")));
+    parser.addOption(QCommandLineOption(AddColumnsOption,
+                                        QStringLiteral("表头中既不是目录七列、目录中也没有的列作为新列加到目录里（默认：有这样的列就什么都不导入）")));
     AddNoBackupOption(parser);
 }
 
@@ -50,6 +54,7 @@ int RunImportCsv(const CommandRun& run)
 
     CsvImportOptions options;
     options.skipBadRows = run.options.isSet(SkipBadRowsOption);
+    options.addColumns = run.options.isSet(AddColumnsOption);
     const Result<CsvEncoding> encoding = run.options.isSet(EncodingOption)
                                              ? csvEncodingFromName(run.options.value(EncodingOption))
                                              : DetectCsvEncoding(file);
@@ -57,9 +62,26 @@ int RunImportCsv(const CommandRun& run)
         return console.Fail(encoding.failure());
     options.encoding = encoding.value();
     console.Line(QStringLiteral("编码：%1").arg(csvEncodingName(options.encoding)));
-    // A file without a usable header adds nothing: no backup for it.
-    if (Status readable = CheckCsvSource(file, options); !readable)
-        return console.Fail(readable.failure());
+    // A file without a usable header adds nothing: no backup for it, and
+    // the catalog is only read to find that out.
+    QStringList existing;
+    if (run.folderState.hasCatalog) {
+        const Result<CatalogConnection> reading = OpenCatalogForReading(run.folder);
+        if (!reading)
+            return console.Fail(reading.failure());
+        const Result<QStringList> columns = CatalogColumns(reading.value());
+        if (!columns)
+            return console.Fail(columns.failure());
+        existing = columns.value();
+    }
+    const Result<QStringList> added = CheckCsvSource(existing, file, options);
+    if (!added)
+        return console.Fail(added.failure());
+    if (!added.value().isEmpty() && !options.addColumns) {
+        Failure failure = NewCsvColumnsFailure(added.value());
+        failure.description += QStringLiteral("；确实要把它们作为新列加到目录中，请加 --add-columns");
+        return console.Fail(failure);
+    }
 
     CatalogMadeForImport newCatalog(run);
     if (!newCatalog.status())

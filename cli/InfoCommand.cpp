@@ -37,7 +37,7 @@ int runInfo(const CommandRun& run)
                                                    "（原来的文件保存为 tarvio.mdb.access），或在窗口中用 文件 → 导入 Access 目录…")
                                         .arg(catalogPath)});
 
-    const Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    const Result<CatalogConnection> catalog = OpenCatalogForReading(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
     const Result<std::vector<MovieSummary>> movies = ListMovies(catalog.value());

@@ -32,7 +32,7 @@ int runList(const CommandRun& run)
     const Console& console = run.console;
     if (Status ready = RequireSqliteCatalog(run); !ready)
         return console.Fail(ready.failure());
-    const Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    const Result<CatalogConnection> catalog = OpenCatalogForReading(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
     const Result<std::vector<MovieSummary>> movies = ListMovies(catalog.value());

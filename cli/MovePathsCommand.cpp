@@ -13,6 +13,7 @@ namespace {
 const QString PicturesOption = QStringLiteral("pictures");
 const QString MoviesOption = QStringLiteral("movies");
 const QString DryRunOption = QStringLiteral("dry-run");
+const QString SkipUnreadableOption = QStringLiteral("skip-unreadable");
 
 void addMovePathsOptions(QCommandLineParser& parser)
 {
@@ -21,6 +22,8 @@ void addMovePathsOptions(QCommandLineParser& parser)
     parser.addOption(QCommandLineOption(PicturesOption, QStringLiteral("只改图片路径")));
     parser.addOption(QCommandLineOption(MoviesOption, QStringLiteral("只改电影文件路径")));
     parser.addOption(QCommandLineOption(DryRunOption, QStringLiteral("只显示将修改多少路径，不修改")));
+    parser.addOption(QCommandLineOption(SkipUnreadableOption,
+                                        QStringLiteral("路径不是有效 UTF-8 文字的电影保持原样，修改其余的路径（默认：有这样的电影就什么都不改）")));
     AddNoBackupOption(parser);
 }
 
@@ -55,6 +58,18 @@ int runMovePaths(const CommandRun& run)
     const Result<BulkMovePlan> plan = PlanBulkMove(catalog.value(), move.value(), columns);
     if (!plan)
         return console.Fail(plan.failure());
+    // Paths that cannot be read cannot be moved: never passed over unsaid.
+    if (const auto& unreadable = plan.value().unreadable; !unreadable.empty()) {
+        const QString listed = UnreadablePathsText(unreadable);
+        if (!dryRun && !run.options.isSet(SkipUnreadableOption))
+            return console.Fail(Failure{EILSEQ, QStringLiteral("有 %1 部电影的路径不是有效的 UTF-8 文字，无法修改，"
+                                                               "没有修改任何路径（要让它们保持原样、修改其余的路径，请加 --skip-unreadable）：\n%2")
+                                                    .arg(unreadable.size())
+                                                    .arg(listed)});
+        console.Warn(QStringLiteral("%1 部电影的路径不是有效的 UTF-8 文字，保持原样：%2")
+                         .arg(unreadable.size())
+                         .arg(QString(listed).replace(QLatin1Char('\n'), QStringLiteral("；"))));
+    }
     console.Line(PreviewText(plan.value().preview));
     if (dryRun || plan.value().rows.empty())
         return ExitDone;

@@ -7,13 +7,22 @@
 
 namespace selvaro {
 
+// What a failure's number is: the same number means one thing as an errno
+// and another as an SQLite result code (13: permission denied, disk full).
+enum class FailureNumber {
+    Unnamed, // a number of the program's own, or one the layer did not name
+    Errno,
+    SqliteCode,
+};
+
 // A failure travels up to the window with its number and description, which
 // the window shows to the operator. Numbers come from the layer that failed
-// (SQLite's result codes for the catalog, errno for files).
+// (SQLite's result codes for the catalog, errno for files), which says so.
 struct Failure
 {
     int number = 0;
     QString description;
+    FailureNumber kind = FailureNumber::Unnamed;
 
     bool operator==(const Failure&) const = default;
 };

@@ -43,21 +43,42 @@ Result<CsvEncoding> DetectCsvEncoding(const QString& filePath)
     const QByteArray start = file.peek(3);
     if (start == QByteArrayLiteral("\xEF\xBB\xBF"))
         return CsvEncoding::Utf8;
-    // The whole file: a Chinese character far down in a GB18030 file is what
-    // tells it apart from UTF-8. Valid UTF-8 that is really GB18030 is rare
-    // enough; the preview lets the operator choose otherwise.
-    Utf8Check check;
+    // The whole file, line by line: a Chinese character far down in a GB18030
+    // file is what tells it apart from UTF-8. A file whose lines with other
+    // than ASCII are mostly valid UTF-8 is UTF-8 even where one line is not
+    // (pasted from elsewhere): read as UTF-8 that line is refused with its
+    // place, where read as GB18030 every other line would turn to nonsense.
+    // The preview lets the operator choose otherwise.
+    qint64 utf8Lines = 0;
+    qint64 otherLines = 0;
+    const auto judge = [&](QByteArrayView line) {
+        if (std::none_of(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }))
+            return;
+        ++(line.isValidUtf8() ? utf8Lines : otherLines);
+    };
     QByteArray chunk(1 << 20, Qt::Uninitialized);
+    QByteArray carried;
     for (;;) {
         const qint64 read = file.read(chunk.data(), chunk.size());
         if (read < 0)
             return Failure{EIO, QStringLiteral("无法读取文件 “%1”（%2）").arg(filePath, file.errorString())};
         if (read == 0)
             break;
-        if (!check.feed(QByteArrayView(chunk.constData(), read)))
-            return CsvEncoding::Gb18030;
+        // No UTF-8 or GB18030 character holds a line feed.
+        QByteArrayView piece(chunk.constData(), read);
+        for (qsizetype end; (end = piece.indexOf('\n')) >= 0; piece = piece.sliced(end + 1)) {
+            if (carried.isEmpty()) {
+                judge(piece.first(end));
+            } else {
+                carried.append(piece.first(end));
+                judge(carried);
+                carried.clear();
+            }
+        }
+        carried.append(piece);
     }
-    return check.finish() ? CsvEncoding::Utf8 : CsvEncoding::Gb18030;
+    judge(carried);
+    return otherLines == 0 || utf8Lines > otherLines ? CsvEncoding::Utf8 : CsvEncoding::Gb18030;
 }
 
 namespace {

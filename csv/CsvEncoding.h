@@ -20,8 +20,8 @@ QString csvEncodingName(CsvEncoding encoding);
 // Parses "utf-8", "gbk", "gb18030" (any case, "utf8" too).
 Result<CsvEncoding> csvEncodingFromName(const QString& name);
 
-// The encoding of a CSV file: a UTF-8 byte-order mark, else UTF-8 if the whole
-// file is valid UTF-8, else GB18030.
+// The encoding of a CSV file: a UTF-8 byte-order mark, else UTF-8 when every
+// line (or most lines) with other than ASCII is valid UTF-8, else GB18030.
 Result<CsvEncoding> DetectCsvEncoding(const QString& filePath);
 
 // Strict UTF-8 validation of a file read piece by piece.

@@ -9,10 +9,12 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace selvaro {
 
@@ -117,6 +119,58 @@ Failure notCsv(const QString& filePath, qint64 line, const QString& why)
     return Failure{EILSEQ, QStringLiteral("“%1” 第 %2 行不是有效的 CSV（%3）").arg(filePath).arg(line).arg(why)};
 }
 
+const char* decoderName(CsvEncoding encoding)
+{
+    switch (encoding) {
+    case CsvEncoding::Gbk:
+        return "GBK";
+    case CsvEncoding::Gb18030:
+        return "GB18030";
+    case CsvEncoding::Utf8:
+        break;
+    }
+    return "UTF-8";
+}
+
+// Where the first byte sequence that `encoding` cannot decode lies in
+// `bytes` (whole lines): its line, counted from 0, and its column, counted in
+// characters from 1. Lines end as lineBreaks counts them.
+std::pair<qint64, qsizetype> firstUndecodable(QByteArrayView bytes, CsvEncoding encoding)
+{
+    qint64 line = 0;
+    qsizetype start = 0;
+    QStringDecoder decoder(decoderName(encoding));
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        // decode() converts only once its result is taken.
+        [[maybe_unused]] const QString decoded = decoder.decode(bytes.sliced(at, 1));
+        if (decoder.hasError()) {
+            // The characters whole before the one that failed.
+            QStringDecoder before(decoderName(encoding));
+            return {line, QString(before.decode(bytes.sliced(start, at - start))).size() + 1};
+        }
+        const char c = bytes[at];
+        if (c == '\n' || (c == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) {
+            ++line;
+            start = at + 1;
+            decoder.resetState();
+        }
+    }
+    // A character cut short by the end.
+    QStringDecoder before(decoderName(encoding));
+    return {line, QString(before.decode(bytes.sliced(start))).size() + 1};
+}
+
+Failure undecodable(const QString& filePath, qint64 firstLine, QByteArrayView bytes, CsvEncoding encoding)
+{
+    const auto [line, column] = firstUndecodable(bytes, encoding);
+    return Failure{EILSEQ, QStringLiteral("“%1” 第 %2 行第 %3 个字符处不是有效的 %4 文字，没有读入任何内容；"
+                                          "请确认文件的编码（可另选编码）")
+                               .arg(filePath)
+                               .arg(firstLine + line)
+                               .arg(column)
+                               .arg(csvEncodingName(encoding))};
+}
+
 } // namespace
 
 Result<CsvReadSummary> ReadCsv(const QString& filePath, const CsvReadOptions& options,
@@ -147,18 +201,21 @@ Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptio
     ParseState state;
     state.handler = &record;
     const bool utf8 = options.encoding == CsvEncoding::Utf8;
-    QStringDecoder decoder(utf8 ? "UTF-8" : csvEncodingName(options.encoding).toLatin1().constData());
+    // Whole lines are decoded at a time, and only whole lines: no character
+    // of these encodings holds a CR or LF byte, so a line never splits one.
+    QStringDecoder decoder(decoderName(options.encoding), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return Failure{ENOTSUP, QStringLiteral("本机没有 %1 的转换器").arg(csvEncodingName(options.encoding))};
-    Utf8Check check;
 
     QByteArray chunk(1 << 20, Qt::Uninitialized);
+    QByteArray carried;     // what followed the last line break read so far
+    QByteArray joined;      // carried and the next piece's whole lines
     qint64 total = 0;
     qint64 linesBefore = 1; // the line the current piece starts on
     bool endedInCr = false; // the previous piece, so a CR LF across two pieces counts once
     bool first = true;
     CsvReadSummary summary;
-    for (;;) {
+    for (bool atEnd = false; !atEnd;) {
         if (options.cancel != nullptr && options.cancel->load()) {
             summary.stopped = true;
             summary.records = state.records;
@@ -167,13 +224,39 @@ Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptio
         const qint64 read = file.read(chunk.data(), chunk.size());
         if (read < 0)
             return Failure{EIO, QStringLiteral("无法读取文件 “%1”（%2）").arg(filePath, file.errorString())};
-        if (read == 0)
-            break;
+        atEnd = read == 0;
         total += read;
-        QByteArrayView piece(chunk.constData(), read);
-        if (first && piece.startsWith("\xEF\xBB\xBF") && utf8)
-            piece = piece.sliced(3);
-        first = false;
+        QByteArrayView raw(chunk.constData(), read);
+        if (first && !atEnd) {
+            first = false;
+            if (raw.startsWith("\xEF\xBB\xBF")) {
+                if (!utf8)
+                    return Failure{EILSEQ, QStringLiteral("“%1” 以 UTF-8 的字节顺序标记（BOM）开头，却指定按 %2 读取；"
+                                                          "没有读入任何内容，请改用 UTF-8")
+                                               .arg(filePath, csvEncodingName(options.encoding))};
+                raw = raw.sliced(3);
+            } else if (options.encoding == CsvEncoding::Gb18030 && raw.startsWith("\x84\x31\x95\x33")) {
+                raw = raw.sliced(4); // GB18030's own byte-order mark
+            }
+        }
+        QByteArrayView piece;
+        if (atEnd) {
+            piece = carried;
+        } else {
+            const qsizetype lastBreak = std::max(raw.lastIndexOf('\n'), raw.lastIndexOf('\r'));
+            if (lastBreak < 0) {
+                carried.append(raw);
+                continue;
+            }
+            if (carried.isEmpty()) {
+                piece = raw.first(lastBreak + 1);
+            } else {
+                joined = carried;
+                joined.append(raw.first(lastBreak + 1));
+                piece = joined;
+            }
+            carried = raw.sliced(lastBreak + 1).toByteArray();
+        }
         // CR and LF are the same bytes in every encoding read here.
         if (endedInCr && piece.startsWith('\n'))
             --linesBefore; // its CR was counted as a line of its own
@@ -181,11 +264,13 @@ Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptio
 
         QByteArray converted;
         if (utf8) {
-            if (!check.feed(piece))
-                return notCsv(filePath, linesBefore + Utf8Check::firstInvalidLine(piece),
-                              QStringLiteral("不是有效的 UTF-8 文字，请换一种编码"));
+            if (!piece.isValidUtf8())
+                return undecodable(filePath, linesBefore, piece, options.encoding);
         } else {
-            converted = QString(decoder.decode(piece)).toUtf8();
+            const QString text = decoder.decode(piece);
+            if (decoder.hasError())
+                return undecodable(filePath, linesBefore, piece, options.encoding);
+            converted = text.toUtf8();
             piece = converted;
         }
         if (const qsizetype nul = piece.indexOf('\0'); nul >= 0)
@@ -207,8 +292,6 @@ Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptio
         if (options.progress)
             options.progress(total, fileSize);
     }
-    if (utf8 && !check.finish())
-        return notCsv(filePath, linesBefore, QStringLiteral("文件在一个字符中间结束"));
     if (csv_fini(parser.get(), onField, onRecordEnd, &state) != 0 || csv_error(parser.get()) == CSV_EPARSE)
         return notCsv(filePath, state.recordLine, QStringLiteral("引号没有闭合"));
     summary.records = state.records;

@@ -22,9 +22,9 @@ void Form_Server::OpenCheckWindow()
         m_checkWindow = new CheckWindow(source, options, [this](const Failure& failure) { ReportFailure(failure); },
                                         {}, this);
         m_checkWindow->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_checkWindow, &CheckWindow::MovieChosen, this, [this](const MovieRecord& movie, int occurrence) {
-            if (!SelectListedMovie(movie, occurrence))
-                MsgBox(QStringLiteral("列表中没有这部电影：%1。目录可能已经改变，请刷新后再试。").arg(movie.name), MsgStyleOk);
+        connect(m_checkWindow, &CheckWindow::MovieChosen, this, [this](qint64 rowid, const QString& title) {
+            if (!SelectListedMovie(rowid))
+                MsgBox(QStringLiteral("列表中没有这部电影：%1。目录可能已经改变，请刷新后再试。").arg(title), MsgStyleOk);
         });
         m_checkWindow->Start();
     }
@@ -38,18 +38,11 @@ CheckWindow* Form_Server::CatalogCheckWindow() const
     return m_checkWindow.data();
 }
 
-bool Form_Server::SelectListedMovie(const MovieRecord& movie, int occurrence)
+bool Form_Server::SelectListedMovie(qint64 rowid)
 {
     FlexGrid& grid = MSFlexGrid1();
     const GridModel& list = grid.Model();
-    // Counted in the list's own order, which keeps table order among movies
-    // of one type, whatever the search shows and however the list is sorted.
-    int source = -1;
-    for (int row = 0; row < list.SourceRows() && source < 0; ++row) {
-        if (list.SourceCell(row, 0) == movie.type && list.SourceCell(row, 1) == movie.name
-            && list.SourceCell(row, 2) == movie.date && occurrence-- == 0)
-            source = row;
-    }
+    const int source = list.SourceRowWithData(rowid);
     if (source < 0)
         return false;
     if (list.DataRowOf(source) < 0)

@@ -59,8 +59,8 @@ void Form_Server::Command3_Click(int Index)
     }
 }
 
-// In add mode the entry is appended, in update mode it overwrites the movie
-// titled CurrentName. Whatever fails, the boxes keep the operator's typing
+// In add mode the entry is appended, in update mode it changes the movie in
+// the row last selected (CurrentRow). Whatever fails, the boxes keep the operator's typing
 // and the mode stays, so the save can simply be tried again.
 void Form_Server::SaveEntry()
 {
@@ -77,12 +77,17 @@ void Form_Server::SaveEntry()
     }
 
     const QString title = m_state.CurrentName;
+    const std::optional<qint64> row = m_state.CurrentRow;
+    if (!adding && !row) {
+        MsgBox(MovieNotFoundMessage(title), MsgStyleOk);
+        return;
+    }
     if (!BackUpBeforeChange())
         return;
     const MovieRecord entry = serverset::EntryRecord(*this);
     // A save over a movie whose row cannot be read is made, but not recorded.
-    std::optional<RowCommand::Change> before = adding ? std::nullopt : RowBeforeChange(title);
-    const serverset::SaveOutcome outcome = adding ? serverset::AddMovie(*this) : serverset::UpdateMovie(*this, title);
+    std::optional<RowCommand::Change> before = adding ? std::nullopt : RowBeforeChange(*row, title);
+    const serverset::SaveOutcome outcome = adding ? serverset::AddMovie(*this) : serverset::UpdateMovie(*this, *row);
     if (outcome.unwrittenSetting) {
         MsgBox(UnwrittenSettingMessage(*outcome.unwrittenSetting), MsgStyleOk);
         return;
@@ -107,19 +112,25 @@ void Form_Server::SaveEntry()
         Check(serverset::StartUp(*this));
 }
 
-// Deletes the movie titled CurrentName, whatever the mode. Only a movie that
-// was really removed leads to the reminder and the new entry; otherwise the
-// editor stays as it was.
+// Deletes the movie in the row last selected (CurrentRow), whatever the mode.
+// Only a movie that was really removed leads to the reminder and the new
+// entry; otherwise the editor stays as it was.
 void Form_Server::DeleteCurrentMovie()
 {
     const QString title = m_state.CurrentName;
     if (MsgBox(DeleteQuestion(title), MsgStyleOkCancel) != MsgAnswerOk)
         return;
+    // Nothing selected: no movie is the one asked about.
+    const std::optional<qint64> row = m_state.CurrentRow;
+    if (!row) {
+        MsgBox(MovieNotFoundMessage(title), MsgStyleOk);
+        return;
+    }
     if (!BackUpBeforeChange())
         return;
 
-    std::optional<RowCommand::Change> before = RowBeforeChange(title);
-    const Result<WriteOutcome> removed = RemoveMovie(m_state.CatalogConnection, title);
+    std::optional<RowCommand::Change> before = RowBeforeChange(*row, title);
+    const Result<WriteOutcome> removed = RemoveMovie(m_state.CatalogConnection, *row);
     if (!removed) {
         ReportFailure(removed.failure());
         return;
@@ -136,6 +147,8 @@ void Form_Server::DeleteCurrentMovie()
     }
     if (before)
         RecordRowChange(std::move(before), nullptr);
+    // The row is gone: a later movie may be given its row id.
+    m_state.CurrentRow.reset();
 
     // The movie and picture files stay where they are.
     MsgBox(DeleteFilesReminder(Text2(0).Text(), Text2(3).Text()), MsgStyleOk);

@@ -175,6 +175,9 @@ void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
     // movies stays in view. The new catalog is backed up before its first
     // change, as the first one was.
     m_state.CatalogConnection = CatalogConnection();
+    // A row id names a movie of one catalog only.
+    m_state.CurrentRow.reset();
+    m_state.CurrentName.clear();
     m_history->Clear();
     m_backupSettled = false;
     serverset::ShowNoList(*this);

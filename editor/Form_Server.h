@@ -150,10 +150,10 @@ public slots:
     // 工具 → 检查目录…: opens the catalog check's window, or brings it up.
     void OpenCheckWindow();
     CheckWindow* CatalogCheckWindow() const;
-    // Makes the `occurrence`-th (from 0, in catalog order) listed movie with
-    // this type, title and date current, as a click on it would; a search
-    // that hides it is cleared first. False when the list holds none.
-    bool SelectListedMovie(const MovieRecord& movie, int occurrence);
+    // Makes the listed movie with this row id current, as a click on it
+    // would; a search that hides it is cleared first. False when the list
+    // does not hold it.
+    bool SelectListedMovie(qint64 rowid);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -172,8 +172,9 @@ private:
     bool TransferBusy();
     void ImportAccessCatalog();
     // With `skipBadRows` the import is tried again without the refused rows,
-    // after the first try's check and backup.
-    void ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding);
+    // after the first try's check and backup; `addColumns`: the operator
+    // agreed to the header's new columns.
+    void ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding, bool addColumns);
     // Before an import: its source checked, then the catalog backed up; false
     // (the operator told why, or choosing not to go on) when it must not start.
     bool ReadyToImport(const Status& sourceChecked);
@@ -214,9 +215,10 @@ private:
     // backup fails the operator chooses whether the change goes on without
     // one; false when it does not.
     bool BackUpBeforeChange(bool always = false);
-    // The row a save over or a delete of the movie titled `title` will
-    // change, read before the change; none when it cannot be told.
-    std::optional<RowCommand::Change> RowBeforeChange(const QString& title) const;
+    // The row a save over or a delete of the movie with this row id (known
+    // to the operator as `title`) will change, read before the change; none
+    // when it cannot be read.
+    std::optional<RowCommand::Change> RowBeforeChange(qint64 rowid, const QString& title) const;
     // Records a save (`saved` the entry), an add (no `change`) or a delete
     // (no `saved`) that has just been made, for undo.
     void RecordRowChange(std::optional<RowCommand::Change> change, const MovieRecord* saved);

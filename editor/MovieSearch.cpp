@@ -103,9 +103,8 @@ void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> li
     });
 }
 
-void MovieSearch::SetListing(std::vector<qint64> rowIds)
+void MovieSearch::SetListing()
 {
-    m_rowIds = std::move(rowIds);
     m_appliedText.clear();
     m_matched.reset();
     ComputeOrder();
@@ -146,11 +145,12 @@ std::optional<std::vector<qint64>> MovieSearch::ShownRowIds() const
 {
     if (!m_matched)
         return std::nullopt;
+    const GridModel& list = m_grid.Model();
     std::vector<qint64> shown;
     shown.reserve(m_matched->size());
     for (const int movie : *m_matched)
-        if (movie >= 0 && std::size_t(movie) < m_rowIds.size())
-            shown.push_back(m_rowIds[std::size_t(movie)]);
+        if (movie >= 0 && movie < list.SourceRows())
+            shown.push_back(list.SourceRowData(movie));
     std::sort(shown.begin(), shown.end());
     return shown;
 }

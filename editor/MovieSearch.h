@@ -44,9 +44,9 @@ public:
     // as soon as the list is read so that it goes on while the grid is
     // filled; a search waits for it only when typed before it is done.
     void BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> listing);
-    // The refresh listed those movies into the grid, with these catalog row
-    // ids: the present search and sort are applied to them.
-    void SetListing(std::vector<qint64> rowIds);
+    // The refresh listed those movies into the grid, each row keeping its
+    // catalog row id: the present search and sort are applied to them.
+    void SetListing();
     // Waits until the index of the present list is built.
     void WaitForIndex();
     // The refresh wrote its status line; the count shown is added to it.
@@ -59,8 +59,6 @@ public:
     std::optional<std::vector<qint64>> ShownRowIds() const;
     // Empties the field: the whole list shows again.
     void Clear();
-    // The catalog row id of each listed movie, in the list's own order.
-    const std::vector<qint64>& ListedRowIds() const { return m_rowIds; }
     // What the status line adds after the count shown (the movies chosen).
     void SetSelectionStatus(const QString& status);
 
@@ -92,7 +90,6 @@ private:
     // back to it costs no collation on the window's thread.
     QFuture<std::vector<int>> m_titleOrdering;
     std::optional<std::vector<int>> m_titleOrder;
-    std::vector<qint64> m_rowIds; // of each listed movie, in the list's order
     QString m_baseStatus;
     QString m_appliedText;
     QString m_selectionStatus;

@@ -52,7 +52,7 @@ void Form_Server::AddTransferItems()
     connect(m_menus->AddItem(Name::File, QStringLiteral("导入 Access 目录(&A)…")), &QAction::triggered, this,
             &Form_Server::ImportAccessCatalog);
     connect(m_menus->AddItem(Name::File, QStringLiteral("导入 CSV(&I)…")), &QAction::triggered, this,
-            [this] { ImportCsvFile(false, QString(), std::nullopt); });
+            [this] { ImportCsvFile(false, QString(), std::nullopt, false); });
     connect(m_menus->AddItem(Name::File, QStringLiteral("导出 CSV(&E)…")), &QAction::triggered, this,
             &Form_Server::ExportCsvFile);
 }
@@ -107,7 +107,7 @@ void Form_Server::ImportAccessCatalog()
         [this, file, added](const Result<QString>& result) { FinishImport(result, file, *added); });
 }
 
-void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding)
+void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding, bool addColumns)
 {
     if (TransferBusy())
         return;
@@ -127,9 +127,26 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
     CsvImportOptions options;
     options.encoding = *encoding;
     options.skipBadRows = skipBadRows;
+    options.addColumns = addColumns;
     // Tried again without the refused rows, the import has its backup.
-    if (!skipBadRows && !ReadyToImport(CheckCsvSource(file, options)))
-        return;
+    if (!skipBadRows) {
+        const Result<QStringList> added = CheckCsvSource(m_state.CatalogConnection, file, options);
+        if (!added)
+            return ReportFailure(added.failure());
+        // Columns the catalog lacks, which the preview showed: added only
+        // when the operator says so (a misspelt column name is the usual cause).
+        if (!added.value().isEmpty()) {
+            const QString question =
+                QStringLiteral("表头中的列 %1 既不是目录的七列，目录中也没有。\n\n要把它们作为新列加到目录中吗？"
+                               "取消则什么都不导入。")
+                    .arg(added.value().join(QStringLiteral("、")));
+            if (MsgBox(question, MsgStyleOkCancel) != MsgAnswerOk)
+                return;
+            options.addColumns = true;
+        }
+        if (!ReadyToImport(Succeeded()))
+            return;
+    }
     const QString folder = m_programFolder;
     const auto timeout = m_catalogBusyTimeout;
     const auto added = std::make_shared<ImportedRows>();
@@ -145,13 +162,13 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
             readBackForUndo(catalog.value(), report.value(), *added);
             return ImportReportText(report.value(), 10);
         },
-        [this, file, encoding, skipBadRows, added](const Result<QString>& result) {
+        [this, file, encoding, skipBadRows, added, agreed = options.addColumns](const Result<QString>& result) {
             // Rows with the wrong number of fields: nothing was imported; the
             // operator may import the rest without them.
             if (!result && result.failure().number == BadCsvRowsNumber && !skipBadRows) {
                 if (MsgBox(result.failure().description + QStringLiteral("\n\n跳过这些行，导入其余的行吗？"),
                            MsgStyleOkCancel) == MsgAnswerOk)
-                    ImportCsvFile(true, file, encoding);
+                    ImportCsvFile(true, file, encoding, agreed);
                 return;
             }
             FinishImport(result, file, *added);
@@ -203,7 +220,7 @@ void Form_Server::ExportCsvFile()
     TransferJob::Start(
         this, QStringLiteral("正在导出 CSV…"),
         [folder, timeout, path, options](const TransferControl& control) -> Result<QString> {
-            const Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
+            const Result<CatalogConnection> catalog = OpenCatalogForReading(folder, timeout);
             if (!catalog)
                 return catalog.failure();
             const auto written = ExportCsv(catalog.value(), path, options, control);

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QLabel>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -156,10 +158,15 @@ Status RefreshCatalog(Form_Server& form)
             types.append(movie.type);
     // The index's thread lets it go when done, not this one.
     listing.reset();
-    grid.AddRows(std::move(cells));
+    // A row that is gone may be given to the next new movie: the editor
+    // keeps its title for the messages, but no longer aims at that row.
+    if (state.CurrentRow && std::find(rowIds.begin(), rowIds.end(), *state.CurrentRow) == rowIds.end())
+        state.CurrentRow.reset();
+    // Each grid row keeps its movie's row id: titles repeat.
+    grid.AddRows(std::move(cells), std::move(rowIds));
     form.Label3().setText(MovieCountStatus(qsizetype(movieCount)));
     // The search text stays and applies to the new list.
-    form.Search().SetListing(std::move(rowIds));
+    form.Search().SetListing();
 
     state.SettingsPath = QDir(form.ProgramFolder()).filePath(QString::fromUtf8(SettingsFileName));
     const QString section = QString::fromUtf8(SettingsSection);
@@ -182,13 +189,13 @@ void ShowNoList(Form_Server& form)
 {
     beginList(form, std::make_shared<const std::vector<MovieSummary>>());
     form.Label3().clear();
-    form.Search().SetListing({});
+    form.Search().SetListing();
     form.Search().StatusRefreshed();
 }
 
-Status LoadMovie(Form_Server& form, const QString& title)
+Status LoadMovie(Form_Server& form, qint64 rowid)
 {
-    Result<std::optional<MovieRecord>> fetched = FetchMovie(form.State().CatalogConnection, title);
+    Result<std::optional<MovieRecord>> fetched = FetchMovie(form.State().CatalogConnection, rowid);
     if (!fetched)
         return fetched.failure();
     if (!fetched.value())
@@ -207,14 +214,19 @@ Status LoadMovie(Form_Server& form, const QString& title)
 Status SelectMovie(Form_Server& form)
 {
     const FlexGrid& grid = form.MSFlexGrid1();
-    Result<QString> title = grid.TextMatrix(grid.Row(), TitleColumn);
+    const Result<QString> title = grid.TextMatrix(grid.Row(), TitleColumn);
     if (!title)
         return title.failure();
-    if (Status loaded = LoadMovie(form, title.value()); !loaded)
+    const Result<qint64> rowid = grid.RowData(grid.Row());
+    if (!rowid)
+        return rowid.failure();
+    if (Status loaded = LoadMovie(form, rowid.value()); !loaded)
         return loaded;
-    form.State().LoadedEntry = EntryRecord(form);
-    form.State().CurrentName = title.value();
-    form.State().AddMode = false;
+    EditorState& state = form.State();
+    state.LoadedEntry = EntryRecord(form);
+    state.CurrentRow = rowid.value();
+    state.CurrentName = title.value();
+    state.AddMode = false;
     return Succeeded();
 }
 
@@ -246,30 +258,23 @@ SaveOutcome AddMovie(Form_Server& form)
     return outcome;
 }
 
-SaveOutcome UpdateMovie(Form_Server& form, const QString& title)
+SaveOutcome UpdateMovie(Form_Server& form, qint64 rowid)
 {
     SaveOutcome outcome;
     outcome.unwrittenSetting = WriteFolderSettings(form);
     if (outcome.unwrittenSetting)
         return outcome;
     const MovieRecord entry = EntryRecord(form);
-    CatalogConnection& catalog = form.State().CatalogConnection;
     // Only what the operator changed is written: a box cannot always give
     // back what the catalog holds (NULL, BLOB, bytes that are no UTF-8, line
     // breaks other than CR LF), and an untouched field keeps it.
-    qint64 written = 0;
-    outcome.written = ChangeMovieTexts(catalog, title, ChangedTexts(form.State().LoadedEntry, entry), &written);
+    outcome.written = ChangeMovieTexts(form.State().CatalogConnection, rowid,
+                                       ChangedTexts(form.State().LoadedEntry, entry));
     if (!outcome.written || outcome.written.value() != WriteOutcome::Done)
         return outcome;
+    // The editor follows the movie, renamed or not: its row stays the key.
     form.State().LoadedEntry = entry;
-    if (entry.name == title)
-        return outcome;
-    // Titles are not unique: the new title leads back to the saved movie only
-    // when no other movie with it comes first. Otherwise the next save would
-    // overwrite that other movie, so the editor keeps the old title.
-    const Result<std::optional<qint64>> first = FindMovie(catalog, entry.name);
-    if (first.ok() && first.value() && *first.value() == written)
-        form.State().CurrentName = entry.name;
+    form.State().CurrentName = entry.name;
     return outcome;
 }
 

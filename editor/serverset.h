@@ -35,19 +35,20 @@ Status RefreshCatalog(Form_Server& form);
 // boxes keep their texts.
 void ShowNoList(Form_Server& form);
 
-// Puts the movie titled `title` into the entry boxes; no box changes when the
-// catalog holds no such movie.
-Status LoadMovie(Form_Server& form, const QString& title);
+// Puts the movie with this row id into the entry boxes; no box changes when
+// the catalog no longer holds that row.
+Status LoadMovie(Form_Server& form, qint64 rowid);
 
-// The grid's current cell changed: loads the movie of the current row and
-// enters update mode with its title. When the load fails the editor stays as
-// it was, so a later save cannot overwrite a movie the boxes do not show.
+// The grid's current cell changed: loads the movie of the current row (by the
+// row id the grid keeps for it) and enters update mode with that row. When
+// the load fails the editor stays as it was, so a later save cannot
+// overwrite a movie the boxes do not show.
 Status SelectMovie(Form_Server& form);
 
 // Prepares the boxes for a new entry: the first type (or an empty type box
 // when the catalog has no types yet), empty movie files, title, actors and
-// picture, today's date and the default synopsis. The mode and CurrentName
-// stay as they are.
+// picture, today's date and the default synopsis. The mode and the current
+// movie stay as they are.
 Status ClearEntry(Form_Server& form);
 
 // The entry as the boxes hold it, each text unchanged; the type is the type
@@ -76,12 +77,10 @@ struct SaveOutcome
 SaveOutcome AddMovie(Form_Server& form);
 
 // Writes both folder settings from the path boxes, then stores in the movie
-// titled `title` the fields of the entry that differ from LoadedEntry; every
-// other field keeps its stored value exactly. Once it has, the editor follows the movie:
-// CurrentName becomes the saved title, so the next save changes the same
-// movie again; unless another movie of that title comes first, which the
-// next save would change instead.
-SaveOutcome UpdateMovie(Form_Server& form, const QString& title);
+// with this row id the fields of the entry that differ from LoadedEntry;
+// every other field keeps its stored value exactly. Once it has, CurrentName
+// becomes the saved title; the next save changes the same row again.
+SaveOutcome UpdateMovie(Form_Server& form, qint64 rowid);
 
 } // namespace serverset
 } // namespace selvaro

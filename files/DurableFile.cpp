@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 #include "FileFailure.h"
 #include "InPlaceRewrite.h"
+#include "OwnedFiles.h"
 #include "RegularFile.h"
 #include "RenameKeeping.h"
 
@@ -172,6 +173,11 @@ std::optional<Status> writeBeside(const QString& shownPath, const QString& targe
     if (const int failed = scratch.fd.Close(); failed != 0)
         return failure(failed);
 
+    if (!options.guardedCatalog.isEmpty()) {
+        // A long export: the target may have become one of them meanwhile.
+        if (std::optional<Failure> owned = OwnedTargetFailure(shownPath, options.guardedCatalog, kind))
+            return std::optional<Status>(*owned);
+    }
     if (existing) {
         if (::rename(scratch.name().constData(), name.constData()) != 0)
             return failure(errno);
@@ -207,6 +213,10 @@ Status WriteFileDurably(const QString& path, const ByteProducer& produce, const 
 {
     IgnoreFileSizeLimitSignal();
     const QString& kind = options.fileKind;
+    if (!options.guardedCatalog.isEmpty()) {
+        if (std::optional<Failure> owned = OwnedTargetFailure(path, options.guardedCatalog, kind))
+            return *owned;
+    }
     const Result<QString> followed = followLinks(path, kind);
     if (!followed)
         return followed.failure();

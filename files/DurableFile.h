@@ -16,6 +16,12 @@ struct DurableWriteOptions
     // A file already at the path is never replaced: the write fails with
     // EEXIST and leaves it alone. For new files such as exports and backups.
     bool mustNotExist = false;
+    // For a file written on the operator's request (an export, a report): the
+    // catalog whose own files it may never land on, whatever a flag or a
+    // confirmation said (see OwnedTargetFailure). Checked before anything is
+    // written and again just before the file takes its name. Empty for the
+    // writes of those files themselves (the settings file).
+    QString guardedCatalog;
 };
 
 // Hands the bytes of a file to the writer, in as many pieces as the producer

@@ -11,12 +11,28 @@
 
 namespace selvaro {
 
+// A movie whose paths the move would look at but cannot read as text (bytes
+// that are not valid UTF-8): they are never rewritten, so they stay as stored
+// and may still lie under the old folder.
+struct UnreadablePaths
+{
+    qint64 rowid = 0;
+    QString name;
+    bool movieFiles = false; // ul is unreadable
+    bool picture = false;    // page is unreadable
+};
+
 // A bulk move worked out on the catalog as it is, before anything is written.
 struct BulkMovePlan
 {
     std::vector<MovedRow> rows;
     MovePreview preview;
+    std::vector<UnreadablePaths> unreadable;
 };
+
+// The movies whose paths a move cannot read, one line each (the first
+// `listed` of them, then how many in all), for the operator.
+QString UnreadablePathsText(const std::vector<UnreadablePaths>& unreadable, std::size_t listed = 20);
 
 // Reads every movie's paths and works out the move; `onlyRows` limits it to
 // the movies of those row ids (the ones the list shows).

@@ -64,6 +64,14 @@ Result<ImportReport> copyRows(CatalogConnection& catalog, const QString& accessF
         return failed;
     if (summary.value().stopped || control.cancelled())
         return cancelledFailure();
+    // A damaged or cut-short file ends early without an error of its own: the
+    // rows it did give are not a catalog, so nothing is kept.
+    if (report.read < total)
+        return Failure{EIO, QStringLiteral("Access 文件 “%1” 的表 %2 有 %3 行，只读到 %4 行，文件可能已损坏或不完整；"
+                                           "没有导入任何电影")
+                                .arg(accessFile, options.table)
+                                .arg(total)
+                                .arg(report.read)};
     if (appender) {
         report.added = appender->Added();
     }

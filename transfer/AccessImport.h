@@ -9,7 +9,9 @@ namespace selvaro {
 // Appends every row of the Access file's table mov to the open catalog in one
 // transaction: the seven columns matched by name without regard to case, any
 // further column added to mov under its own name. Cancelled or failed, the
-// catalog is as it was.
+// catalog is as it was; so it is when fewer rows could be read than the
+// table's definition counts (a damaged or cut-short file), and the failure
+// gives both numbers.
 Result<ImportReport> ImportAccess(CatalogConnection& catalog, const QString& accessFile,
                                   const AccessReadOptions& options, const TransferControl& control);
 

@@ -39,6 +39,17 @@ CsvField fieldOf(const StoredValue& value)
     return value.toText();
 }
 
+// What a CSV file cannot hold as it is stored: bytes (a BLOB) or text that
+// is not valid UTF-8, which as text would turn into U+FFFD.
+std::optional<QString> notText(const StoredValue& value)
+{
+    if (value.type == StoredValue::Type::Blob)
+        return QStringLiteral("是二进制数据（BLOB），不是文字");
+    if (value.type == StoredValue::Type::Text && !QByteArrayView(value.bytes).isValidUtf8())
+        return QStringLiteral("不是有效的 UTF-8 文字");
+    return std::nullopt;
+}
+
 } // namespace
 
 Result<qint64> ExportCsv(const CatalogConnection& catalog, const QString& csvFile, const CsvExportOptions& options,
@@ -66,9 +77,22 @@ Result<qint64> ExportCsv(const CatalogConnection& catalog, const QString& csvFil
             if (options.onlyRows
                 && !std::binary_search(options.onlyRows->begin(), options.onlyRows->end(), row.rowid))
                 return true;
-            for (std::size_t i = 0; i < order.size(); ++i)
-                record[i] = fieldOf(row.values.at(std::size_t(order[i])));
             ++movies;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                const StoredValue& value = row.values.at(std::size_t(order[i]));
+                if (const std::optional<QString> why = notText(value)) {
+                    const std::size_t title = std::size_t(columns.value().indexOf(QStringLiteral("name")));
+                    failed = Failure{EILSEQ, QStringLiteral("第 %1 个电影（行号 %2%3）的“%4”列%5，无法写入 CSV；没有导出任何电影")
+                                                 .arg(movies)
+                                                 .arg(row.rowid)
+                                                 .arg(title < row.values.size() && !notText(row.values[title])
+                                                          ? QStringLiteral("，片名 “%1”").arg(row.values[title].toText())
+                                                          : QString())
+                                                 .arg(columns.value().at(order[i]), *why)};
+                    return false;
+                }
+                record[i] = fieldOf(value);
+            }
             if (Status written = writer.write(movies, record); !written) {
                 failed = Failure{written.failure().number,
                                  QStringLiteral("第 %1 个电影（片名 “%2”）：%3")
@@ -100,6 +124,7 @@ Result<qint64> ExportCsv(const CatalogConnection& catalog, const QString& csvFil
     DurableWriteOptions writing;
     writing.fileKind = QStringLiteral("CSV 文件");
     writing.mustNotExist = !options.replaceExisting;
+    writing.guardedCatalog = catalog.filePath();
     if (Status written = WriteFileDurably(csvFile, produce, writing); !written)
         return written.failure();
     return movies;

@@ -13,7 +13,9 @@ struct CsvExportOptions
 {
     CsvEncoding encoding = CsvEncoding::Utf8; // UTF-8 with a byte-order mark, or GBK
     // An existing file at the destination is replaced only when the operator
-    // confirmed it; otherwise the export fails and leaves it alone.
+    // confirmed it; otherwise the export fails and leaves it alone. The
+    // catalog's own files (its journals, the settings file, backups...) are
+    // never replaced, confirmed or not.
     bool replaceExisting = false;
     // Only the rows of these row ids (ascending), as a search shows them;
     // nullopt: every row.

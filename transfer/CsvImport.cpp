@@ -27,12 +27,12 @@ Failure badRowsFailure(const std::vector<RefusedRow>& refused)
                                .arg(lines.join(QLatin1Char('\n')))};
 }
 
-Result<QStringList> headerColumns(std::span<const CsvFieldView> record)
+Result<CsvHeaderColumns> headerColumns(std::span<const CsvFieldView> record, const QStringList& existing)
 {
     CsvRecord header;
     for (const CsvFieldView& field : record)
         header.push_back(field ? CsvField(QString::fromUtf8(field->data(), qsizetype(field->size()))) : CsvField());
-    return MatchCsvHeader(header);
+    return MatchCsvHeader(header, existing);
 }
 
 Failure noHeaderFailure(const QString& csvFile)
@@ -42,13 +42,22 @@ Failure noHeaderFailure(const QString& csvFile)
 
 } // namespace
 
-Status CheckCsvSource(const QString& csvFile, const CsvImportOptions& options)
+Result<QStringList> CheckCsvSource(const CatalogConnection& catalog, const QString& csvFile,
+                                   const CsvImportOptions& options)
+{
+    const Result<QStringList> existing = CatalogColumns(catalog);
+    if (!existing)
+        return existing.failure();
+    return CheckCsvSource(existing.value(), csvFile, options);
+}
+
+Result<QStringList> CheckCsvSource(const QStringList& existing, const QString& csvFile, const CsvImportOptions& options)
 {
     CsvReadOptions reading;
     reading.encoding = options.encoding;
-    std::optional<Result<QStringList>> columns;
+    std::optional<Result<CsvHeaderColumns>> columns;
     const auto summary = ReadCsvFields(csvFile, reading, [&](qint64, std::span<const CsvFieldView> record) {
-        columns = headerColumns(record);
+        columns = headerColumns(record, existing);
         return false;
     });
     if (!summary)
@@ -57,12 +66,15 @@ Status CheckCsvSource(const QString& csvFile, const CsvImportOptions& options)
         return noHeaderFailure(csvFile);
     if (!*columns)
         return columns->failure();
-    return Succeeded();
+    return columns->value().added;
 }
 
 Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFile, const CsvImportOptions& options,
                                const TransferControl& control)
 {
+    const Result<QStringList> existing = CatalogColumns(catalog);
+    if (!existing)
+        return existing.failure();
     auto transaction = CatalogTransaction::Begin(catalog);
     if (!transaction)
         return transaction.failure();
@@ -79,17 +91,22 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
     // no round trip through QString.
     const auto summary = ReadCsvFields(csvFile, reading, [&](qint64 line, std::span<const CsvFieldView> record) {
         if (!appender) {
-            const Result<QStringList> columns = headerColumns(record);
-            if (!columns) {
-                failed = columns.failure();
+            const Result<CsvHeaderColumns> header = headerColumns(record, existing.value());
+            if (!header) {
+                failed = header.failure();
                 return false;
             }
-            if (Status added = AddMissingColumns(catalog, columns.value()); !added) {
+            if (!header.value().added.isEmpty() && !options.addColumns) {
+                failed = NewCsvColumnsFailure(header.value().added);
+                return false;
+            }
+            const QStringList& columns = header.value().columns;
+            if (Status added = AddMissingColumns(catalog, columns); !added) {
                 failed = added.failure();
                 return false;
             }
-            width = columns.value().size();
-            appender.emplace(catalog, columns.value());
+            width = columns.size();
+            appender.emplace(catalog, columns);
             return true;
         }
         ++report.read;

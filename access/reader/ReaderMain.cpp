@@ -25,6 +25,10 @@ extern "C" {
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace selvaro;
@@ -187,10 +191,23 @@ int main(int argc, char* argv[])
     unsigned char header[FileHeaderSize] = {};
     std::size_t headerSize = 0;
     {
-        std::FILE* file = std::fopen(path, "rb");
-        if (file == nullptr)
-        {
+        // O_NONBLOCK: a FIFO given as the file must not hold the reader up;
+        // anything but a regular file is refused once open.
+        const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
             const int error = errno;
+            fail(frames::ErrorKind::CannotOpen, std::strerror(error), error);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            fail(frames::ErrorKind::CannotOpen, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file",
+                 S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        }
+        std::FILE* file = ::fdopen(fd, "rb");
+        if (file == nullptr) {
+            const int error = errno;
+            ::close(fd);
             fail(frames::ErrorKind::CannotOpen, std::strerror(error), error);
         }
         headerSize = std::fread(header, 1, sizeof header, file);

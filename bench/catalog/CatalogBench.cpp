@@ -73,8 +73,9 @@ int main(int argc, char* argv[])
         != SQLITE_OK)
         return 1;
     const CatalogConnection& catalog = opened.value();
-    // The movie written halfway through.
+    // The movie written halfway through, and its row (rows are written in order).
     const QString middleTitle = bench::SampleMovies(count / 2 + 1).back().name;
+    const qint64 middleRow = count / 2 + 1;
 
     const char* listSql = "SELECT mov.type,mov.name,mov.date From mov ORDER BY type;";
     const char* typeSql = "SELECT mov.type From mov GROUP BY mov.type;";
@@ -106,8 +107,8 @@ int main(int argc, char* argv[])
         });
         const double sf = bench::Milliseconds([&] {
             for (int i = 0; i < fetchesPerRun; ++i) {
-                const auto fetched = FetchMovie(catalog, middleTitle);
-                if (!fetched || !fetched.value())
+                const auto fetched = FetchMovie(catalog, middleRow);
+                if (!fetched || !fetched.value() || fetched.value()->name != middleTitle)
                     std::abort();
                 sink += fetched.value()->note.size();
             }
@@ -131,7 +132,8 @@ int main(int argc, char* argv[])
     row("ListMovies (ORDER BY type)", bench::Median(baseList), bench::Median(storeList), "ms");
     row("  with freeing the listing", bench::Median(baseList), bench::Median(storeListFreed), "ms");
     row("ListTypes (GROUP BY type)", bench::Median(baseTypes), bench::Median(storeTypes), "ms");
-    row("FetchMovie (middle title)", bench::Median(baseFetch), bench::Median(storeFetch), "us");
+    // Against the first system's fetch by title: the window now fetches by row id.
+    row("FetchMovie (middle row)", bench::Median(baseFetch), bench::Median(storeFetch), "us");
     std::printf("(checksum %zu)\n", sink);
     return 0;
 }

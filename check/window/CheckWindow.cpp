@@ -197,15 +197,11 @@ void CheckWindow::chooseRow(const QModelIndex& index)
     if (!index.isValid() || !m_input)
         return;
     const Finding& finding = m_model->At(m_filtered->mapToSource(index).row());
-    if (finding.movie < 0 || size_t(finding.movie) >= m_input->movies.size())
+    // Titles repeat: the movie is its row.
+    if (finding.movie < 0 || size_t(finding.movie) >= m_input->movies.size()
+        || size_t(finding.movie) >= m_input->rowids.size())
         return;
-    const MovieRecord& movie = m_input->movies[size_t(finding.movie)];
-    int occurrence = 0;
-    for (qsizetype i = 0; i < finding.movie; ++i) {
-        const MovieRecord& other = m_input->movies[size_t(i)];
-        occurrence += other.type == movie.type && other.name == movie.name && other.date == movie.date;
-    }
-    emit MovieChosen(movie, occurrence);
+    emit MovieChosen(m_input->rowids[size_t(finding.movie)], m_input->movies[size_t(finding.movie)].name);
 }
 
 void CheckWindow::copyPath()
@@ -230,7 +226,7 @@ bool CheckWindow::ExportCsv(const QString& path)
     for (int row = 0; row < m_filtered->rowCount(); ++row)
         shown.push_back(m_model->At(m_filtered->mapToSource(m_filtered->index(row, 0)).row()));
     // The save dialog asked before it named a file that exists.
-    const Status written = WriteFindingsCsv(path, shown, true);
+    const Status written = WriteFindingsCsv(path, shown, true, m_input ? m_input->catalogPath : QString());
     if (!written)
         m_report(written.failure());
     return bool(written);

@@ -52,9 +52,9 @@ public:
     bool ExportCsv(const QString& path);
 
 signals:
-    // The operator asked to see this movie in the editor: the `occurrence`-th
-    // (from 0) of the checked movies with its type, title and date, in table order.
-    void MovieChosen(const selvaro::MovieRecord& movie, int occurrence);
+    // The operator asked to see this movie in the editor: the one with this
+    // row id, titled `title`.
+    void MovieChosen(qint64 rowid, const QString& title);
     void CheckFinished(const selvaro::CheckSummary& summary);
 
 protected:

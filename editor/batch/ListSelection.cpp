@@ -68,8 +68,8 @@ qsizetype ListSelection::Count() const
 
 qint64 ListSelection::RowIdOf(int sourceRow) const
 {
-    const std::vector<qint64>& rowIds = m_search.ListedRowIds();
-    return sourceRow >= 0 && std::size_t(sourceRow) < rowIds.size() ? rowIds[std::size_t(sourceRow)] : 0;
+    const GridModel& model = m_grid.Model();
+    return sourceRow >= 0 && sourceRow < model.SourceRows() ? model.SourceRowData(sourceRow) : 0;
 }
 
 std::vector<ListedMovie> ListSelection::Movies() const

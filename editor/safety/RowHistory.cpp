@@ -25,17 +25,16 @@ bool HoldsRecord(const QStringList& columns, const StoredRow& row, const MovieRe
 
 } // namespace
 
-std::optional<RowCommand::Change> Form_Server::RowBeforeChange(const QString& title) const
+std::optional<RowCommand::Change> Form_Server::RowBeforeChange(qint64 rowid, const QString& title) const
 {
     const CatalogConnection& catalog = m_state.CatalogConnection;
     const Result<QStringList> columns = CatalogColumns(catalog);
-    const Result<std::optional<qint64>> rowid = FindMovie(catalog, title);
-    if (!columns || !rowid || !rowid.value())
+    if (!columns)
         return std::nullopt;
-    const Result<std::optional<StoredRow>> row = FetchRow(catalog, *rowid.value());
+    const Result<std::optional<StoredRow>> row = FetchRow(catalog, rowid);
     if (!row || !row.value())
         return std::nullopt;
-    return RowCommand::Change{columns.value(), *rowid.value(), title, row.value(), std::nullopt};
+    return RowCommand::Change{columns.value(), rowid, title, row.value(), std::nullopt};
 }
 
 // A change whose row cannot be told for certain (another program wrote in

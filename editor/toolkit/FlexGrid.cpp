@@ -112,10 +112,10 @@ void FlexGrid::AddItem(const QString& text)
     AddRows(std::move(cells));
 }
 
-void FlexGrid::AddRows(std::vector<QString> cells)
+void FlexGrid::AddRows(std::vector<QString> cells, std::vector<qint64> rowData)
 {
     const QScopedValueRollback guard(m_restructuring, true);
-    m_model->AppendRows(std::move(cells));
+    m_model->AppendRows(std::move(cells), std::move(rowData));
 }
 
 Status FlexGrid::RemoveItem(int row)
@@ -169,6 +169,13 @@ Result<QString> FlexGrid::TextMatrix(int row, int col) const
     if (row == 0)
         return m_model->HeaderText(col);
     return m_model->Cell(row - 1, col);
+}
+
+Result<qint64> FlexGrid::RowData(int row) const
+{
+    if (row < 1 || row >= Rows())
+        return BadCell(row, 0);
+    return m_model->RowData(row - 1);
 }
 
 void FlexGrid::changeEvent(QEvent* event)

@@ -34,8 +34,9 @@ public:
 
     // Appends one row; TAB characters split the text into cells.
     void AddItem(const QString& text);
-    // Appends many rows at once, given row after row, Cols() texts a row.
-    void AddRows(std::vector<QString> cells);
+    // Appends many rows at once, given row after row, Cols() texts a row,
+    // with the number each keeps as its RowData (0 beyond `rowData`).
+    void AddRows(std::vector<QString> cells, std::vector<qint64> rowData = {});
     // Deletes a data row; the rows below move up.
     Status RemoveItem(int row);
     // Empties every cell, the header's included; rows and columns stay.
@@ -52,6 +53,9 @@ public:
     // Makes a cell of a data row current, as a click on it would.
     Status SetCurrentCell(int row, int col);
     Result<QString> TextMatrix(int row, int col) const;
+    // The number a data row keeps beside its texts: what the row lists, told
+    // apart from rows of the same texts.
+    Result<qint64> RowData(int row) const;
 
     const GridModel& Model() const { return *m_model; }
 

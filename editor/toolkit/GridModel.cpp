@@ -44,6 +44,12 @@ int GridModel::DataRowOf(int sourceRow) const
     return found == m_shown->end() ? -1 : int(found - m_shown->begin());
 }
 
+int GridModel::SourceRowWithData(qint64 data) const
+{
+    const auto found = std::find(m_rowData.begin(), m_rowData.end(), data);
+    return found == m_rowData.end() ? -1 : int(found - m_rowData.begin());
+}
+
 void GridModel::ShowRows(std::optional<std::vector<int>> sourceRows)
 {
     beginResetModel();
@@ -73,7 +79,7 @@ void GridModel::SetHeader(const QStringList& texts)
     endResetModel();
 }
 
-void GridModel::AppendRows(std::vector<QString> cells)
+void GridModel::AppendRows(std::vector<QString> cells, std::vector<qint64> rowData)
 {
     if (cells.empty() || m_columns == 0)
         return;
@@ -82,6 +88,7 @@ void GridModel::AppendRows(std::vector<QString> cells)
     const std::size_t width = static_cast<std::size_t>(m_columns);
     cells.resize((cells.size() + width - 1) / width * width);
     const int added = static_cast<int>(cells.size() / width);
+    rowData.resize(std::size_t(added));
 
     // Filling an empty grid is a reset: the view then lays out once instead
     // of tracking an insertion.
@@ -94,6 +101,10 @@ void GridModel::AppendRows(std::vector<QString> cells)
         m_cells = std::move(cells);
     else
         std::move(cells.begin(), cells.end(), std::back_inserter(m_cells));
+    if (m_rowData.empty())
+        m_rowData = std::move(rowData);
+    else
+        m_rowData.insert(m_rowData.end(), rowData.begin(), rowData.end());
     m_dataRows += added;
     if (wasEmpty)
         endResetModel();
@@ -113,6 +124,7 @@ void GridModel::RemoveRows(int firstDataRow, int count)
         for (auto row = gone.rbegin(); row != gone.rend(); ++row) {
             const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(Offset(*row, 0));
             m_cells.erase(first, first + m_columns);
+            m_rowData.erase(m_rowData.begin() + *row);
         }
         m_dataRows -= count;
         m_shown->erase(m_shown->begin() + firstDataRow, m_shown->begin() + firstDataRow + count);
@@ -124,6 +136,7 @@ void GridModel::RemoveRows(int firstDataRow, int count)
     beginRemoveRows({}, firstDataRow, firstDataRow + count - 1);
     const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(Offset(firstDataRow, 0));
     m_cells.erase(first, first + static_cast<std::ptrdiff_t>(count) * m_columns);
+    m_rowData.erase(m_rowData.begin() + firstDataRow, m_rowData.begin() + firstDataRow + count);
     m_dataRows -= count;
     endRemoveRows();
 }
@@ -136,6 +149,7 @@ void GridModel::SetDataRows(int count)
     beginResetModel();
     m_shown.reset();
     m_cells.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_columns));
+    m_rowData.resize(static_cast<std::size_t>(count));
     m_dataRows = count;
     endResetModel();
 }

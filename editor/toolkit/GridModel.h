@@ -31,6 +31,12 @@ public:
     // Every data row the grid holds, shown or not, in the order appended.
     int SourceRows() const { return m_dataRows; }
     const QString& SourceCell(int sourceRow, int column) const { return m_cells[Offset(sourceRow, column)]; }
+    // The number kept with a row (the key of what it lists), 0 unless one
+    // was given; texts that change never change it.
+    qint64 RowData(int dataRow) const { return m_rowData[std::size_t(SourceRow(dataRow))]; }
+    qint64 SourceRowData(int sourceRow) const { return m_rowData[std::size_t(sourceRow)]; }
+    // The first source row that keeps `data`; -1 when none does.
+    int SourceRowWithData(qint64 data) const;
     int SourceRow(int dataRow) const { return m_shown ? (*m_shown)[std::size_t(dataRow)] : dataRow; }
     // The data row that shows a source row; -1 when it is not shown.
     int DataRowOf(int sourceRow) const;
@@ -44,8 +50,9 @@ public:
     // every data row is cut or padded to it.
     void SetHeader(const QStringList& texts);
     // Appends data rows given row after row, Columns() texts a row; a short
-    // last row is padded with empty texts.
-    void AppendRows(std::vector<QString> cells);
+    // last row is padded with empty texts. `rowData` holds the number kept
+    // with each new row, in order; rows beyond it keep 0.
+    void AppendRows(std::vector<QString> cells, std::vector<qint64> rowData = {});
     void RemoveRows(int firstDataRow, int count);
     // Drops rows from the end or appends empty ones until there are `count`.
     void SetDataRows(int count);
@@ -62,6 +69,7 @@ private:
     int m_dataRows = 0;
     QStringList m_header;
     std::vector<QString> m_cells;
+    std::vector<qint64> m_rowData; // one per source row
     std::optional<std::vector<int>> m_shown;
 };
 

@@ -38,6 +38,8 @@ private slots:
     void rotationKeeps_data();
     void rotationKeeps();
     void defaultRuleOnAMonthOfHourlyBackups();
+    void rotationByWhenMade_data();
+    void rotationByWhenMade();
 };
 
 void BackupRotationTest::namesRoundTrip_data()
@@ -112,8 +114,8 @@ void BackupRotationTest::rotationKeeps_data()
         << QStringList{a, b, c, d, e, f} << 1 << 2 << QStringList{a, c} << QStringList{b, d, e, f};
     QTest::newRow("newest and days together")
         << QStringList{a, b, c, d, e, f} << 3 << 4 << QStringList{a, b, c, e, f} << QStringList{d};
-    QTest::newRow("a backup dated after today counts among the newest only")
-        << QStringList{future, a, b} << 1 << 1 << QStringList{future, a} << QStringList{b};
+    QTest::newRow("a backup dated after today holds no kept place")
+        << QStringList{future, a, b} << 1 << 1 << QStringList{a} << QStringList{b, future};
     QTest::newRow("foreign files in the folder are left out of both lists")
         << QStringList{QStringLiteral("tarvio.mdb"), a, QStringLiteral("readme.txt"), b,
                        QStringLiteral("tarvio-20261213-090000.mdb.part")}
@@ -147,6 +149,68 @@ void BackupRotationTest::defaultRuleOnAMonthOfHourlyBackups()
                  qPrintable(QString::number(day)));
     QVERIFY(!plan.keep.contains(BackupFileName(BackupStamp{today.addDays(-30), QTime(23, 0), 1})));
     QVERIFY(!plan.keep.contains(BackupFileName(BackupStamp{today.addDays(-1), QTime(22, 0), 1})));
+}
+
+// Backups ordered by when they were made, the earlier of their name and their
+// file's time: the one just made stays whatever the names around it say, and
+// names or files from the future lose their places to what was made since.
+void BackupRotationTest::rotationByWhenMade_data()
+{
+    QTest::addColumn<QStringList>("files");    // "name@yyyy-MM-dd HH:mm:ss" (the file's time) or "name"
+    QTest::addColumn<QString>("justMade");
+    QTest::addColumn<int>("newest");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QStringList>("keep");
+
+    const QString made = named("2026-12-13", "14:00:00");
+    const QString morning = named("2026-12-13", "09:00:00");
+    const QString yesterday = named("2026-12-12", "09:00:00");
+    const QString tomorrow1 = named("2026-12-14", "09:00:00");
+    const QString tomorrow2 = named("2026-12-14", "10:00:00");
+    const QString tomorrow3 = named("2026-12-14", "11:00:00");
+    const auto at = [](const QString& name, const char* time) { return name + QLatin1Char('@') + QLatin1String(time); };
+
+    QTest::newRow("the backup just made stays among names from tomorrow")
+        << QStringList{at(tomorrow1, "2026-12-14 09:00:00"), at(tomorrow2, "2026-12-14 10:00:00"),
+                       at(tomorrow3, "2026-12-14 11:00:00"), at(morning, "2026-12-13 09:00:00"),
+                       at(made, "2026-12-13 14:00:00")}
+        << made << 3 << 0 << QStringList{made, morning, tomorrow3};
+    QTest::newRow("today's backups outrank names from tomorrow copied in today")
+        << QStringList{at(tomorrow1, "2026-12-13 08:00:00"), at(tomorrow2, "2026-12-13 08:00:00"),
+                       at(morning, "2026-12-13 09:00:00"), at(made, "2026-12-13 14:00:00")}
+        << made << 2 << 0 << QStringList{made, morning};
+    QTest::newRow("a future backup belongs to no day")
+        << QStringList{at(tomorrow1, "2026-12-14 09:00:00"), at(yesterday, "2026-12-12 09:00:00"),
+                       at(made, "2026-12-13 14:00:00")}
+        << made << 1 << 3 << QStringList{made, yesterday};
+    QTest::newRow("a file touched later is as old as its name")
+        << QStringList{at(yesterday, "2026-12-13 13:00:00"), at(morning, "2026-12-13 09:00:00"),
+                       at(made, "2026-12-13 14:00:00")}
+        << made << 2 << 0 << QStringList{made, morning};
+    QTest::newRow("the backup just made stays even with no place kept")
+        << QStringList{at(morning, "2026-12-13 09:00:00"), at(made, "2026-12-13 14:00:00")} << made << 0 << 0
+        << QStringList{made};
+}
+
+void BackupRotationTest::rotationByWhenMade()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, justMade);
+    QFETCH(int, newest);
+    QFETCH(int, days);
+    QFETCH(QStringList, keep);
+
+    std::vector<BackupFile> entries;
+    for (const QString& file : files) {
+        const QStringList parts = file.split(QLatin1Char('@'));
+        entries.push_back({parts[0], parts.size() > 1 ? std::optional<QDateTime>(QDateTime::fromString(
+                                                             parts[1], QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                                       : std::nullopt});
+    }
+    const RotationPlan plan =
+        PlanRotation(entries, QDateTime(QDate(2026, 12, 13), QTime(14, 0, 1)), justMade, RotationRule{newest, days});
+    QCOMPARE(plan.keep, keep);
+    QCOMPARE(plan.keep.size() + plan.remove.size(), qsizetype(files.size()));
 }
 
 QTEST_GUILESS_MAIN(BackupRotationTest)

@@ -86,6 +86,7 @@ private slots:
     void failedBackupLeavesNothing_data();
     void failedBackupLeavesNothing();
     void rotationRemovesOnlyItsOwnFiles();
+    void clockSetBackKeepsNewBackups();
     void listsNewestFirstWithCounts();
     void restorePutsTheCopyInPlace();
     void restoreRefusesWhatIsNoCatalog_data();
@@ -251,6 +252,40 @@ void CatalogBackupTest::rotationRemovesOnlyItsOwnFiles()
         QCOMPARE(fileBytes(folder.filePath(name)), QByteArray("kept"));
 }
 
+// Twenty backups named tomorrow (a clock that ran ahead): the backup taken
+// now and today's earlier ones stay, and as more are taken the ones from
+// tomorrow give up their places instead of holding them for ever.
+void CatalogBackupTest::clockSetBackKeepsNewBackups()
+{
+    seed(catalogPath(), QStringLiteral("电影"), 3);
+    QStringList today;
+    for (int hours = 3; hours >= 1; --hours) {
+        const Result<QString> taken = TakeBackup(catalogPath(), Now.addSecs(-3600 * hours));
+        QVERIFY(taken);
+        today << QFileInfo(taken.value()).fileName();
+    }
+    const QDir folder(backupFolder());
+    QStringList tomorrow;
+    for (int minute = 0; minute < 20; ++minute) {
+        tomorrow << BackupFileName(BackupStamp{Now.date().addDays(1), QTime(9, minute), 1});
+        QVERIFY(QFile::copy(catalogPath(), folder.filePath(tomorrow.last())));
+    }
+
+    const Result<QString> taken = TakeBackup(catalogPath(), Now);
+    QVERIFY(taken);
+    const QStringList afterOne = filesIn(backupFolder());
+    QVERIFY2(afterOne.contains(QFileInfo(taken.value()).fileName()), qPrintable(afterOne.join(' ')));
+    for (const QString& name : today)
+        QVERIFY2(afterOne.contains(name), qPrintable(name));
+
+    for (int minute = 1; minute <= 20; ++minute)
+        QVERIFY(TakeBackup(catalogPath(), Now.addSecs(60 * minute)));
+    const QStringList afterMany = filesIn(backupFolder());
+    for (const QString& name : tomorrow)
+        QVERIFY2(!afterMany.contains(name), qPrintable(name));
+    QCOMPARE(afterMany.size(), 20);
+}
+
 void CatalogBackupTest::listsNewestFirstWithCounts()
 {
     seed(catalogPath(), QStringLiteral("电影"), 3);
@@ -301,6 +336,16 @@ void CatalogBackupTest::restoreRefusesWhatIsNoCatalog_data()
     QTest::newRow("empty file") << QByteArray() << false;
     QTest::newRow("half a catalog") << QByteArray() << true;
     QTest::newRow("a database without mov") << QByteArray("no mov") << false;
+    // Files no catalog opening would take, which once in place nothing opens.
+    QTest::newRow("mov of one other column") << QByteArray("CREATE TABLE mov (x)") << false;
+    QTest::newRow("mov a view") << QByteArray("CREATE TABLE films (type, ul, name, man, page, date, note);"
+                                              "CREATE VIEW mov AS SELECT * FROM films")
+                                << false;
+    QTest::newRow("mov without row id") << QByteArray("CREATE TABLE mov (type, ul, name PRIMARY KEY, man, page, date, "
+                                                      "note) WITHOUT ROWID")
+                                        << false;
+    QTest::newRow("mov with every row id name declared")
+        << QByteArray("CREATE TABLE mov (type, ul, name, man, page, date, note, rowid, oid, _rowid_)") << false;
 }
 
 void CatalogBackupTest::restoreRefusesWhatIsNoCatalog()
@@ -317,6 +362,10 @@ void CatalogBackupTest::restoreRefusesWhatIsNoCatalog()
     } else if (content == "no mov") {
         RawCatalog other(chosen);
         other.exec(QStringLiteral("CREATE TABLE films (name TEXT)"));
+    } else if (content.startsWith("CREATE")) {
+        RawCatalog other(chosen);
+        for (const QByteArray& statement : content.split(';'))
+            other.exec(QString::fromUtf8(statement));
     } else {
         QFile file(chosen);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -1,5 +1,5 @@
-// Writing the catalog: append, overwrite and remove by title, what they leave
-// in the file, and how they fail.
+// Writing the catalog: append, and overwrite and remove by row id, what they
+// leave in the file, and how they fail.
 #include "CatalogStore.h"
 #include "RawCatalog.h"
 #include "TestMovies.h"
@@ -42,12 +42,12 @@ private slots:
 
     void appendStoresTextsUnchanged_data();
     void appendStoresTextsUnchanged();
-    void appendedDuplicateComesSecond();
-    void overwriteChangesFirstMatchOnly_data();
-    void overwriteChangesFirstMatchOnly();
-    void renamedMovieIsGoneUnderOldTitle();
-    void removeDeletesFirstMatchOnly_data();
-    void removeDeletesFirstMatchOnly();
+    void appendedDuplicateIsAMovieOfItsOwn();
+    void overwriteChangesThatRowOnly_data();
+    void overwriteChangesThatRowOnly();
+    void renamedMovieKeepsItsRow();
+    void removeDeletesThatRowOnly_data();
+    void removeDeletesThatRowOnly();
     void extraColumnsAreKept();
     void failedWriteLeavesCatalogAsItWas_data();
     void failedWriteLeavesCatalogAsItWas();
@@ -87,7 +87,8 @@ CatalogConnection& CatalogEditsTest::open(std::chrono::milliseconds busyTimeout)
     return *m_catalog;
 }
 
-// The table mov holding one movie per title, its note telling which row it is.
+// The table mov holding one movie per title, its note telling which row it
+// is; the rows' ids are 1, 2, 3... in that order.
 void CatalogEditsTest::seed(const QStringList& titles)
 {
     m_raw->exec(QString::fromLatin1(MovTable));
@@ -135,7 +136,7 @@ void CatalogEditsTest::appendStoresTextsUnchanged()
              QStringLiteral("text").repeated(7));
 }
 
-void CatalogEditsTest::appendedDuplicateComesSecond()
+void CatalogEditsTest::appendedDuplicateIsAMovieOfItsOwn()
 {
     seed({QStringLiteral("英雄")});
     CatalogConnection& catalog = open();
@@ -144,21 +145,23 @@ void CatalogEditsTest::appendedDuplicateComesSecond()
     QCOMPARE(AppendMovie(catalog, duplicate).value(), WriteOutcome::Done);
 
     QCOMPARE(columnIn(*m_raw, "name"), (QStringList{"英雄", "英雄"}));
-    QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value()->note, QStringLiteral("row 1"));
-    // Once the first is gone, the one appended is found.
-    QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), WriteOutcome::Done);
-    QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value(), duplicate);
+    QCOMPARE(FetchMovie(catalog, 1).value()->note, QStringLiteral("row 1"));
+    QCOMPARE(FetchMovie(catalog, 2).value(), duplicate);
+    // The one appended goes alone; the first stays.
+    QCOMPARE(RemoveMovie(catalog, 2).value(), WriteOutcome::Done);
+    QCOMPARE(FetchMovie(catalog, 2).value(), std::nullopt);
+    QCOMPARE(FetchMovie(catalog, 1).value()->note, QStringLiteral("row 1"));
 }
 
-void CatalogEditsTest::overwriteChangesFirstMatchOnly_data()
+void CatalogEditsTest::overwriteChangesThatRowOnly_data()
 {
     QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<qint64>("rowid");
     QTest::addColumn<QString>("newName");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QStringList>("notesAfter"); // "new" marks the overwritten row
 
-    const QStringList titles{"阳光灿烂的日子", "O'Brien", "100%", "a_b", "x -- y", "C:\\片\\", " 活着 ",
+    const QStringList titles{"阳光灿烂的日子", "O'Brien", "100%", "a_b", "阳光灿烂的日子", "x -- y", " 活着 ",
                              "阳光灿烂的日子", "100x"};
     const QStringList untouched{"row 1", "row 2", "row 3", "row 4", "row 5", "row 6", "row 7", "row 8", "row 9"};
     const auto with = [&](int index) {
@@ -167,24 +170,21 @@ void CatalogEditsTest::overwriteChangesFirstMatchOnly_data()
         return notes;
     };
 
-    QTest::newRow("first of two duplicates") << titles << "阳光灿烂的日子" << "阳光灿烂的日子" << true << with(0);
-    QTest::newRow("single quote") << titles << "O'Brien" << "O'Brien" << true << with(1);
-    QTest::newRow("percent") << titles << "100%" << "100%" << true << with(2);
-    QTest::newRow("underscore") << titles << "a_b" << "a_b" << true << with(3);
-    QTest::newRow("comment mark") << titles << "x -- y" << "x -- y" << true << with(4);
-    QTest::newRow("backslash") << titles << "C:\\片\\" << "C:\\片\\" << true << with(5);
-    QTest::newRow("surrounding spaces") << titles << " 活着 " << "活着" << true << with(6);
-    QTest::newRow("rename") << titles << "a_b" << "改名" << true << with(3);
-    QTest::newRow("no match: trimmed title") << titles << "活着" << "活着" << false << untouched;
-    QTest::newRow("no match: wildcard") << titles << "%" << "%" << false << untouched;
-    QTest::newRow("no match: other case") << titles << "o'brien" << "o'brien" << false << untouched;
-    QTest::newRow("empty catalog") << QStringList() << "活着" << "活着" << false << QStringList();
+    QTest::newRow("first of three of one title") << titles << qint64(1) << "阳光灿烂的日子" << true << with(0);
+    QTest::newRow("second of three of one title") << titles << qint64(5) << "阳光灿烂的日子" << true << with(4);
+    QTest::newRow("last of three of one title") << titles << qint64(8) << "阳光灿烂的日子" << true << with(7);
+    QTest::newRow("renamed to a title another row has") << titles << qint64(4) << "100%" << true << with(3);
+    QTest::newRow("renamed") << titles << qint64(7) << "活着" << true << with(6);
+    QTest::newRow("no such row") << titles << qint64(10) << "活着" << false << untouched;
+    QTest::newRow("row id 0") << titles << qint64(0) << "活着" << false << untouched;
+    QTest::newRow("negative row id") << titles << qint64(-1) << "活着" << false << untouched;
+    QTest::newRow("empty catalog") << QStringList() << qint64(1) << "活着" << false << QStringList();
 }
 
-void CatalogEditsTest::overwriteChangesFirstMatchOnly()
+void CatalogEditsTest::overwriteChangesThatRowOnly()
 {
     QFETCH(QStringList, titles);
-    QFETCH(QString, title);
+    QFETCH(qint64, rowid);
     QFETCH(QString, newName);
     QFETCH(bool, found);
     QFETCH(QStringList, notesAfter);
@@ -194,7 +194,7 @@ void CatalogEditsTest::overwriteChangesFirstMatchOnly()
 
     MovieRecord record = movie(QStringLiteral("纪录片"), newName);
     record.note = QStringLiteral("new");
-    const auto overwritten = OverwriteMovie(catalog, title, record);
+    const auto overwritten = OverwriteMovie(catalog, rowid, record);
     QVERIFY(overwritten.ok());
     QCOMPARE(overwritten.value(), found ? WriteOutcome::Done : WriteOutcome::NotFound);
 
@@ -205,68 +205,67 @@ void CatalogEditsTest::overwriteChangesFirstMatchOnly()
     }
     const qsizetype index = notesAfter.indexOf(QStringLiteral("new"));
     const QStringList row = m_raw->rows(QString::fromLatin1(WholeTable)).at(index);
+    QCOMPARE(row.first(), QString::number(rowid));
     QCOMPARE(row.mid(1), (QStringList{record.type, record.ul, record.name, record.man, record.page, record.date,
                                       record.note}));
-    // The row keeps its place: an overwrite is no delete and append.
-    QCOMPARE(row.first(), before.at(index).first());
+    QCOMPARE(FetchMovie(catalog, rowid).value(), record);
 }
 
-void CatalogEditsTest::renamedMovieIsGoneUnderOldTitle()
+void CatalogEditsTest::renamedMovieKeepsItsRow()
 {
     seed({QStringLiteral("霸王别姬"), QStringLiteral("活着")});
     CatalogConnection& catalog = open();
     const MovieRecord renamed = movie(QStringLiteral("剧情"), QStringLiteral("霸王别姬（修复版）"));
 
-    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("霸王别姬"), renamed).value(), WriteOutcome::Done);
-    QCOMPARE(FetchMovie(catalog, QStringLiteral("霸王别姬")).value(), std::nullopt);
-    QCOMPARE(FetchMovie(catalog, renamed.name).value(), renamed);
+    QCOMPARE(OverwriteMovie(catalog, 1, renamed).value(), WriteOutcome::Done);
+    QCOMPARE(FetchMovie(catalog, 1).value(), renamed);
+    // Renamed to the other movie's title, it is still a movie of its own.
+    const MovieRecord same = movie(QStringLiteral("剧情"), QStringLiteral("活着"));
+    QCOMPARE(OverwriteMovie(catalog, 1, same).value(), WriteOutcome::Done);
+    QCOMPARE(FetchMovie(catalog, 1).value(), same);
+    QCOMPARE(FetchMovie(catalog, 2).value()->note, QStringLiteral("row 2"));
 
+    // Once the row is gone, nothing is written in its name.
+    QCOMPARE(RemoveMovie(catalog, 1).value(), WriteOutcome::Done);
     const QList<QStringList> before = m_raw->rows(QString::fromLatin1(WholeTable));
-    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("霸王别姬"), movie(QStringLiteral("x"), QStringLiteral("y")))
-                 .value(),
-             WriteOutcome::NotFound);
-    QCOMPARE(RemoveMovie(catalog, QStringLiteral("霸王别姬")).value(), WriteOutcome::NotFound);
+    QCOMPARE(OverwriteMovie(catalog, 1, renamed).value(), WriteOutcome::NotFound);
+    QCOMPARE(RemoveMovie(catalog, 1).value(), WriteOutcome::NotFound);
     QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
 }
 
-void CatalogEditsTest::removeDeletesFirstMatchOnly_data()
+void CatalogEditsTest::removeDeletesThatRowOnly_data()
 {
     QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<qint64>("rowid");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QStringList>("notesAfter");
 
-    const QStringList titles{"英雄", "O'Brien", "100%", "a_b", "x -- y", "C:\\片\\", " 活着 ", "英雄", "axb"};
-    const QStringList untouched{"row 1", "row 2", "row 3", "row 4", "row 5", "row 6", "row 7", "row 8", "row 9"};
+    const QStringList titles{"英雄", "O'Brien", "英雄", "a_b"};
+    const QStringList untouched{"row 1", "row 2", "row 3", "row 4"};
     const auto without = [&](int index) {
         QStringList notes = untouched;
         notes.removeAt(index);
         return notes;
     };
 
-    QTest::newRow("first of two duplicates") << titles << "英雄" << true << without(0);
-    QTest::newRow("single quote") << titles << "O'Brien" << true << without(1);
-    QTest::newRow("percent") << titles << "100%" << true << without(2);
-    QTest::newRow("underscore") << titles << "a_b" << true << without(3);
-    QTest::newRow("comment mark") << titles << "x -- y" << true << without(4);
-    QTest::newRow("backslash") << titles << "C:\\片\\" << true << without(5);
-    QTest::newRow("surrounding spaces") << titles << " 活着 " << true << without(6);
-    QTest::newRow("no match: trimmed title") << titles << "活着" << false << untouched;
-    QTest::newRow("no match: wildcard") << titles << "%" << false << untouched;
-    QTest::newRow("no match: statement in a title") << titles << "' OR '1'='1" << false << untouched;
-    QTest::newRow("empty catalog") << QStringList() << "英雄" << false << QStringList();
+    QTest::newRow("first of two of one title") << titles << qint64(1) << true << without(0);
+    QTest::newRow("second of two of one title") << titles << qint64(3) << true << without(2);
+    QTest::newRow("another title") << titles << qint64(2) << true << without(1);
+    QTest::newRow("no such row") << titles << qint64(5) << false << untouched;
+    QTest::newRow("row id 0") << titles << qint64(0) << false << untouched;
+    QTest::newRow("empty catalog") << QStringList() << qint64(1) << false << QStringList();
 }
 
-void CatalogEditsTest::removeDeletesFirstMatchOnly()
+void CatalogEditsTest::removeDeletesThatRowOnly()
 {
     QFETCH(QStringList, titles);
-    QFETCH(QString, title);
+    QFETCH(qint64, rowid);
     QFETCH(bool, found);
     QFETCH(QStringList, notesAfter);
     seed(titles);
     CatalogConnection& catalog = open();
 
-    const auto removed = RemoveMovie(catalog, title);
+    const auto removed = RemoveMovie(catalog, rowid);
     QVERIFY(removed.ok());
     QCOMPARE(removed.value(), found ? WriteOutcome::Done : WriteOutcome::NotFound);
     QCOMPARE(columnIn(*m_raw, "note"), notesAfter);
@@ -280,12 +279,11 @@ void CatalogEditsTest::extraColumnsAreKept()
                                "(40, '动作', '英雄', 120, '服务器的备注'), (41, '动作', '十面埋伏', 3, NULL)"));
     CatalogConnection& catalog = open();
 
-    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("英雄"), movie(QStringLiteral("武侠"), QStringLiteral("英雄")))
-                 .value(),
+    QCOMPARE(OverwriteMovie(catalog, 40, movie(QStringLiteral("武侠"), QStringLiteral("英雄"))).value(),
              WriteOutcome::Done);
     QCOMPARE(AppendMovie(catalog, movie(QStringLiteral("武侠"), QStringLiteral("新龙门客栈"))).value(),
              WriteOutcome::Done);
-    QCOMPARE(RemoveMovie(catalog, QStringLiteral("十面埋伏")).value(), WriteOutcome::Done);
+    QCOMPARE(RemoveMovie(catalog, 41).value(), WriteOutcome::Done);
 
     QCOMPARE(m_raw->rows(QStringLiteral("SELECT id, type, name, hits, memo FROM mov ORDER BY id")),
              (QList<QStringList>{{"40", "武侠", "英雄", "120", "服务器的备注"},
@@ -334,11 +332,11 @@ void CatalogEditsTest::failedWriteLeavesCatalogAsItWas()
         if (!done)
             failure = done.failure();
     } else if (operation == QLatin1String("overwrite")) {
-        const auto done = OverwriteMovie(catalog, QStringLiteral("活着"), record);
+        const auto done = OverwriteMovie(catalog, 1, record);
         if (!done)
             failure = done.failure();
     } else {
-        const auto done = RemoveMovie(catalog, QStringLiteral("活着"));
+        const auto done = RemoveMovie(catalog, 1);
         if (!done)
             failure = done.failure();
     }
@@ -347,7 +345,7 @@ void CatalogEditsTest::failedWriteLeavesCatalogAsItWas()
     QVERIFY(!failure->description.isEmpty());
     QCOMPARE(m_raw->rows(QString::fromLatin1(WholeTable)), before);
     // The failure left no transaction open behind it.
-    QCOMPARE(FetchMovie(catalog, QStringLiteral("活着")).value()->note, QStringLiteral("row 1"));
+    QCOMPARE(FetchMovie(catalog, 1).value()->note, QStringLiteral("row 1"));
     QCOMPARE(m_raw->tryExec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT")), SQLITE_OK);
 }
 
@@ -403,7 +401,7 @@ void CatalogEditsTest::lockedCatalogFailsAfterWaiting()
             return done ? std::nullopt : std::optional(done.failure());
         }
         if (operation == QLatin1String("FetchMovie")) {
-            const auto done = FetchMovie(catalog, QStringLiteral("英雄"));
+            const auto done = FetchMovie(catalog, 1);
             return done ? std::nullopt : std::optional(done.failure());
         }
         if (operation == QLatin1String("AppendMovie")) {
@@ -411,10 +409,10 @@ void CatalogEditsTest::lockedCatalogFailsAfterWaiting()
             return done ? std::nullopt : std::optional(done.failure());
         }
         if (operation == QLatin1String("OverwriteMovie")) {
-            const auto done = OverwriteMovie(catalog, QStringLiteral("英雄"), record);
+            const auto done = OverwriteMovie(catalog, 1, record);
             return done ? std::nullopt : std::optional(done.failure());
         }
-        const auto done = RemoveMovie(catalog, QStringLiteral("英雄"));
+        const auto done = RemoveMovie(catalog, 1);
         return done ? std::nullopt : std::optional(done.failure());
     };
 

@@ -1,5 +1,5 @@
 // Reading the catalog: the listing in pinyin type order, the type list, and
-// fetching a movie by its exact title.
+// fetching a movie by its row id.
 #include "CatalogStore.h"
 #include "RawCatalog.h"
 
@@ -34,9 +34,8 @@ private slots:
     void listingFollowsPinyinTypeOrder_data();
     void listingFollowsPinyinTypeOrder();
     void nullsReadAsEmptyText();
-    void fetchMatchesTitleExactly_data();
-    void fetchMatchesTitleExactly();
-    void fetchTakesFirstOfDuplicates();
+    void fetchReadsTheRow_data();
+    void fetchReadsTheRow();
     void fetchLeavesCatalogUnlocked();
 
 private:
@@ -163,7 +162,7 @@ void CatalogQueriesTest::nullsReadAsEmptyText()
     m_raw->exec(QStringLiteral("INSERT INTO mov (type) VALUES ('动作')"));
     const CatalogConnection& catalog = open();
 
-    const auto fetched = FetchMovie(catalog, QStringLiteral("只有名字"));
+    const auto fetched = FetchMovie(catalog, 1);
     QVERIFY(fetched.ok() && fetched.value());
     const MovieRecord& record = *fetched.value();
     QCOMPARE(record.name, QStringLiteral("只有名字"));
@@ -181,68 +180,46 @@ void CatalogQueriesTest::nullsReadAsEmptyText()
     QCOMPARE(ListTypes(catalog).value(), (QStringList{"", "动作"}));
 }
 
-void CatalogQueriesTest::fetchMatchesTitleExactly_data()
+void CatalogQueriesTest::fetchReadsTheRow_data()
 {
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("found"); // the note of the row found, or empty
+    QTest::addColumn<qint64>("rowid");
+    QTest::addColumn<QString>("title"); // of the row found; null: none
 
-    // Every title of the fixture is its own note: "title" -> note "#title".
-    QTest::newRow("plain") << QStringLiteral("霸王别姬") << QStringLiteral("#霸王别姬");
-    QTest::newRow("single quote") << QStringLiteral("O'Brien's 故事") << QStringLiteral("#O'Brien's 故事");
-    QTest::newRow("percent") << QStringLiteral("100%") << QStringLiteral("#100%");
-    QTest::newRow("underscore") << QStringLiteral("a_b") << QStringLiteral("#a_b");
-    QTest::newRow("comment mark") << QStringLiteral("x -- y") << QStringLiteral("#x -- y");
-    QTest::newRow("backslash") << QStringLiteral("C:\\电影\\") << QStringLiteral("#C:\\电影\\");
-    QTest::newRow("statement in a title")
-        << QStringLiteral("'); DELETE FROM mov; --") << QStringLiteral("#'); DELETE FROM mov; --");
-    QTest::newRow("surrounding spaces") << QStringLiteral(" 卧虎藏龙 ") << QStringLiteral("# 卧虎藏龙 ");
-    QTest::newRow("without the spaces") << QStringLiteral("卧虎藏龙") << QStringLiteral("#卧虎藏龙");
-    QTest::newRow("empty title") << QString() << QStringLiteral("#");
-
-    QTest::newRow("wildcard matches nothing") << QStringLiteral("%") << QString();
-    QTest::newRow("underscore is no wildcard") << QStringLiteral("a_") << QString();
-    QTest::newRow("other case") << QStringLiteral("o'brien's 故事") << QString();
-    QTest::newRow("one space only") << QStringLiteral(" 卧虎藏龙") << QString();
-    QTest::newRow("part of a title") << QStringLiteral("霸王") << QString();
+    // The rows' titles, in table order: a title is only ever data.
+    QTest::newRow("plain") << qint64(1) << QStringLiteral("霸王别姬");
+    QTest::newRow("single quote") << qint64(2) << QStringLiteral("O'Brien's 故事");
+    QTest::newRow("percent") << qint64(3) << QStringLiteral("100%");
+    QTest::newRow("statement in a title") << qint64(4) << QStringLiteral("'); DELETE FROM mov; --");
+    QTest::newRow("surrounding spaces") << qint64(5) << QStringLiteral(" 卧虎藏龙 ");
+    QTest::newRow("same title, first") << qint64(6) << QStringLiteral("卧虎藏龙");
+    QTest::newRow("same title, second") << qint64(7) << QStringLiteral("卧虎藏龙");
+    QTest::newRow("empty title") << qint64(8) << QStringLiteral("");
+    QTest::newRow("no such row") << qint64(9) << QString();
+    QTest::newRow("row id 0") << qint64(0) << QString();
 }
 
-void CatalogQueriesTest::fetchMatchesTitleExactly()
+void CatalogQueriesTest::fetchReadsTheRow()
 {
+    QFETCH(qint64, rowid);
     QFETCH(QString, title);
-    QFETCH(QString, found);
 
-    const QStringList titles{"霸王别姬", "O'Brien's 故事", "100%", "100x", "a_b", "axb", "x -- y", "C:\\电影\\",
-                             "'); DELETE FROM mov; --", " 卧虎藏龙 ", "卧虎藏龙", ""};
-    for (const QString& each : titles)
-        m_raw->insert({QStringLiteral("剧情"), QStringLiteral("ul"), each, QStringLiteral("man"),
-                       QStringLiteral("page"), QStringLiteral("2001-02-03"), QLatin1Char('#') + each});
+    const QStringList titles{"霸王别姬", "O'Brien's 故事", "100%", "'); DELETE FROM mov; --", " 卧虎藏龙 ",
+                             "卧虎藏龙", "卧虎藏龙", ""};
+    for (qsizetype row = 0; row < titles.size(); ++row)
+        m_raw->insert({QStringLiteral("剧情"), QStringLiteral("ul"), titles[row], QStringLiteral("man"),
+                       QStringLiteral("page"), QStringLiteral("2001-02-03"), QStringLiteral("#%1").arg(row + 1)});
     const CatalogConnection& catalog = open();
 
-    const auto fetched = FetchMovie(catalog, title);
+    const auto fetched = FetchMovie(catalog, rowid);
     QVERIFY(fetched.ok());
-    if (found.isEmpty()) {
+    if (title.isNull()) {
         QCOMPARE(fetched.value(), std::nullopt);
     } else {
         QVERIFY(fetched.value().has_value());
-        QCOMPARE(fetched.value()->note, found);
-        QCOMPARE(fetched.value()->name, title);
-        QCOMPARE(*fetched.value(),
-                 (MovieRecord{"剧情", "ul", title, "man", "page", "2001-02-03", QLatin1Char('#') + title}));
+        QCOMPARE(*fetched.value(), (MovieRecord{"剧情", "ul", title, "man", "page", "2001-02-03",
+                                                QStringLiteral("#%1").arg(rowid)}));
     }
     QCOMPARE(m_raw->single(QStringLiteral("SELECT count(*) FROM mov")), QString::number(titles.size()));
-}
-
-void CatalogQueriesTest::fetchTakesFirstOfDuplicates()
-{
-    m_raw->insert({"动作", "", "英雄", "", "", "", "另一部"});
-    m_raw->insert({"武侠", "", "英雄", "", "", "", "第一部"});
-    m_raw->insert({"武侠", "", "英雄", "", "", "", "第二部"});
-    m_raw->exec(QStringLiteral("DELETE FROM mov WHERE note = '另一部'"));
-    const CatalogConnection& catalog = open();
-
-    const auto fetched = FetchMovie(catalog, QStringLiteral("英雄"));
-    QVERIFY(fetched.ok() && fetched.value());
-    QCOMPARE(fetched.value()->note, QStringLiteral("第一部"));
 }
 
 void CatalogQueriesTest::fetchLeavesCatalogUnlocked()
@@ -253,7 +230,7 @@ void CatalogQueriesTest::fetchLeavesCatalogUnlocked()
 
     // The fetch reads one row of two; it must not keep the read open, or the
     // media server could not write until the next fetch.
-    QVERIFY(FetchMovie(catalog, QStringLiteral("英雄")).value().has_value());
+    QVERIFY(FetchMovie(catalog, 1).value().has_value());
     QVERIFY(ListMovies(catalog).ok());
     QVERIFY(ListTypes(catalog).ok());
     QCOMPARE(m_raw->tryExec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT")), 0);

@@ -250,7 +250,7 @@ void CatalogRowsTest::transactionRollsBackUnlessCommitted()
         auto transaction = CatalogTransaction::Begin(catalog);
         QVERIFY(transaction.ok());
         QCOMPARE(AppendMovie(catalog, movie(QStringLiteral("动作"), QStringLiteral("新片"))).value(), WriteOutcome::Done);
-        QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), WriteOutcome::Done);
+        QCOMPARE(RemoveMovie(catalog, 10).value(), WriteOutcome::Done);
         // Another program sees nothing of it yet.
         QCOMPARE(readRows(catalogPath(), QStringLiteral("SELECT count(*) FROM mov")), QList<QStringList>{{"3"}});
     }
@@ -260,7 +260,7 @@ void CatalogRowsTest::transactionRollsBackUnlessCommitted()
     auto transaction = CatalogTransaction::Begin(catalog);
     QVERIFY(transaction.ok());
     QCOMPARE(AppendMovie(catalog, movie(QStringLiteral("动作"), QStringLiteral("新片"))).value(), WriteOutcome::Done);
-    QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), WriteOutcome::Done);
+    QCOMPARE(RemoveMovie(catalog, 10).value(), WriteOutcome::Done);
     QVERIFY(transaction.value().Commit().ok());
     QCOMPARE(m_raw->rows(QStringLiteral("SELECT name FROM mov ORDER BY rowid")),
              (QList<QStringList>{{"活着"}, {"大话西游"}, {"新片"}}));

@@ -119,19 +119,24 @@ void ForeignCatalogTest::declaredRowidColumnDoesNotHideRowId()
     QCOMPARE(listed.value().size(), 3u);
     QCOMPARE(listed.value()[0].name, QStringLiteral("英雄"));
     QCOMPARE(listed.value()[1].name, QStringLiteral("活着"));
-    QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value()->note, QStringLiteral("row 1"));
+    const qint64 first = listed.value()[0].rowid;
+    const qint64 second = listed.value()[1].rowid;
+    const qint64 third = listed.value()[2].rowid;
+    QCOMPARE(FetchMovie(catalog, first).value()->note, QStringLiteral("row 1"));
+    QCOMPARE(FetchMovie(catalog, third).value()->note, QStringLiteral("row 3"));
 
     // One movie changes, not every movie that shares the column's value.
     MovieRecord changed = movie(QStringLiteral("剧情"), QStringLiteral("活着"));
     changed.note = QStringLiteral("row 2");
     changed.man = QStringLiteral("葛优");
-    QCOMPARE(OverwriteMovie(catalog, QStringLiteral("活着"), changed).value(), WriteOutcome::Done);
+    QCOMPARE(OverwriteMovie(catalog, second, changed).value(), WriteOutcome::Done);
     QCOMPARE(notes(), (QList<QStringList>{{"row 1", "m"}, {"row 2", "葛优"}, {"row 3", "m"}}));
 
     // The first of two movies with one title goes, and only it.
-    QCOMPARE(RemoveMovie(catalog, QStringLiteral("英雄")).value(), WriteOutcome::Done);
+    QCOMPARE(RemoveMovie(catalog, first).value(), WriteOutcome::Done);
     QCOMPARE(notes(), (QList<QStringList>{{"row 2", "葛优"}, {"row 3", "m"}}));
-    QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value()->note, QStringLiteral("row 3"));
+    QCOMPARE(FetchMovie(catalog, first).value(), std::nullopt);
+    QCOMPARE(FetchMovie(catalog, third).value()->note, QStringLiteral("row 3"));
 }
 
 void ForeignCatalogTest::tableWithoutRowIdIsRefused_data()
@@ -199,10 +204,9 @@ void ForeignCatalogTest::writeThatChangedNoRowIsReported()
 
     const MovieRecord record = movie(QStringLiteral("动作"), QStringLiteral("新片"));
     const Result<WriteOutcome> written = operation == QLatin1String("append") ? AppendMovie(catalog, record)
-        : operation == QLatin1String("overwrite") ? OverwriteMovie(catalog, QStringLiteral("活着"), record)
-        : operation == QLatin1String("texts")
-            ? ChangeMovieTexts(catalog, QStringLiteral("活着"), {MovieText{2, QStringLiteral("新片")}})
-            : RemoveMovie(catalog, QStringLiteral("活着"));
+        : operation == QLatin1String("overwrite") ? OverwriteMovie(catalog, 1, record)
+        : operation == QLatin1String("texts") ? ChangeMovieTexts(catalog, 1, {MovieText{2, QStringLiteral("新片")}})
+                                              : RemoveMovie(catalog, 1);
     QVERIFY(written.ok());
     QCOMPARE(written.value(), WriteOutcome::NoRowChanged);
     QCOMPARE(RawCatalog(catalogPath()).rows(QString::fromLatin1(WholeTable)), before);
@@ -212,44 +216,49 @@ void ForeignCatalogTest::writeThatChangedNoRowIsReported()
 void ForeignCatalogTest::listedTexts_data()
 {
     QTest::addColumn<QString>("hex"); // the stored bytes of title and actors
-    QTest::addColumn<bool>("valid");  // UTF-8 that reads back to the same bytes
-    QTest::newRow("Chinese") << QString::fromLatin1(QStringLiteral("英雄").toUtf8().toHex()) << true;
-    QTest::newRow("outside the plane") << QStringLiteral("F0A08080E4B880") << true;
-    QTest::newRow("byte-order mark first and inside") << QStringLiteral("EFBBBF41EFBBBF42") << true;
-    QTest::newRow("long text") << QString::fromLatin1(QString(5000, QChar(0x4E00)).toUtf8().toHex()) << true;
-    QTest::newRow("lone continuation byte") << QStringLiteral("41804243") << false;
-    QTest::newRow("cut sequence at the end") << QStringLiteral("E88BB1E99B") << false;
-    QTest::newRow("overlong and surrogate") << QStringLiteral("C0AFEDA080") << false;
+    QTest::newRow("Chinese") << QString::fromLatin1(QStringLiteral("英雄").toUtf8().toHex());
+    QTest::newRow("outside the plane") << QStringLiteral("F0A08080E4B880");
+    QTest::newRow("byte-order mark first and inside") << QStringLiteral("EFBBBF41EFBBBF42");
+    QTest::newRow("long text") << QString::fromLatin1(QString(5000, QChar(0x4E00)).toUtf8().toHex());
+    QTest::newRow("lone continuation byte") << QStringLiteral("41804243");
+    QTest::newRow("cut sequence at the end") << QStringLiteral("E88BB1E99B");
+    QTest::newRow("overlong and surrogate") << QStringLiteral("C0AFEDA080");
 }
 
 // The list reads a title and its actors as every other read does, whatever
 // bytes another program stored: a byte-order mark stays, a broken sequence
-// reads as U+FFFD; a listed title finds its movie.
+// reads as U+FFFD. Each listed movie is fetched and changed by its row, also
+// when two hold the same bytes, and the bytes not changed stay.
 void ForeignCatalogTest::listedTexts()
 {
     QFETCH(QString, hex);
-    QFETCH(bool, valid);
     {
         RawCatalog raw(catalogPath());
         raw.exec(QString::fromLatin1(MovTable));
-        raw.exec(QStringLiteral("INSERT INTO mov (type, name, man, date) VALUES ('动作', CAST(x'%1' AS TEXT), CAST(x'%1' AS TEXT), '2001')")
-                     .arg(hex));
+        for (const char* note : {"row 1", "row 2"})
+            raw.exec(QStringLiteral("INSERT INTO mov (type, name, man, date, note) "
+                                    "VALUES ('动作', CAST(x'%1' AS TEXT), CAST(x'%1' AS TEXT), '2001', '%2')")
+                         .arg(hex, QLatin1String(note)));
     }
     CatalogConnection& catalog = open();
     const auto listed = ListMovies(catalog);
     QVERIFY(listed.ok());
-    QCOMPARE(listed.value().size(), std::size_t(1));
-    const MovieSummary& movie = listed.value().front();
+    QCOMPARE(listed.value().size(), std::size_t(2));
+    const MovieSummary& movie = listed.value().back();
     const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
     // QString::fromUtf8 drops a leading byte-order mark; the catalog keeps it.
     const QString expected = (bytes.startsWith("\xEF\xBB\xBF") ? QStringLiteral("\uFEFF") : QString()) + QString::fromUtf8(bytes);
     QCOMPARE(movie.name, expected);
     QCOMPARE(movie.man, expected);
-    if (valid) {
-        const auto fetched = FetchMovie(catalog, movie.name);
-        QVERIFY(fetched.ok() && fetched.value());
-        QCOMPARE(fetched.value()->man, movie.man);
-    }
+    const auto fetched = FetchMovie(catalog, movie.rowid);
+    QVERIFY(fetched.ok() && fetched.value());
+    QCOMPARE(fetched.value()->man, movie.man);
+    QCOMPARE(fetched.value()->note, QStringLiteral("row 2"));
+
+    QCOMPARE(ChangeMovieTexts(catalog, movie.rowid, {MovieText{6, QStringLiteral("改了")}}).value(), WriteOutcome::Done);
+    const QString stored = QString::fromLatin1(bytes.toHex().toUpper());
+    QCOMPARE(RawCatalog(catalogPath()).rows(QStringLiteral("SELECT hex(name), hex(man), note FROM mov ORDER BY rowid")),
+             (QList<QStringList>{{stored, stored, "row 1"}, {stored, stored, "改了"}}));
 }
 
 void ForeignCatalogTest::titleWithByteOrderMarkRoundTrips()
@@ -268,18 +277,18 @@ void ForeignCatalogTest::titleWithByteOrderMarkRoundTrips()
     const QString plainHex = QString::fromLatin1(QStringLiteral("英雄").toUtf8().toHex().toUpper());
 
     QCOMPARE(ListMovies(catalog).value().front().name, title);
-    const auto fetched = FetchMovie(catalog, title);
+    const auto fetched = FetchMovie(catalog, 1);
     QVERIFY(fetched.ok() && fetched.value());
     QCOMPARE(fetched.value()->name, title);
     QCOMPARE(fetched.value()->note, QStringLiteral("row 1"));
 
     MovieRecord changed = *fetched.value();
     changed.man = QStringLiteral("李连杰");
-    QCOMPARE(OverwriteMovie(catalog, title, changed).value(), WriteOutcome::Done);
+    QCOMPARE(OverwriteMovie(catalog, 1, changed).value(), WriteOutcome::Done);
     QCOMPARE(storedNames(), (QList<QStringList>{{markedHex, "row 1"}, {plainHex, "row 2"}}));
     QCOMPARE(raw.single(QStringLiteral("SELECT man FROM mov WHERE note = 'row 1'")), QStringLiteral("李连杰"));
 
-    QCOMPARE(RemoveMovie(catalog, title).value(), WriteOutcome::Done);
+    QCOMPARE(RemoveMovie(catalog, 1).value(), WriteOutcome::Done);
     QCOMPARE(storedNames(), (QList<QStringList>{{plainHex, "row 2"}}));
 
     QCOMPARE(AppendMovie(catalog, movie(QStringLiteral("动作"), title)).value(), WriteOutcome::Done);
@@ -361,7 +370,7 @@ void ForeignCatalogTest::nameIndexOnlyInOwnWritableFile()
 
     {
         CatalogConnection& catalog = open();
-        QCOMPARE(FetchMovie(catalog, QStringLiteral("英雄")).value()->type, QStringLiteral("动作"));
+        QCOMPARE(FetchMovie(catalog, 1).value()->type, QStringLiteral("动作"));
     }
     m_catalog.reset();
     const QString indexes = readRows(catalogPath(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"))

@@ -62,7 +62,7 @@ void OpenCatalogTest::missingFileBecomesEmptyCatalog()
         QVERIFY(opened.value().isOpen());
         QCOMPARE(ListMovies(opened.value()).value().size(), 0u);
         QCOMPARE(ListTypes(opened.value()).value(), QStringList());
-        QCOMPARE(FetchMovie(opened.value(), QStringLiteral("x")).value(), std::nullopt);
+        QCOMPARE(FetchMovie(opened.value(), 1).value(), std::nullopt);
     }
     RawCatalog raw(catalogPath());
     QCOMPARE(raw.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('mov') ORDER BY cid")),
@@ -232,7 +232,7 @@ void OpenCatalogTest::readOnlyCatalogCanBeBrowsed()
         auto opened = OpenCatalog(m_folder.path(), 100ms);
         QVERIFY2(opened.ok(), qPrintable(opened ? QString() : opened.failure().description));
         QCOMPARE(ListMovies(opened.value()).value().size(), 1u);
-        QCOMPARE(FetchMovie(opened.value(), QStringLiteral("集结号")).value()->type, QStringLiteral("战争"));
+        QCOMPARE(FetchMovie(opened.value(), 1).value()->type, QStringLiteral("战争"));
         const auto appended = AppendMovie(opened.value(), movie(QStringLiteral("动作"), QStringLiteral("新片")));
         QVERIFY(!appended.ok());
         QCOMPARE(appended.failure().number, int(SQLITE_READONLY));
@@ -327,10 +327,10 @@ void OpenCatalogTest::closedCatalogRefusesWork()
     QCOMPARE(closed.filePath(), QString());
     QCOMPARE(ListMovies(closed).failure().number, int(SQLITE_MISUSE));
     QCOMPARE(ListTypes(closed).failure().number, int(SQLITE_MISUSE));
-    QCOMPARE(FetchMovie(closed, QStringLiteral("x")).failure().number, int(SQLITE_MISUSE));
+    QCOMPARE(FetchMovie(closed, 1).failure().number, int(SQLITE_MISUSE));
     QCOMPARE(AppendMovie(closed, MovieRecord{}).failure().number, int(SQLITE_MISUSE));
-    QCOMPARE(OverwriteMovie(closed, QStringLiteral("x"), MovieRecord{}).failure().number, int(SQLITE_MISUSE));
-    QCOMPARE(RemoveMovie(closed, QStringLiteral("x")).failure().number, int(SQLITE_MISUSE));
+    QCOMPARE(OverwriteMovie(closed, 1, MovieRecord{}).failure().number, int(SQLITE_MISUSE));
+    QCOMPARE(RemoveMovie(closed, 1).failure().number, int(SQLITE_MISUSE));
 }
 
 QTEST_GUILESS_MAIN(OpenCatalogTest)

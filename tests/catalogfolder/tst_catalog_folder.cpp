@@ -13,6 +13,12 @@
 #include <QTest>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -48,6 +54,8 @@ private slots:
     void inspectAsOrdinaryUser();
     void memory();
     void fileFormat();
+    void specialCatalogFile_data();
+    void specialCatalogFile();
 };
 
 // The rule: a named folder first; then the program's folder when it holds
@@ -254,6 +262,65 @@ void CatalogFolderTest::fileFormat()
     const Result<CatalogFileFormat> missing = ReadCatalogFileFormat(QDir(root.path()).filePath(QStringLiteral("none")));
     QVERIFY(!missing);
     QCOMPARE(missing.failure().number, ENOENT);
+}
+
+// A tarvio.mdb that is a FIFO or a device, or a link to one, is refused by
+// the folder check and the format reading at once, naming what it is: the
+// start-up, 打开目录… and every command go through them, and a plain open of
+// a FIFO would wait for a writer for ever.
+void CatalogFolderTest::specialCatalogFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("命名管道（FIFO）");
+    QTest::newRow("link to a FIFO") << "fifo link" << QStringLiteral("命名管道（FIFO）");
+    QTest::newRow("link to a device") << "device link" << QStringLiteral("字符设备");
+}
+
+void CatalogFolderTest::specialCatalogFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QByteArray catalog = QFile::encodeName(CatalogFileIn(root.path()));
+    const QByteArray fifo = QFile::encodeName(QDir(root.path()).filePath(QStringLiteral("pipe")));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(catalog.constData(), 0644), 0);
+    if (kind == QLatin1String("fifo link")) {
+        QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+        QCOMPARE(::symlink(fifo.constData(), catalog.constData()), 0);
+    }
+    if (kind == QLatin1String("device link"))
+        QCOMPARE(::symlink("/dev/null", catalog.constData()), 0);
+
+    // Each call on a thread of its own: one that hangs is let go by a writer
+    // opening the FIFO, and fails the test rather than hanging it.
+    const auto atOnce = [&](const std::function<std::optional<Failure>()>& call) -> std::optional<Failure> {
+        auto running = std::async(std::launch::async, call);
+        if (running.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+            return running.get();
+        const int writer = ::open(kind == QLatin1String("fifo") ? catalog.constData() : fifo.constData(),
+                                  O_WRONLY | O_NONBLOCK);
+        running.wait();
+        ::close(writer);
+        return Failure{-1, QStringLiteral("hung")};
+    };
+    const std::optional<Failure> inspected = atOnce([&]() -> std::optional<Failure> {
+        const Result<FolderState> state = InspectCatalogFolder(root.path());
+        return state ? std::nullopt : std::optional<Failure>(state.failure());
+    });
+    QVERIFY(inspected);
+    QCOMPARE(inspected->number, EINVAL);
+    QVERIFY2(inspected->description.contains(named), qPrintable(inspected->description));
+
+    const std::optional<Failure> read = atOnce([&]() -> std::optional<Failure> {
+        const Result<CatalogFileFormat> format = ReadCatalogFileFormat(QString::fromLocal8Bit(catalog));
+        return format ? std::nullopt : std::optional<Failure>(format.failure());
+    });
+    QVERIFY(read);
+    QCOMPARE(read->number, EINVAL);
+    QVERIFY2(read->description.contains(named), qPrintable(read->description));
 }
 
 QTEST_MAIN(CatalogFolderTest)

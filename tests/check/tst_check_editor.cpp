@@ -96,7 +96,10 @@ void CheckEditorTest::unmountedShareUnreachableAndDoubleClickSelects()
             firstJia = row;
     }
     QVERIFY(grid.Row() > firstJia);
+    // Its own row is loaded, not the first 甲's.
     QCOMPARE(editor.form.Text2(1).Text(), QStringLiteral("甲"));
+    QCOMPARE(editor.form.Text2(0).Text(), QStringLiteral(R"(\\nas\movies\甲2.avi)"));
+    QCOMPARE(editor.form.State().CurrentRow, std::optional<qint64>(4));
     QVERIFY(editor.kit.messages->History().isEmpty());
 }
 
@@ -153,6 +156,7 @@ void CheckEditorTest::doubleClickReachesTheMovieWhateverTheListShows()
     // The fourth movie of the catalog, wherever the list shows it.
     QCOMPARE(grid.Model().SourceRow(grid.Row() - 1), 3);
     QCOMPARE(editor.form.Text2(1).Text(), QStringLiteral("甲"));
+    QCOMPARE(editor.form.Text2(0).Text(), QStringLiteral(R"(\\nas\movies\甲2.avi)"));
     QVERIFY(!editor.form.State().AddMode);
     QVERIFY(editor.kit.messages->History().isEmpty());
 }

@@ -141,7 +141,7 @@ void CheckSharesTest::init()
 CheckSummary CheckSharesTest::check(const std::vector<MovieRecord>& movies, CheckRecorder& recorder,
                                     const QString& movieFolder, const QString& pictureFolder)
 {
-    auto input = std::make_shared<CheckInput>(CheckInput{movies, movieFolder, pictureFolder});
+    auto input = std::make_shared<CheckInput>(CheckInput{movies, movieFolder, pictureFolder, {}});
     CheckOptions options;
     options.mountTable = m_mountTable;
     // Generous: only a hang should ever reach it.

@@ -47,6 +47,7 @@ private slots:
     void hangingShareLeavesWindowUsable();
     void doubleClickChoosesTheMovie();
     void failedLoadReported();
+    void exportNeverReplacesTheCatalogsFiles();
 
 private:
     std::unique_ptr<CheckWindow> window(std::vector<MovieRecord> movies, std::shared_ptr<FileSystem> fileSystem = {});
@@ -80,13 +81,45 @@ void CheckWindowTest::cleanup()
 
 std::unique_ptr<CheckWindow> CheckWindowTest::window(std::vector<MovieRecord> movies, std::shared_ptr<FileSystem> fileSystem)
 {
-    auto input = std::make_shared<CheckInput>(CheckInput{std::move(movies), R"(\\nas\good)", R"(\\nas\good)"});
+    // Row ids that are not the movies' places: a link must carry the row's own.
+    std::vector<qint64> rowids;
+    for (std::size_t movie = 0; movie < movies.size(); ++movie)
+        rowids.push_back(qint64(movie + 1) * 10);
+    auto input = std::make_shared<CheckInput>(CheckInput{std::move(movies), R"(\\nas\good)", R"(\\nas\good)",
+                                                         std::move(rowids), QDir(m_dir->path()).filePath("tarvio.mdb")});
     CheckOptions options;
     options.mountTable = m_mountTable;
     options.timeLimit = std::chrono::hours(1); // only a cancel ends a hang here
     options.fileSystem = std::move(fileSystem);
     auto source = [input]() -> Result<std::shared_ptr<const CheckInput>> { return std::shared_ptr<const CheckInput>(input); };
     return std::make_unique<CheckWindow>(source, options, [this](const Failure& failure) { m_reported.append(failure); });
+}
+
+// The save dialog's "replace it?" answered yes does not let the report land
+// on the checked folder's catalog or settings file, nor through a link.
+void CheckWindowTest::exportNeverReplacesTheCatalogsFiles()
+{
+    const QDir root(m_dir->path());
+    QVERIFY(writeFile(root.filePath("tarvio.mdb"), "the catalog"));
+    QVERIFY(writeFile(root.filePath("mediaserver.ini"), "[设置]"));
+    QVERIFY(QFile::link(root.filePath("tarvio.mdb"), root.filePath("report.csv")));
+    auto check = window({Movie("剧情", "甲", R"(\\nas\good\gone.avi)", "")});
+    check->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(!check->IsRunning(), 30000);
+    QCOMPARE(check->Findings().rowCount(), 1);
+
+    for (const char* target : {"tarvio.mdb", "mediaserver.ini", "report.csv"}) {
+        m_reported.clear();
+        QVERIFY(!check->ExportCsv(root.filePath(target)));
+        QCOMPARE(m_reported.size(), 1);
+        QCOMPARE(m_reported[0].number, EPERM);
+    }
+    QFile catalog(root.filePath("tarvio.mdb"));
+    QVERIFY(catalog.open(QIODevice::ReadOnly));
+    QCOMPARE(catalog.readAll(), QByteArray("the catalog"));
+    QFile settings(root.filePath("mediaserver.ini"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), QByteArray("[设置]"));
 }
 
 void CheckWindowTest::resultsFilterExportAndCopy()
@@ -175,8 +208,9 @@ void CheckWindowTest::doubleClickChoosesTheMovie()
     QTest::mouseClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(check->Table().viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen[0][0].value<MovieRecord>(), movies[1]);
-    QCOMPARE(chosen[0][1].toInt(), 1); // the second 甲 of that date
+    // The second 甲 of that date, by its row.
+    QCOMPARE(chosen[0][0].toLongLong(), qint64(20));
+    QCOMPARE(chosen[0][1].toString(), QStringLiteral("甲"));
 }
 
 void CheckWindowTest::failedLoadReported()

@@ -48,7 +48,7 @@ void FindingsCsvTest::existingFile()
     const Findings findings{{FindingKind::Missing, 0, QStringLiteral("剧情"), QStringLiteral("甲"),
                              QStringLiteral("\\\\nas\\a.avi"), QStringLiteral("文件不存在")}};
 
-    const Status written = WriteFindingsCsv(path, findings, replace);
+    const Status written = WriteFindingsCsv(path, findings, replace, QString());
     QCOMPARE(written ? 0 : written.failure().number, number);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

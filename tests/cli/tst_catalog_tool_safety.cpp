@@ -2,11 +2,21 @@
 // moves as the window, and every refusal leaving the folder as it was.
 #include "CatalogBackup.h"
 #include "CatalogToolFixture.h"
+#include "TmpfsMount.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
+
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace selvaro;
 using namespace selvaro::test;
@@ -25,6 +35,56 @@ QByteArray AccessHeader()
     return bytes;
 }
 
+// Every file under `folder` (its subfolders included) and its bytes.
+std::map<QString, QByteArray> FilesUnder(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = ReadFile(path);
+    }
+    return files;
+}
+
+// Puts what `kind` names at `path`: "fifo", "socket", a symbolic link to a
+// FIFO ("fifo link") or to /dev/zero ("device link"), or a folder.
+bool MakeSpecialFile(const QString& path, const QString& kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(name.constData(), 0644) == 0;
+    if (kind == QLatin1String("fifo link")) {
+        const QByteArray fifo = name + ".fifo";
+        return ::mkfifo(fifo.constData(), 0644) == 0 && ::symlink(fifo.constData(), name.constData()) == 0;
+    }
+    if (kind == QLatin1String("device link"))
+        return ::symlink("/dev/zero", name.constData()) == 0;
+    if (kind == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    if (kind == QLatin1String("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(name.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    return false;
+}
+
+bool Execute(const QString& file, const char* sql)
+{
+    sqlite3* raw = nullptr;
+    const bool done = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                      && sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return done;
+}
+
 } // namespace
 
 class CatalogToolSafetyTest : public QObject
@@ -40,8 +100,19 @@ private slots:
     void restoreWithoutUsableCatalog();
     void movePaths_data();
     void movePaths();
+    void fullDiskSaysWhatItsNumberIs_data();
+    void fullDiskSaysWhatItsNumberIs();
+    void movePathsWithUnreadablePaths_data();
+    void movePathsWithUnreadablePaths();
     void refusals_data();
     void refusals();
+    void ownedFilesAreNoTargets_data();
+    void ownedFilesAreNoTargets();
+    void reportsOnlyRead();
+    void specialCatalogFiles_data();
+    void specialCatalogFiles();
+    void specialSourceFiles_data();
+    void specialSourceFiles();
 };
 
 // A backup is the catalog as it stood, under tarvio-backups, and the list
@@ -337,6 +408,95 @@ void CatalogToolSafetyTest::movePaths()
     QCOMPARE(ColumnTexts(folder, QStringLiteral("page")), pages);
 }
 
+// On a full disk the catalog's write fails with SQLite's code 13, which as an
+// errno would mean permission denied: the message says which it is and what
+// it means, and the catalog is as it was.
+void CatalogToolSafetyTest::fullDiskSaysWhatItsNumberIs_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // ROOT stands for the test's folder
+    QTest::newRow("import-csv") << QStringList{"import-csv", "ROOT/many.csv", "--no-backup"};
+    QTest::newRow("move-paths without a backup") << QStringList{"move-paths", "\\\\srv", "\\\\a-much-longer-server-name\\share",
+                                                                "--no-backup"};
+}
+
+void CatalogToolSafetyTest::fullDiskSaysWhatItsNumberIs()
+{
+    QFETCH(QStringList, arguments);
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const TmpfsMount disk(1 << 20);
+    if (!disk.ok())
+        QSKIP("mounting a small file system needs root");
+    const QString folder = disk.filePath(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    QByteArray csv = "type,name,note\r\n";
+    for (int row = 0; row < 2000; ++row)
+        csv += QStringLiteral("剧情,电影%1,%2\r\n").arg(row).arg(QString(200, QChar(u'长'))).toUtf8();
+    QVERIFY(WriteFile(installation.Path(QStringLiteral("many.csv")), csv));
+    QVERIFY(disk.Fill(QStringLiteral("filler")));
+    const QByteArray before = ReadFile(CatalogFileIn(folder));
+
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("ROOT"), installation.Path(QString()));
+    const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder});
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(QStringLiteral("selvaro-catalog %1：错误号：13，描述：").arg(arguments[0])),
+             qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(QStringLiteral("SQLite 错误 13（磁盘已满）")), qPrintable(outcome.err));
+    QCOMPARE(ReadFile(CatalogFileIn(folder)), before);
+}
+
+// A movie whose path is not valid UTF-8 cannot be moved: it is named, and
+// nothing changes unless --skip-unreadable says to move the others and leave
+// it as stored.
+void CatalogToolSafetyTest::movePathsWithUnreadablePaths_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("refused") << QStringList{} << 1 << false;
+    QTest::newRow("skipped when asked") << QStringList{"--skip-unreadable"} << 0 << true;
+    QTest::newRow("named in a dry run") << QStringList{"--dry-run"} << 0 << false;
+}
+
+void CatalogToolSafetyTest::movePathsWithUnreadablePaths()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(bool, written);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    // 时间借贷所: a picture path stored by another program in GBK.
+    QVERIFY(Execute(CatalogFileIn(folder), "UPDATE mov SET page = CAST(X'5C5C7372765CB5E7D3B05CBDE8B4FB2E6A7067' AS TEXT)"
+                                           " WHERE rowid = 3"));
+    const QByteArray before = ReadFile(CatalogFileIn(folder));
+
+    const Outcome outcome = installation.Run(
+        QStringList{QStringLiteral("move-paths"), QStringLiteral("\\\\srv\\电影"), QStringLiteral("\\\\new"),
+                    QStringLiteral("--no-backup"), QStringLiteral("--folder"), folder}
+        + options);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.err.contains(QStringLiteral("行号 3（片名 “时间借贷所”）的图片路径")), qPrintable(outcome.err));
+    QCOMPARE(ReadFile(CatalogFileIn(folder)) == before, !written);
+    if (written) {
+        QCOMPARE(ColumnTexts(folder, QStringLiteral("ul")).value(0), QStringLiteral("\\\\new\\月亮.avi"));
+        // The unreadable bytes stay exactly as stored.
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(CatalogFileIn(folder)).constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw, "SELECT hex(page) FROM mov WHERE rowid = 3", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                 QByteArray("5C5C7372765CB5E7D3B05CBDE8B4FB2E6A7067"));
+        sqlite3_finalize(statement);
+        sqlite3_close(raw);
+    }
+}
+
 // A command that cannot do its job says why in one line, exits 1, and
 // leaves the catalog byte for byte and the folder without a new file.
 void CatalogToolSafetyTest::refusals_data()
@@ -431,6 +591,200 @@ void CatalogToolSafetyTest::refusals()
     QCOMPARE(ReadFile(CatalogFileIn(folder)), catalogBefore);
     QCOMPARE(Entries(folder), folderBefore);
     QCOMPARE(Entries(installation.Path(QString())), rootBefore);
+}
+
+// A CSV file written on request never lands on a file of the catalog folder,
+// whatever --overwrite says, by its own path or through a link: the command
+// fails naming what the target is and every file there stays as it was.
+void CatalogToolSafetyTest::ownedFilesAreNoTargets_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target"); // FOLDER and ROOT stand for those paths
+    QTest::addColumn<QString>("link");   // "", "symbolic" or "hard": ROOT/out.csv made a link to the target
+    QTest::addColumn<QString>("what");
+
+    for (const char* command : {"export-csv", "check"}) {
+        const auto row = [&](const char* name, const char* target, const char* link, const QString& what) {
+            QTest::addRow("%s: %s", command, name) << QString::fromLatin1(command) << QString::fromLatin1(target)
+                                                   << QString::fromLatin1(link) << what;
+        };
+        row("the catalog", "FOLDER/tarvio.mdb", "", QStringLiteral("这是目录文件"));
+        row("the catalog by a symbolic link", "FOLDER/tarvio.mdb", "symbolic", QStringLiteral("它就是目录文件"));
+        row("the catalog by a hard link", "FOLDER/tarvio.mdb", "hard", QStringLiteral("它就是目录文件"));
+        row("the settings file", "FOLDER/mediaserver.ini", "", QStringLiteral("这是设置文件"));
+        row("the settings file by a symbolic link", "FOLDER/mediaserver.ini", "symbolic", QStringLiteral("它就是设置文件"));
+        row("a journal not there yet", "FOLDER/tarvio.mdb-journal", "", QStringLiteral("目录文件的日志文件"));
+        row("a link to a WAL file not there yet", "FOLDER/tarvio.mdb-wal", "symbolic",
+            QStringLiteral("目录文件的日志文件"));
+        row("a backup", "BACKUP", "", QStringLiteral("这是备份"));
+        row("a backup by a hard link", "BACKUP", "hard", QStringLiteral("它就是备份"));
+        row("a new file in the backup folder", "FOLDER/tarvio-backups/out.csv", "", QStringLiteral("备份文件夹中的文件"));
+        row("the Access original", "FOLDER/tarvio.mdb.access", "", QStringLiteral("保留的 Access 原目录文件"));
+        row("the Access original by a symbolic link", "FOLDER/tarvio.mdb.access.1", "symbolic",
+            QStringLiteral("保留的 Access 原目录文件"));
+    }
+}
+
+void CatalogToolSafetyTest::ownedFilesAreNoTargets()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    QFETCH(QString, link);
+    QFETCH(QString, what);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    const Result<QString> backup = TakeBackup(CatalogFileIn(folder), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(backup);
+    QVERIFY(WriteFile(QDir(folder).filePath(QStringLiteral("tarvio.mdb.access")), AccessHeader()));
+    QVERIFY(WriteFile(QDir(folder).filePath(QStringLiteral("tarvio.mdb.access.1")), AccessHeader()));
+    target.replace(QStringLiteral("FOLDER"), folder).replace(QStringLiteral("BACKUP"), backup.value());
+    QString written = target;
+    if (!link.isEmpty()) {
+        written = installation.Path(QStringLiteral("out.csv"));
+        const QByteArray from = QFile::encodeName(target);
+        const QByteArray to = QFile::encodeName(written);
+        QCOMPARE(link == QLatin1String("hard") ? ::link(from.constData(), to.constData())
+                                               : ::symlink(from.constData(), to.constData()),
+                 0);
+    }
+    const auto before = FilesUnder(folder);
+    const QStringList entries = Entries(folder);
+
+    const QStringList arguments = command == QLatin1String("check")
+                                      ? QStringList{command, QStringLiteral("--csv"), written}
+                                      : QStringList{command, written};
+    const Outcome outcome =
+        installation.Run(arguments + QStringList{QStringLiteral("--overwrite"), QStringLiteral("--folder"), folder});
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.startsWith(QStringLiteral("selvaro-catalog %1：错误号：%2，描述：").arg(command).arg(EPERM)),
+             qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(what), qPrintable(outcome.err));
+    QVERIFY(FilesUnder(folder) == before);
+    QCOMPARE(Entries(folder), entries);
+    QCOMPARE(ColumnTexts(folder, QStringLiteral("name")).size(), 3);
+}
+
+// info, list, check, export-csv and backup --list only read: a catalog without the
+// name index stays without it, byte for byte, and nothing appears beside it.
+void CatalogToolSafetyTest::reportsOnlyRead()
+{
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    QVERIFY(Execute(CatalogFileIn(folder), "DROP INDEX mov_name"));
+    const QByteArray catalog = ReadFile(CatalogFileIn(folder));
+    const QStringList entries = Entries(folder);
+
+    const QList<QStringList> commands = {
+        {QStringLiteral("info")},
+        {QStringLiteral("list")},
+        {QStringLiteral("check")},
+        {QStringLiteral("export-csv"), installation.Path(QStringLiteral("out.csv"))},
+        {QStringLiteral("backup"), QStringLiteral("--list")},
+    };
+    for (const QStringList& arguments : commands) {
+        const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder});
+        QVERIFY2(outcome.exitCode == 0 || outcome.exitCode == 2, qPrintable(arguments.join(' ') + outcome.err));
+        QVERIFY2(ReadFile(CatalogFileIn(folder)) == catalog, qPrintable(arguments.join(' ')));
+        QCOMPARE(Entries(folder), entries);
+    }
+}
+
+// A tarvio.mdb that is no regular file is refused at once by every
+// subcommand, naming what it is; nothing opens it, so nothing waits on a
+// FIFO, and a device is never backed up as an empty catalog.
+void CatalogToolSafetyTest::specialCatalogFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("arguments"); // ROOT stands for the test's folder
+    QTest::addColumn<QString>("named");
+
+    const QList<QStringList> commands = {
+        {"info"},
+        {"backup"},
+        {"backup", "--list"},
+        {"restore", "ROOT/copy.mdb"},
+        {"move-paths", "\\\\srv", "\\\\new"},
+        {"check"},
+        {"import-csv", "ROOT/movies.csv"},
+        {"import-access", "ROOT/copy.mdb"},
+        {"export-csv", "ROOT/out.csv"},
+    };
+    const std::pair<const char*, QString> kinds[] = {
+        {"fifo", QStringLiteral("命名管道（FIFO）")},
+        {"fifo link", QStringLiteral("命名管道（FIFO）")},
+        {"socket", QStringLiteral("套接字")},
+        {"device link", QStringLiteral("字符设备")},
+    };
+    for (const auto& [kind, named] : kinds) {
+        for (const QStringList& arguments : commands)
+            QTest::addRow("%s: %s", kind, qPrintable(arguments.join(' '))) << QString::fromLatin1(kind) << arguments << named;
+    }
+}
+
+void CatalogToolSafetyTest::specialCatalogFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    QVERIFY(QFile::copy(CatalogFileIn(folder), installation.Path(QStringLiteral("copy.mdb"))));
+    QVERIFY(WriteFile(installation.Path(QStringLiteral("movies.csv")), "name,type\r\n新片,动作\r\n"));
+    QVERIFY(QFile::remove(CatalogFileIn(folder)));
+    QVERIFY(MakeSpecialFile(CatalogFileIn(folder), kind));
+    const QStringList entries = Entries(folder);
+
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("ROOT"), installation.Path(QString()));
+    const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder});
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.contains(named), qPrintable(outcome.err));
+    QCOMPARE(Entries(folder), entries);
+}
+
+// An import or restore source that is a FIFO, socket or device is refused
+// at once, naming what it is, and the catalog is as it was.
+void CatalogToolSafetyTest::specialSourceFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("named");
+
+    for (const char* command : {"restore", "import-access", "import-csv"}) {
+        QTest::addRow("%s of a FIFO", command) << "fifo" << command << QStringLiteral("命名管道（FIFO）");
+        QTest::addRow("%s of a link to a FIFO", command) << "fifo link" << command << QStringLiteral("命名管道（FIFO）");
+        QTest::addRow("%s of /dev/zero", command) << "device link" << command << QStringLiteral("字符设备");
+    }
+}
+
+void CatalogToolSafetyTest::specialSourceFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, named);
+
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    const QString source = installation.Path(QStringLiteral("source"));
+    QVERIFY(MakeSpecialFile(source, kind));
+    const QByteArray catalog = ReadFile(CatalogFileIn(folder));
+    const QStringList entries = Entries(folder);
+
+    const Outcome outcome = installation.Run({command, source, QStringLiteral("--folder"), folder});
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.err.contains(named), qPrintable(outcome.err));
+    QCOMPARE(ReadFile(CatalogFileIn(folder)), catalog);
+    QCOMPARE(Entries(folder), entries);
 }
 
 QTEST_MAIN(CatalogToolSafetyTest)

@@ -303,6 +303,32 @@ void CatalogToolTransferTest::importCsv_data()
                                      << QStringList{QStringLiteral("大话西游")} << QStringLiteral("编码：GBK");
     QTest::newRow("not CSV") << QByteArray("\x00\x01\x02type\x00", 8) << QStringList{} << 1 << QStringList{}
                              << QStringLiteral("NUL");
+    // A header column that is neither one of the seven nor in the catalog is
+    // a typo until the operator says otherwise; a row id's name never goes in.
+    const QByteArray misspelt = QStringLiteral("name,tpye\r\n新片,动作\r\n").toUtf8();
+    QTest::newRow("a misspelt column refuses the file") << misspelt << QStringList{} << 1 << QStringList{}
+                                                        << QStringLiteral("列 tpye 既不是目录的七列");
+    QTest::newRow("a new column added when asked") << misspelt << QStringList{"--add-columns"} << 0
+                                                   << QStringList{QStringLiteral("新片")} << QStringLiteral("添加 1 行");
+    QTest::newRow("a column named like the row id") << QStringLiteral("name,RowId\r\n新片,7\r\n").toUtf8()
+                                                    << QStringList{"--add-columns"} << 1 << QStringList{}
+                                                    << QStringLiteral("“RowId” 是行号的名字");
+    QTest::newRow("a column named like the row id, other spelling")
+        << QStringLiteral("_ROWID_,name\r\n7,新片\r\n").toUtf8() << QStringList{"--add-columns"} << 1 << QStringList{}
+        << QStringLiteral("“_ROWID_” 是行号的名字");
+    // Text the encoding cannot decode is refused with its place, never replaced.
+    const QByteArray mixed = QStringLiteral("type,name\r\n剧情,甲\r\n剧情,").toUtf8() + gbk(QStringLiteral("乙"))
+                             + QStringLiteral("\r\n剧情,丙\r\n剧情,丁\r\n").toUtf8();
+    QTest::newRow("UTF-8 with one GBK line") << mixed << QStringList{} << 1 << QStringList{}
+                                             << QStringLiteral("第 3 行第 4 个字符处不是有效的 UTF-8 文字");
+    const QByteArray undecodable = gbk(QStringLiteral("类型,片名\r\n喜剧,")) + QByteArray("\x81\x20\r\n");
+    QTest::newRow("GBK with bytes GBK cannot decode") << undecodable << QStringList{"--encoding", "gbk"} << 1
+                                                      << QStringList{} << QStringLiteral("第 2 行第 4 个字符处不是有效的 GBK 文字");
+    QTest::newRow("GB18030 with bytes it cannot decode") << undecodable << QStringList{} << 1 << QStringList{}
+                                                         << QStringLiteral("第 2 行第 4 个字符处不是有效的 GB18030 文字");
+    QTest::newRow("a UTF-8 byte-order mark read as GBK")
+        << QByteArray("\xEF\xBB\xBFtype,name\r\n") + QStringLiteral("剧情,甲\r\n").toUtf8()
+        << QStringList{"--encoding", "gbk"} << 1 << QStringList{} << QStringLiteral("字节顺序标记");
 }
 
 void CatalogToolTransferTest::importCsv()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace selvaro;
 
 Q_DECLARE_METATYPE(selvaro::CsvRecord)
@@ -157,6 +159,47 @@ private slots:
         QTest::newRow("UTF-8 character across pieces") << straddling + QByteArray("英雄") << int(CsvEncoding::Utf8);
         QTest::newRow("ends inside a character") << QByteArray("name\r\n\xE8\x8B") << int(CsvEncoding::Gb18030);
         QTest::newRow("broken character across pieces") << straddling + QByteArray("\xE8\x8Bx") << int(CsvEncoding::Gb18030);
+        // Read as GB18030, every UTF-8 title would turn to nonsense; read as
+        // UTF-8, the one GBK line is refused with its place.
+        QTest::newRow("mostly UTF-8, one GBK line")
+            << QByteArray("name\r\n英雄\r\n") + QByteArray("\xD3\xA2\xD0\xDB\r\n") + QByteArray("卧虎藏龙\r\n")
+            << int(CsvEncoding::Utf8);
+    }
+
+    // Bytes the file's encoding cannot decode are refused with their line and
+    // column (in characters), never read as U+FFFD; so is a UTF-8 byte-order
+    // mark in a file read as GBK.
+    void refusesUndecodableText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("place");
+        const QByteArray badTrail = QByteArray("a,b\r\n\xD3\xA2,\x81\x20\r\n");
+        QTest::newRow("GBK: a lead byte without its trail") << badTrail << int(CsvEncoding::Gbk) << "第 2 行第 3 个字符";
+        QTest::newRow("GB18030: a lead byte without its trail") << badTrail << int(CsvEncoding::Gb18030)
+                                                                << "第 2 行第 3 个字符";
+        QTest::newRow("GB18030: a four-byte character cut by the line's end")
+            << QByteArray("a\r\nbc\x81\x30\r\n") << int(CsvEncoding::Gb18030) << "第 2 行第 3 个字符";
+        QTest::newRow("GB18030: cut by the file's end") << QByteArray("a\r\nb\x81") << int(CsvEncoding::Gb18030)
+                                                       << "第 2 行第 2 个字符";
+        QTest::newRow("UTF-8: column in characters") << QByteArray("a\r\n英雄,\xFF\r\n") << int(CsvEncoding::Utf8)
+                                                     << "第 2 行第 4 个字符";
+        const QByteArray lineAcrossPieces = QByteArray("a\r\n") + QByteArray((1 << 20) - 4, 'b');
+        QTest::newRow("GBK: a line across pieces") << lineAcrossPieces + QByteArray("\x81\x20\r\n")
+                                                   << int(CsvEncoding::Gbk) << QStringLiteral("第 2 行第 %1 个字符").arg((1 << 20) - 3);
+        QTest::newRow("UTF-8 mark read as GBK") << QByteArray("\xEF\xBB\xBF" "a\r\n") << int(CsvEncoding::Gbk)
+                                                << "字节顺序标记";
+    }
+    void refusesUndecodableText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(QString, place);
+        QTemporaryDir folder;
+        const auto read = readAll(writeFile(folder, bytes), CsvEncoding(encoding));
+        QVERIFY(!read.ok());
+        QCOMPARE(read.failure().number, EILSEQ);
+        QVERIFY2(read.failure().description.contains(place), qPrintable(read.failure().description));
     }
     void detectsTheEncoding()
     {
@@ -249,6 +292,9 @@ private slots:
         QTest::newRow("twice") << texts({"name", "片名"}) << QStringList();
         QTest::newRow("a nameless column") << texts({"name", ""}) << QStringList();
         QTest::newRow("no catalog column") << texts({"a", "b"}) << QStringList();
+        QTest::newRow("rowid") << texts({"name", "RowId"}) << QStringList();
+        QTest::newRow("oid") << texts({"OID", "name"}) << QStringList();
+        QTest::newRow("_rowid_") << texts({"name", "_rowid_"}) << QStringList();
     }
     void matchesHeaders()
     {
@@ -257,7 +303,16 @@ private slots:
         const auto matched = MatchCsvHeader(header);
         QCOMPARE(matched.ok(), !columns.isEmpty());
         if (matched)
-            QCOMPARE(matched.value(), columns);
+            QCOMPARE(matched.value().columns, columns);
+    }
+
+    // The columns an import would add: neither the seven nor one mov has.
+    void namesTheColumnsItWouldAdd()
+    {
+        const auto matched = MatchCsvHeader(texts({"name", "tpye", "ID", "Rating", "片名2"}),
+                                            {"type", "ul", "name", "man", "page", "date", "note", "rating"});
+        QVERIFY(matched.ok());
+        QCOMPARE(matched.value().added, (QStringList{"tpye", "ID", "片名2"}));
     }
 };
 

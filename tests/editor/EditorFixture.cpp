@@ -203,12 +203,31 @@ bool ClickMovie(Form_Server& form, const QString& title)
     return false;
 }
 
+bool ClickRow(Form_Server& form, qint64 rowid)
+{
+    FlexGrid& grid = form.MSFlexGrid1();
+    for (int row = 1; row < grid.Rows(); ++row) {
+        if (grid.RowData(row).value() == rowid)
+            return ClickCell(grid, row, 1);
+    }
+    return false;
+}
+
 bool RemoveBehindTheWindow(const ProgramFolder& folder, const QString& title)
 {
     Result<CatalogConnection> catalog = OpenCatalog(folder.Path());
     if (!catalog)
         return false;
-    const Result<WriteOutcome> removed = RemoveMovie(catalog.value(), title);
+    const Result<std::vector<MovieSummary>> listed = ListMovies(catalog.value());
+    if (!listed)
+        return false;
+    std::optional<qint64> first;
+    for (const MovieSummary& movie : listed.value())
+        if (movie.name == title && (!first || movie.rowid < *first))
+            first = movie.rowid;
+    if (!first)
+        return false;
+    const Result<WriteOutcome> removed = RemoveMovie(catalog.value(), *first);
     return removed && removed.value() == WriteOutcome::Done;
 }
 

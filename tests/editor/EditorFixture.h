@@ -108,8 +108,12 @@ QAction* MenuItem(const Form_Server& form, MainMenus::Name menu, const QString& 
 // Clicks the title cell of the first grid row listing `title`.
 bool ClickMovie(Form_Server& form, const QString& title);
 
-// Removes a movie through a connection of its own, as another program would
-// while the window still lists it. False unless the movie was there and went.
+// Clicks the title cell of the grid row that lists the movie with this row id.
+bool ClickRow(Form_Server& form, qint64 rowid);
+
+// Removes the first movie (in table order) titled `title` through a
+// connection of its own, as another program would while the window still
+// lists it. False unless the movie was there and went.
 bool RemoveBehindTheWindow(const ProgramFolder& folder, const QString& title);
 
 } // namespace selvaro::testing

@@ -27,9 +27,12 @@ bool addHero(const QString& folder)
     Result<CatalogConnection> catalog = OpenCatalog(folder);
     if (!catalog)
         return false;
-    const Result<std::optional<qint64>> found = FindMovie(catalog.value(), QStringLiteral("英雄"));
-    if (found && found.value())
-        return true;
+    const Result<std::vector<MovieSummary>> listed = ListMovies(catalog.value());
+    if (!listed)
+        return false;
+    for (const MovieSummary& movie : listed.value())
+        if (movie.name == QStringLiteral("英雄"))
+            return true;
     const MovieRecord hero{QStringLiteral("动作"), QStringLiteral("yingxiong.mp4"), QStringLiteral("英雄"),
                            QStringLiteral("李连杰；梁朝伟；张曼玉"), QString(), QStringLiteral("2002-12-14"),
                            QStringLiteral("战国末年，一位无名剑客来到秦王殿前。")};

@@ -275,22 +275,22 @@ void EditingCommandsTest::save_data()
                     .addModeAfter = false,
                     .currentAfter = renamed[2]};
     // Renamed to the title of a movie earlier in the catalog, the saved movie
-    // can no longer be reached by its title: a second save must not fall on
-    // that other movie.
+    // is still its own row: a second save changes it again, never that other
+    // movie.
     const QStringList loanAsMoon = With(Loan, 2, Moon[2]);
     const QStringList loanAsMoonAgain = With(loanAsMoon, 3, QStringLiteral("另一位演员"));
-    QTest::newRow("update renames onto an earlier title, a second save leaves that movie alone")
+    QTest::newRow("update renames onto an earlier title, a second save changes the same movie")
         << SaveCase{.select = Loan[2],
                     .removeBehind = false,
                     .entries = QList<QStringList>{loanAsMoon, loanAsMoonAgain},
-                    .answers = QList<int>{cancel},
-                    .messages = QStringList{Changed, notFound(Loan[2])},
-                    .styles = QList<int>{MsgStyleOkCancel, MsgStyleOk},
-                    .rows = QList<QStringList>{Moon, Street, loanAsMoon},
+                    .answers = QList<int>{cancel, cancel},
+                    .messages = QStringList{Changed, Changed},
+                    .styles = QList<int>{MsgStyleOkCancel, MsgStyleOkCancel},
+                    .rows = QList<QStringList>{Moon, Street, loanAsMoonAgain},
                     .settingsWritten = true,
                     .refreshed = false,
                     .addModeAfter = false,
-                    .currentAfter = Loan[2]};
+                    .currentAfter = Moon[2]};
     QTest::newRow("update with every box empty")
         << SaveCase{.select = Street[2],
                     .removeBehind = false,
@@ -414,10 +414,14 @@ void EditingCommandsTest::remove_data()
         << none << false << false << QList<int>{ok}
         << QStringList{QStringLiteral("是否真的删除[]电影记录"), QStringLiteral("没有找到[]电影记录")}
         << QList<int>{MsgStyleOkCancel, MsgStyleOk} << ThreeRows << false << false << true;
-    QTest::newRow("before any selection, the untitled movie goes")
-        << none << true << false << QList<int>{ok, ok, cancel}
-        << QStringList{QStringLiteral("是否真的删除[]电影记录"), QStringLiteral("请手工删除电影文件[]与图片文件[]"), Deleted}
-        << QList<int>{MsgStyleOkCancel, MsgStyleOk, MsgStyleOkCancel} << ThreeRows << true << false << true;
+    // No movie was chosen: an untitled one is not the one asked about.
+    QTest::newRow("before any selection, the untitled movie stays")
+        << none << true << false << QList<int>{ok}
+        << QStringList{QStringLiteral("是否真的删除[]电影记录"), QStringLiteral("没有找到[]电影记录")}
+        << QList<int>{MsgStyleOkCancel, MsgStyleOk}
+        << QList<QStringList>{Moon, Texts(Movie(QStringLiteral("动作"), QString(), QStringLiteral("2020-01-01"))), Street,
+                              Loan}
+        << false << false << true;
 }
 
 void EditingCommandsTest::remove()

@@ -156,7 +156,7 @@ void ProgramsTest::demoCatalog()
     QVERIFY(types);
     QVERIFY(types.value().size() >= 3);
     for (const MovieSummary& summary : movies.value()) {
-        const auto movie = FetchMovie(catalog.value(), summary.name);
+        const auto movie = FetchMovie(catalog.value(), summary.rowid);
         QVERIFY(movie && movie.value());
         const MovieRecord& record = *movie.value();
         QCOMPARE(QFileInfo(record.page).absolutePath(), pictureFolder);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 using namespace selvaro;
 using namespace selvaro::churn;
@@ -36,6 +37,19 @@ int fail(const QString& what, const Failure& failure)
     return 1;
 }
 
+// The row the window's list gives for a title, as a click on it would; the
+// driver's titles are unique. None when it is not listed.
+std::optional<qint64> listedRow(const CatalogConnection& catalog, const QString& title)
+{
+    const Result<std::vector<MovieSummary>> listed = ListMovies(catalog);
+    if (!listed)
+        return std::nullopt;
+    for (const MovieSummary& movie : listed.value())
+        if (movie.name == title)
+            return movie.rowid;
+    return std::nullopt;
+}
+
 Status perform(CatalogConnection& catalog, const QString& settingsFile, const Operation& operation)
 {
     const qint64 n = operation.iteration;
@@ -49,12 +63,17 @@ Status perform(CatalogConnection& catalog, const QString& settingsFile, const Op
     switch (operation.step) {
     case Step::Append:
         return mustFind(AppendMovie(catalog, RecordFor(AppendedMarker(n))), AppendedMarker(n));
-    case Step::Overwrite:
-        return mustFind(OverwriteMovie(catalog, RecordFor(AppendedMarker(n - 1)).name,
-                                       RecordFor(OverwrittenMarker(n - 1))),
+    case Step::Overwrite: {
+        const std::optional<qint64> row = listedRow(catalog, RecordFor(AppendedMarker(n - 1)).name);
+        return mustFind(row ? OverwriteMovie(catalog, *row, RecordFor(OverwrittenMarker(n - 1)))
+                            : Result<WriteOutcome>(WriteOutcome::NotFound),
                         AppendedMarker(n - 1));
-    case Step::Remove:
-        return mustFind(RemoveMovie(catalog, RecordFor(OverwrittenMarker(n - 2)).name), OverwrittenMarker(n - 2));
+    }
+    case Step::Remove: {
+        const std::optional<qint64> row = listedRow(catalog, RecordFor(OverwrittenMarker(n - 2)).name);
+        return mustFind(row ? RemoveMovie(catalog, *row) : Result<WriteOutcome>(WriteOutcome::NotFound),
+                        OverwrittenMarker(n - 2));
+    }
     case Step::PictureFolder:
         return WriteSetting(settingsFile, QString::fromUtf8(SettingsSection), QString::fromLatin1(PictureFolderKey),
                             PictureFolderFor(n));

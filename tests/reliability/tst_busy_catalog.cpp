@@ -33,6 +33,9 @@ MovieRecord movie(const QString& title)
 
 const QString First = QStringLiteral("第一部");
 const QString Second = QStringLiteral("第二部");
+// Their rows: they are the catalog's first two.
+constexpr qint64 FirstRow = 1;
+constexpr qint64 SecondRow = 2;
 const QString Saved = QStringLiteral("新的一部");
 
 // The table as another program sees it, read without waiting for any lock:
@@ -60,8 +63,8 @@ Status runWrite(CatalogConnection& catalog, const QString& which)
     if (which == QLatin1String("append"))
         return found(AppendMovie(catalog, movie(Saved)));
     if (which == QLatin1String("overwrite"))
-        return found(OverwriteMovie(catalog, Second, movie(Saved)));
-    return found(RemoveMovie(catalog, First));
+        return found(OverwriteMovie(catalog, SecondRow, movie(Saved)));
+    return found(RemoveMovie(catalog, FirstRow));
 }
 
 std::vector<MovieRecord> expectedAfter(const QString& which)
@@ -144,7 +147,7 @@ void BusyCatalogTest::writeWhileBusy()
     std::vector<MovieRecord> during;
     QVERIFY2(readRows(m_file, during, error), qPrintable(QStringLiteral("catalog left locked: ") + error));
     QVERIFY(during == before);
-    const Result<std::optional<MovieRecord>> fetched = FetchMovie(catalog.value(), First);
+    const Result<std::optional<MovieRecord>> fetched = FetchMovie(catalog.value(), FirstRow);
     QVERIFY(fetched);
     QVERIFY(fetched.value() == movie(First));
 
@@ -182,7 +185,7 @@ void BusyCatalogTest::readWhileBusy()
     const Result<std::vector<MovieSummary>> listing = ListMovies(catalog.value());
     QVERIFY2(listing, qPrintable(listing ? QString() : listing.failure().description));
     QCOMPARE(listing.value().size(), size_t(2));
-    const Result<std::optional<MovieRecord>> fetched = FetchMovie(catalog.value(), Second);
+    const Result<std::optional<MovieRecord>> fetched = FetchMovie(catalog.value(), SecondRow);
     QVERIFY(fetched);
     QVERIFY(fetched.value() == movie(Second));
 

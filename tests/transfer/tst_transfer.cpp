@@ -10,11 +10,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace selvaro;
 using selvaro::test::accessFixture;
+using selvaro::test::unpackedFixture;
 
 namespace {
 
@@ -156,6 +160,88 @@ private slots:
                  (QStringList{"tarvio.mdb", "tarvio.mdb.access", "tarvio.mdb.access.1"}));
     }
 
+    // A file cut short ends the reader's rows early without an error of its
+    // own: fewer rows than the table holds is a failure naming both counts,
+    // for an import and for the conversion in place, and nothing changes.
+    void cutShortAccessFileImportsNothing()
+    {
+        QTemporaryDir folder;
+        const QString whole = unpackedFixture(QStringLiteral("tarvio-20k.mdb"), folder.path());
+        QVERIFY(!whole.isEmpty());
+        QByteArray bytes = fileBytes(whole);
+        bytes.truncate(bytes.size() / 2 / 4096 * 4096);
+        const QString cut = QDir(folder.path()).filePath(QStringLiteral("cut.mdb"));
+        QVERIFY(writeBytes(cut, bytes));
+        {
+            auto catalog = catalogWithOneMovie(folder.path());
+            QVERIFY(catalog.ok());
+        }
+        const QString catalogPath = QDir(folder.path()).filePath(QStringLiteral("tarvio.mdb"));
+        const QByteArray before = fileBytes(catalogPath);
+        {
+            auto catalog = OpenCatalog(folder.path());
+            QVERIFY(catalog.ok());
+            const auto report = ImportAccess(catalog.value(), cut, {}, {});
+            QVERIFY(!report.ok());
+            QVERIFY2(report.failure().description.contains(QStringLiteral("有 20000 行，只读到")),
+                     qPrintable(report.failure().description));
+        }
+        QCOMPARE(fileBytes(catalogPath), before);
+
+        QTemporaryDir converted;
+        const QString own = QDir(converted.path()).filePath(QStringLiteral("tarvio.mdb"));
+        QVERIFY(writeBytes(own, bytes));
+        const auto conversion = ConvertAccessCatalog(converted.path(), {}, {});
+        QVERIFY(!conversion.ok());
+        QVERIFY2(conversion.failure().description.contains(QStringLiteral("有 20000 行，只读到")),
+                 qPrintable(conversion.failure().description));
+        QCOMPARE(fileBytes(own), bytes);
+        QCOMPARE(QDir(converted.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("tarvio.mdb")});
+    }
+
+    // What a CSV file cannot hold as stored (text that is not valid UTF-8, a
+    // BLOB) is refused naming its movie and column, in either encoding,
+    // never written as U+FFFD; no file is left.
+    void exportRefusesWhatIsNoText_data()
+    {
+        QTest::addColumn<QByteArray>("update");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("named");
+        const QByteArray invalid = "UPDATE mov SET man = CAST(X'C3A9FF' AS TEXT)";
+        const QByteArray blob = "UPDATE mov SET note = X'00FF10'";
+        QTest::newRow("invalid UTF-8, UTF-8 export") << invalid << int(CsvEncoding::Utf8) << "“man”列不是有效的 UTF-8 文字";
+        QTest::newRow("invalid UTF-8, GBK export") << invalid << int(CsvEncoding::Gbk) << "“man”列不是有效的 UTF-8 文字";
+        QTest::newRow("a BLOB, UTF-8 export") << blob << int(CsvEncoding::Utf8) << "“note”列是二进制数据";
+    }
+    void exportRefusesWhatIsNoText()
+    {
+        QFETCH(QByteArray, update);
+        QFETCH(int, encoding);
+        QFETCH(QString, named);
+        QTemporaryDir folder;
+        auto catalog = catalogWithOneMovie(folder.path());
+        QVERIFY(catalog.ok());
+        catalog = CatalogConnection();
+        sqlite3* raw = nullptr;
+        const QByteArray catalogPath = QFile::encodeName(QDir(folder.path()).filePath(QStringLiteral("tarvio.mdb")));
+        QCOMPARE(sqlite3_open(catalogPath.constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, update.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+
+        catalog = OpenCatalog(folder.path());
+        QVERIFY(catalog.ok());
+        const QString csv = QDir(folder.path()).filePath(QStringLiteral("out.csv"));
+        CsvExportOptions options;
+        options.encoding = CsvEncoding(encoding);
+        const auto written = ExportCsv(catalog.value(), csv, options, {});
+        QVERIFY(!written.ok());
+        QCOMPARE(written.failure().number, EILSEQ);
+        QVERIFY2(written.failure().description.contains(named) && written.failure().description.contains(QStringLiteral("行号 1")),
+                 qPrintable(written.failure().description));
+        QVERIFY(!QFileInfo::exists(csv));
+    }
+
     void failedConversionLeavesTheFolderAsItWas()
     {
         QTemporaryDir folder;
@@ -205,6 +291,7 @@ private slots:
         QVERIFY(detected.ok());
         CsvImportOptions importOptions;
         importOptions.encoding = detected.value();
+        importOptions.addColumns = true; // the extra columns of the Access file
         const auto imported = ImportCsv(empty.value(), csv, importOptions, {});
         QVERIFY2(imported.ok(), qPrintable(imported.ok() ? QString() : imported.failure().description));
         QCOMPARE(imported.value().added, exported.value());
@@ -268,6 +355,7 @@ private slots:
         QVERIFY(writeBytes(csv, "片名,类型,评分\r\n英雄,动作,9\r\n\"多\r\n行\",剧情\r\n花样年华,爱情,8,多余\r\n霸王别姬,剧情,10\r\n"));
         CsvImportOptions options;
         options.skipBadRows = skip;
+        options.addColumns = true; // 评分, a column the catalog lacks
         const auto report = ImportCsv(catalog.value(), csv, options, {});
         const auto rows = ReadAllRows(catalog.value());
         QVERIFY(rows.ok());

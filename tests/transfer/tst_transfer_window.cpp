@@ -115,6 +115,60 @@ private slots:
         QCOMPARE(window.form.MSFlexGrid1().Rows(), 4); // header + 3 movies
     }
 
+    // A header column the catalog lacks is added only when the operator says
+    // so after the preview; Cancel imports nothing and takes no backup.
+    void newCsvColumnsAreAskedFor_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("cancel") << MsgAnswerCancel << 1;
+        QTest::newRow("add them") << MsgAnswerOk << 2;
+    }
+    void newCsvColumnsAreAskedFor()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, rows);
+        ImportWindow setUp(QByteArray("name,tpye\r\n") + QStringLiteral("新片,动作\r\n").toUtf8());
+        auto& [folder, window, script, ready] = setUp;
+        QVERIFY(setUp.Open());
+        const QByteArray catalogBefore = bytesOf(folder.CatalogPath());
+        window.kit.messages->ClearHistory();
+        window.kit.messages->QueueAnswer(answer);
+        startImport(window, *script, QStringLiteral("csv"), QStringLiteral("in.csv"));
+        const QStringList shown = MessageTexts(*window.kit.messages);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown[0].contains(QStringLiteral("表头中的列 tpye 既不是目录的七列")), qPrintable(shown[0]));
+        if (answer == MsgAnswerOk)
+            QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), rows + 1);
+        if (answer != MsgAnswerOk) {
+            QCOMPARE(bytesOf(folder.CatalogPath()), catalogBefore);
+            QVERIFY(!QFileInfo::exists(BackupFolderOf(folder.CatalogPath())));
+        }
+    }
+
+    // An Access file cut short imports nothing, and the window says how many
+    // rows the table holds and how many could be read.
+    void cutShortAccessFileIsRefused()
+    {
+        ImportWindow setUp;
+        auto& [folder, window, script, ready] = setUp;
+        const QString whole = test::unpackedFixture(QStringLiteral("tarvio-20k.mdb"), folder.Path());
+        QVERIFY(!whole.isEmpty());
+        QByteArray bytes = bytesOf(whole);
+        QVERIFY(QFile::remove(whole));
+        bytes.truncate(bytes.size() / 2 / 4096 * 4096);
+        QVERIFY(folder.WriteFile(QStringLiteral("cut.mdb"), bytes));
+        QVERIFY(setUp.Open());
+        window.kit.messages->ClearHistory();
+        script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("cut.mdb")));
+        script->codePages.enqueue(Jet3CodePage::Gb18030);
+        MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导入 Access 目录…"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("有 20000 行，只读到")), 60000);
+        QVERIFY(!anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")));
+        QCOMPARE(window.form.MSFlexGrid1().Rows(), 2); // header + the one movie there
+    }
+
     void badCsvRowsAreSkippedOnlyWhenTheOperatorSaysSo_data()
     {
         QTest::addColumn<int>("answer");
@@ -322,6 +376,40 @@ private slots:
         const QByteArray bytes = bytesOf(csv);
         QVERIFY(bytes.startsWith("\"type\",\"ul\",\"name\""));
         QVERIFY(bytes.contains("\"\xD3\xA2\xD0\xDB\"")); // 英雄 in GBK
+    }
+
+    // Answered 是 to "replace it?", the export still never lands on the
+    // catalog, its settings file or a backup, nor through a link to one.
+    void exportNeverReplacesTheCatalogsFiles_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("link"); // "", or the name of a link in the folder made to lead to the target
+        QTest::newRow("the catalog") << "tarvio.mdb" << "";
+        QTest::newRow("the settings file") << "mediaserver.ini" << "";
+        QTest::newRow("the catalog through a link") << "tarvio.mdb" << "movies.csv";
+    }
+    void exportNeverReplacesTheCatalogsFiles()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, link);
+        ProgramFolder folder;
+        QVERIFY(folder.AddMovies({Movie(QStringLiteral("动作"), QStringLiteral("英雄"), QStringLiteral("2002-12-14"))}).ok());
+        QVERIFY(folder.WriteSettingsFile(QStringLiteral("[设置]\r\nimagenetpath=\\\\srv\\pic\r\n")));
+        const QString targetPath = QDir(folder.Path()).filePath(target);
+        QString chosen = targetPath;
+        if (!link.isEmpty()) {
+            chosen = QDir(folder.Path()).filePath(link);
+            QVERIFY(QFile::link(targetPath, chosen));
+        }
+        EditorWindow window(folder.Path());
+        ScriptedTransferDialogs* script = scriptTransfers(window.form);
+        QVERIFY(window.Open());
+        const QByteArray before = bytesOf(targetPath);
+        script->exportChoices.enqueue(ExportChoice{chosen, CsvEncoding::Utf8, true});
+        MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导出 CSV…"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("不能写入")), 20000);
+        QVERIFY(!anyMessageContains(*window.kit.messages, QStringLiteral("已导出")));
+        QCOMPARE(bytesOf(targetPath), before);
     }
 
     void exportsWhatTheSearchShows_data()

@@ -88,15 +88,13 @@ void RowUndoTest::change(const QString& kind)
         recorded.rowid = 6;
         recorded.after = FetchRow(catalog, 6).value();
     } else {
-        recorded.rowid = FindMovie(catalog, QStringLiteral("同名")).value().value();
-        QCOMPARE(recorded.rowid, 2);
+        recorded.rowid = 2; // the first of the two titled 同名
         recorded.before = FetchRow(catalog, recorded.rowid).value();
         if (kind == QLatin1String("save"))
-            QCOMPARE(OverwriteMovie(catalog, QStringLiteral("同名"), movie(QStringLiteral("新名"), QStringLiteral("改")))
-                         .value(),
+            QCOMPARE(OverwriteMovie(catalog, 2, movie(QStringLiteral("新名"), QStringLiteral("改"))).value(),
                      WriteOutcome::Done);
         else
-            QCOMPARE(RemoveMovie(catalog, QStringLiteral("同名")).value(), WriteOutcome::Done);
+            QCOMPARE(RemoveMovie(catalog, 2).value(), WriteOutcome::Done);
         recorded.after = FetchRow(catalog, recorded.rowid).value();
     }
     m_history->Record(std::make_unique<RowCommand>(kind, [this] { return &*m_catalog; }, recorded));
@@ -121,7 +119,7 @@ void RowUndoTest::undoAndRedoRestoreExactRows()
     // Every column and row id as before, so table order (and which movie of
     // the title comes first) is as it was.
     QCOMPARE(table(), m_original);
-    QCOMPARE(FetchMovie(*m_catalog, QStringLiteral("同名")).value()->note, QStringLiteral("第一部"));
+    QCOMPARE(FetchMovie(*m_catalog, 2).value()->note, QStringLiteral("第一部"));
     const std::vector<MovieSummary> listed = ListMovies(*m_catalog).value();
     QCOMPARE(listed.size(), std::size_t(5));
     QCOMPARE(listed[1].name, QStringLiteral("同名"));
