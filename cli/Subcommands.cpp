@@ -13,6 +13,7 @@ const std::vector<Subcommand>& Subcommands()
         BackupCommand(),
         RestoreCommand(),
         MovePathsCommand(),
+        RenameTypeCommand(),
         CheckCommand(),
         ScanCommand(),
         ImportAccessCommand(),

@@ -13,6 +13,7 @@ Subcommand ListCommand();
 Subcommand BackupCommand();
 Subcommand RestoreCommand();
 Subcommand MovePathsCommand();
+Subcommand RenameTypeCommand();
 Subcommand CheckCommand();
 Subcommand ScanCommand();
 Subcommand ImportAccessCommand();

@@ -1,5 +1,6 @@
 #include "Form_Server.h"
 #include "TransferDialogs.h"
+#include "batch/BatchDialogs.h"
 
 #include "CatalogHistory.h"
 #include "EntryTexts.h"

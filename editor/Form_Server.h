@@ -22,7 +22,10 @@ class Form_Server;
 
 namespace selvaro {
 
+class BatchDialogs;
 class CatalogHistory;
+class ListSelection;
+struct SelectionMemory;
 class ComboBox;
 class FlexGrid;
 class GrowingArea;
@@ -120,6 +123,11 @@ public:
     // the window scripted ones.
     void SetTransferDialogs(std::unique_ptr<TransferDialogs> dialogs);
 
+    // The movies chosen in the list, and the dialogs of changing them
+    // together (editor/batch); tests hand in scripted dialogs.
+    ListSelection& Selection() const { return *m_selection; }
+    void SetBatchDialogs(std::unique_ptr<BatchDialogs> dialogs);
+
 public slots:
     // Event handlers.
     void Form_Load(); // once, when the window is first shown
@@ -135,6 +143,10 @@ public slots:
     void RedoChange();
     // 工具 → 批量修改路径….
     void MovePathsInBulk();
+    // 编辑 → 批量修改所选…, 删除所选 (and Delete in the list); 工具 → 类型管理….
+    void ChangeSelectedMovies();
+    void DeleteSelectedMovies();
+    void ManageTypes();
     // 工具 → 检查目录…: opens the catalog check's window, or brings it up.
     void OpenCheckWindow();
     CheckWindow* CatalogCheckWindow() const;
@@ -181,6 +193,11 @@ private:
     void OpenCatalogFolder();
     // 恢复备份…, 撤销, 重做 (editor/safety).
     void AddSafetyNetItems();
+    // 批量修改所选…, 删除所选, 类型管理… (editor/batch).
+    void AddBatchItems();
+    // The start-up after a change, the chosen movies chosen again where the
+    // new list shows them; the search stays.
+    void RefreshKeepingSelection(const SelectionMemory& memory);
     // Tells why the start-up failed; a catalog file SQLite cannot use, with
     // backups beside it, comes with the offer to restore one.
     void ReportFailedStartUp(const Failure& failure);
@@ -234,6 +251,8 @@ private:
     bool m_placeRemembered = false;
     PictureJob* m_pictureJob = nullptr; // made at the first preview
     QPointer<CheckWindow> m_checkWindow;
+    std::unique_ptr<BatchDialogs> m_batchDialogs;
+    ListSelection* m_selection = nullptr;
 
     std::array<TextLine*, 3> m_text1{};
     std::array<TextBox*, 6> m_text2{};

@@ -40,6 +40,7 @@ void Form_Server::AddMenuItems()
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });
 
     AddSafetyNetItems();
+    AddBatchItems();
 }
 
 } // namespace selvaro

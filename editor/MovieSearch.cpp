@@ -260,12 +260,20 @@ void MovieSearch::ComputeOrder()
     header->setSortIndicator(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void MovieSearch::SetSelectionStatus(const QString& status)
+{
+    if (status == m_selectionStatus)
+        return;
+    m_selectionStatus = status;
+    UpdateStatus();
+}
+
 void MovieSearch::UpdateStatus()
 {
     if (m_matched)
-        m_status.setText(m_baseStatus + ShownCountStatus(qsizetype(m_matched->size())));
+        m_status.setText(m_baseStatus + ShownCountStatus(qsizetype(m_matched->size())) + m_selectionStatus);
     else
-        m_status.setText(m_baseStatus);
+        m_status.setText(m_baseStatus + m_selectionStatus);
     // Whole where the window is too narrow for it.
     m_status.setToolTip(m_status.text());
 }

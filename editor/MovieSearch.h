@@ -59,6 +59,8 @@ public:
     std::optional<std::vector<qint64>> ShownRowIds() const;
     // Empties the field: the whole list shows again.
     void Clear();
+    // What the status line adds after the count shown (the movies chosen).
+    void SetSelectionStatus(const QString& status);
 
     // A click on the header of `column`.
     void SortBy(int column);
@@ -90,6 +92,7 @@ private:
     std::optional<std::vector<int>> m_titleOrder;
     QString m_baseStatus;
     QString m_appliedText;
+    QString m_selectionStatus;
     std::optional<std::vector<int>> m_matched; // ascending; nullopt: no search
     int m_sortColumn = -1;                     // -1: the list's own order
     bool m_descending = false;

@@ -7,6 +7,7 @@
 #include "Form_Server.h"
 #include "RestoreCommand.h"
 #include "SafetyMessages.h"
+#include "batch/ListSelection.h"
 #include "serverset.h"
 
 #include <QDateTime>
@@ -123,16 +124,18 @@ bool Form_Server::OfferRestoreOfMissingCatalog()
 
 void Form_Server::UndoChange()
 {
+    const SelectionMemory chosen = m_selection->Remember();
     if (!Check(m_history->Undo()))
         return;
-    Check(serverset::StartUp(*this));
+    RefreshKeepingSelection(chosen);
 }
 
 void Form_Server::RedoChange()
 {
+    const SelectionMemory chosen = m_selection->Remember();
     if (!Check(m_history->Redo()))
         return;
-    Check(serverset::StartUp(*this));
+    RefreshKeepingSelection(chosen);
 }
 
 } // namespace selvaro
