@@ -128,7 +128,7 @@ private slots:
         const Outcome outcome = m_install.Run({QStringLiteral("scan"), QStringLiteral("--folder"), m_folder,
                                                QStringLiteral("--csv"), m_install.Path(target)});
         QCOMPARE(outcome.exitCode, 1);
-        QVERIFY2(outcome.err.contains(QStringLiteral("操作员自己的文件")), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains(QStringLiteral("本程序写出的文件不会替换它")), qPrintable(outcome.err));
         QCOMPARE(Hash(CatalogFileIn(m_folder)), catalog);
         QCOMPARE(Hash(SettingsFileIn(m_folder)), settings);
     }
