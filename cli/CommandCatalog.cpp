@@ -80,16 +80,24 @@ CatalogMadeForImport::CatalogMadeForImport(const CommandRun& run)
         return;
     }
     m_status = CreateEmptyCatalog(run);
-    m_made = bool(m_status);
+    struct stat made {};
+    m_made = m_status && ::lstat(QFile::encodeName(CommandCatalogPath(run)).constData(), &made) == 0;
+    m_device = made.st_dev;
+    m_inode = made.st_ino;
 }
 
 CatalogMadeForImport::~CatalogMadeForImport()
 {
     if (!m_made || m_keep)
         return;
+    // Only the file made here, still in its place: anything another program
+    // put there meanwhile stays. SQLite removed its journal when the import's
+    // connection closed.
     const QString catalogPath = CommandCatalogPath(m_run);
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(catalogPath + suffix);
+    struct stat now {};
+    if (::lstat(QFile::encodeName(catalogPath).constData(), &now) != 0 || !S_ISREG(now.st_mode)
+        || now.st_dev != m_device || now.st_ino != m_inode || !QFile::remove(catalogPath))
+        return;
     m_run.console.Line(QStringLiteral("导入没有完成，已删除刚才新建的空目录文件：%1").arg(QDir::toNativeSeparators(catalogPath)));
 }
 

@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace selvaro::cli {
 
 // The catalog file of the folder a subcommand works on.
@@ -49,6 +51,9 @@ private:
     Status m_status;
     bool m_made = false;
     bool m_keep = false;
+    // The catalog file made, so that only it is taken away.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 // The folder and its catalog can be written; a read-only folder is refused
