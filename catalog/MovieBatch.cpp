@@ -42,10 +42,21 @@ void bindChunk(Binder& bind, const std::vector<qint64>& ids, std::size_t first)
         bind.number(ids[std::min(at, end - 1)]);
 }
 
-// Steps `sql` over every chunk of `ids`.
-template <typename Row>
-Status readChunks(CatalogConnection::State& state, const std::string& sql, const std::vector<qint64>& ids, Row&& row)
+// Row ids in ascending order: each chunk then reaches a run of neighbouring
+// pages, instead of pages all over the file that the page cache cannot hold
+// from one chunk to the next.
+std::vector<qint64> ascending(std::vector<qint64> ids)
 {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Steps `sql` over every chunk of `unordered`.
+template <typename Row>
+Status readChunks(CatalogConnection::State& state, const std::string& sql, const std::vector<qint64>& unordered,
+                  Row&& row)
+{
+    const std::vector<qint64> ids = ascending(unordered);
     for (std::size_t first = 0; first < ids.size(); first += ChunkSize) {
         const Status read = state.query(sql, [&](Binder& bind) { bindChunk(bind, ids, first); },
                                         [&](sqlite3_stmt* statement) { return row(statement); });
@@ -55,11 +66,12 @@ Status readChunks(CatalogConnection::State& state, const std::string& sql, const
     return Succeeded();
 }
 
-// Runs a change over every chunk of `ids`, `values` bound before the ids;
-// the value is the number of rows it changed.
+// Runs a change over every chunk of `unordered`, `values` bound before the
+// ids; the value is the number of rows it changed.
 Result<qint64> changeChunks(CatalogConnection::State& state, const std::string& sql,
-                            const std::vector<StoredValue>& values, const std::vector<qint64>& ids)
+                            const std::vector<StoredValue>& values, const std::vector<qint64>& unordered)
 {
+    const std::vector<qint64> ids = ascending(unordered);
     qint64 changed = 0;
     for (std::size_t first = 0; first < ids.size(); first += ChunkSize) {
         const Result<int> ran = state.execute(sql, [&](Binder& bind) {
