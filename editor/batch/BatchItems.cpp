@@ -197,8 +197,9 @@ void Form_Server::ManageTypes()
     m_history->Record(std::make_unique<BatchCommand>(RenameTypeStepText(rename->from, rename->to),
                                                      [this] { return &m_state.CatalogConnection; },
                                                      std::move(renamed).value()));
-    MsgBox(TypeRenamedMessage(movies, rename->from, rename->to), MsgStyleOk);
+    // The list shows the new type before the report of it.
     RefreshKeepingSelection(memory);
+    MsgBox(TypeRenamedMessage(movies, rename->from, rename->to), MsgStyleOk);
 }
 
 } // namespace selvaro

@@ -254,7 +254,17 @@ void BatchWindowTest::typeRenamedAndMerged()
     const QList<QStringList> before = rows();
     m_dialogs->renames.enqueue(TypeRename{QStringLiteral("武打"), QStringLiteral("剧情")});
     m_window->kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    // The list behind the report already shows what it reports.
+    QStringList typesBehindReport;
+    m_window->kit.messages->OnShow([&](const QString& text) {
+        const GridModel& model = form.MSFlexGrid1().Model();
+        if (text.startsWith(QStringLiteral("已把")))
+            for (int row = 0; row < model.SourceRows(); ++row)
+                typesBehindReport.append(model.SourceCell(row, 0));
+    });
     trigger(MainMenus::Name::Tools, QStringLiteral("类型管理"));
+    m_window->kit.messages->OnShow({});
+    QCOMPARE(typesBehindReport, QStringList(before.size(), QStringLiteral("剧情")));
     QCOMPARE(m_dialogs->countsShown.size(), std::size_t(2));
     const QStringList texts = MessageTexts(*m_window->kit.messages);
     QCOMPARE(texts, (QStringList{QStringLiteral("类型[剧情]已经有了。是否把类型[武打]的[3]部电影并入[剧情]？"),

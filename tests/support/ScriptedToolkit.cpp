@@ -5,6 +5,8 @@ namespace selvaro {
 int ScriptedMessageBox::Show(QWidget*, const QString& text, int style)
 {
     m_history.append(Shown{text, style});
+    if (m_onShow)
+        m_onShow(text);
     return m_answers.isEmpty() ? m_defaultAnswer : m_answers.dequeue();
 }
 

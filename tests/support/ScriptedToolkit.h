@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 namespace selvaro {
 
 // Stand-ins for the toolkit's seams that never wait for a person: they record
@@ -30,12 +32,16 @@ public:
     const QList<Shown>& History() const { return m_history; }
     void ClearHistory() { m_history.clear(); }
 
+    // Called as each box appears, to see what the window shows behind it.
+    void OnShow(std::function<void(const QString&)> look) { m_onShow = std::move(look); }
+
     int Show(QWidget* parent, const QString& text, int style) override;
 
 private:
     QQueue<int> m_answers;
     int m_defaultAnswer = MsgAnswerOk;
     QList<Shown> m_history;
+    std::function<void(const QString&)> m_onShow;
 };
 
 class ScriptedOpenFileDialog final : public OpenFileDialog
