@@ -37,15 +37,17 @@ inline QString TypeRenamedMessage(qsizetype movies, const QString& from, const Q
     return QStringLiteral("已把[%1]部电影的类型[%2]改为[%3]。").arg(movies).arg(from, to);
 }
 
-// The files of many movies in one bracket of the reminder: the first few,
-// then how many more.
+// The files of many movies in one bracket of the reminder: each file once
+// (movies often share one, and a movie's own list is joined by ";"), the
+// first few, then how many more.
 inline QString FileListForReminder(const QStringList& files)
 {
     constexpr qsizetype shown = 10;
     QStringList named;
-    for (const QString& file : files)
-        if (!file.isEmpty())
-            named.append(file);
+    for (const QString& joined : files)
+        for (const QString& file : joined.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!named.contains(file))
+                named.append(file);
     if (named.size() <= shown)
         return named.join(QLatin1Char(';'));
     return named.first(shown).join(QLatin1Char(';')) + QStringLiteral(";…（另外[%1]个）").arg(named.size() - shown);

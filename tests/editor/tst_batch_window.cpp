@@ -2,6 +2,7 @@
 // Ctrl+A, changed together, deleted together, a type renamed; each one undo
 // step, with the choice and the search kept; bad input changes nothing.
 #include "BatchDialogs.h"
+#include "BatchMessages.h"
 #include "BatchEditDialog.h"
 #include "CatalogBackup.h"
 #include "CatalogFile.h"
@@ -95,6 +96,8 @@ private slots:
     void typeOfThreeChangedUndoneAndRedone();
     void tenDeletedAndBroughtBack();
     void typeRenamedAndMerged();
+    void reminderNamesEachFileOnce_data();
+    void reminderNamesEachFileOnce();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
     void editDialog();
@@ -276,6 +279,32 @@ void BatchWindowTest::typeRenamedAndMerged()
     QCOMPARE(undo->text(), QStringLiteral("撤销 类型[武打]改为[剧情](&U)"));
     undo->trigger();
     QCOMPARE(rows(), before);
+}
+
+void BatchWindowTest::reminderNamesEachFileOnce_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("one file each") << QStringList{QStringLiteral("a.mkv"), QStringLiteral("b.mkv")}
+                                   << QStringLiteral("a.mkv;b.mkv");
+    QTest::newRow("two movies of one file")
+        << QStringList{QStringLiteral("\\\\srv\\m\\a.mkv"), QStringLiteral("\\\\srv\\m\\a.mkv")}
+        << QStringLiteral("\\\\srv\\m\\a.mkv");
+    QTest::newRow("a movie in parts, one part shared")
+        << QStringList{QStringLiteral("cd1.avi;cd2.avi"), QStringLiteral("cd2.avi")} << QStringLiteral("cd1.avi;cd2.avi");
+    QTest::newRow("movies without files") << QStringList{QString(), QStringLiteral(";")} << QString();
+    QStringList twelve;
+    for (int file = 1; file <= 12; ++file)
+        twelve << QStringLiteral("%1.mp4").arg(file) << QStringLiteral("%1.mp4").arg(file);
+    QTest::newRow("more than ten files, each twice")
+        << twelve << QStringLiteral("1.mp4;2.mp4;3.mp4;4.mp4;5.mp4;6.mp4;7.mp4;8.mp4;9.mp4;10.mp4;…（另外[2]个）");
+}
+
+void BatchWindowTest::reminderNamesEachFileOnce()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, named);
+    QCOMPARE(FileListForReminder(stored), named);
 }
 
 void BatchWindowTest::badInputChangesNothing_data()
