@@ -4,9 +4,15 @@
 #include "CheckSource.h"
 #include "CheckWindow.h"
 #include "Form_Server.h"
+#include "MovieName.h"
+#include "MoviePaths.h"
 #include "MovieSearch.h"
+#include "scan/ScanNewMovies.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
+#include "toolkit/TextLine.h"
+
+#include <QFileInfo>
 
 namespace selvaro {
 
@@ -26,11 +32,30 @@ void Form_Server::OpenCheckWindow()
             if (!SelectListedMovie(rowid))
                 MsgBox(QStringLiteral("列表中没有这部电影：%1。目录可能已经改变，请刷新后再试。").arg(title), MsgStyleOk);
         });
+        // A movie file that no movie names is a new movie: offer to scan its folder.
+        m_checkWindow->OfferFolderScan([](const QString& stored) { return HasMovieExtension(stored); });
+        connect(m_checkWindow, &CheckWindow::FolderScanChosen, this, &Form_Server::ScanFolderOf);
         m_checkWindow->Start();
     }
     m_checkWindow->show();
     m_checkWindow->raise();
     m_checkWindow->activateWindow();
+}
+
+void Form_Server::ScanFolderOf(const QString& storedFile)
+{
+    const PathLocator locator(PathResolver(m_mountTable), Text1(2).Text(), Text1(1).Text());
+    const QString local = locator.Locate(storedFile).LocalPath();
+    if (local.isEmpty()) {
+        MsgBox(QStringLiteral("本机找不到 %1 所在的文件夹，不能扫描；请检查共享是否已挂载。").arg(storedFile), MsgStyleOk);
+        return;
+    }
+    auto* scan = findChild<ScanNewMovies*>();
+    if (!scan)
+        return;
+    activateWindow();
+    raise();
+    scan->Start({QFileInfo(local).absolutePath()});
 }
 
 CheckWindow* Form_Server::CatalogCheckWindow() const

@@ -154,6 +154,9 @@ public slots:
     // would; a search that hides it is cleared first. False when the list
     // does not hold it.
     bool SelectListedMovie(qint64 rowid);
+    // Scans the folder of a movie file no movie names (given as it would be
+    // stored) for new movies, as 工具 → 扫描新电影… scans the movie folder.
+    void ScanFolderOf(const QString& storedFile);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -64,12 +64,16 @@ CheckWindow::CheckWindow(CheckRun::InputSource source, CheckOptions options, Fai
         m_kindFilter->addItem(FindingKindName(FindingKind(kind)), kind);
     m_copyButton = new QPushButton(QStringLiteral("复制路径"), this);
     m_exportButton = new QPushButton(QStringLiteral("导出 CSV…"), this);
+    m_scanButton = new QPushButton(QStringLiteral("扫描所在文件夹…"), this);
+    m_scanButton->setAccessibleDescription(QStringLiteral("把选中的多余文件所在的文件夹扫描成新电影"));
+    m_scanButton->hide();
     auto* filterRow = new QHBoxLayout;
     auto* kindLabel = new QLabel(QStringLiteral("类别："), this);
     kindLabel->setBuddy(m_kindFilter);
     filterRow->addWidget(kindLabel);
     filterRow->addWidget(m_kindFilter);
     filterRow->addStretch(1);
+    filterRow->addWidget(m_scanButton);
     filterRow->addWidget(m_copyButton);
     filterRow->addWidget(m_exportButton);
 
@@ -104,6 +108,7 @@ CheckWindow::CheckWindow(CheckRun::InputSource source, CheckOptions options, Fai
     // Esc closes the window, as it closes a dialog; a running check stops.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
     connect(m_copyButton, &QPushButton::clicked, this, &CheckWindow::copyPath);
+    connect(m_scanButton, &QPushButton::clicked, this, &CheckWindow::scanFolder);
     connect(m_exportButton, &QPushButton::clicked, this, &CheckWindow::askAndExport);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CheckWindow::updateButtons);
     connect(m_filtered, &QAbstractItemModel::rowsInserted, this, &CheckWindow::updateButtons);
@@ -214,6 +219,10 @@ void CheckWindow::chooseRow(const QModelIndex& index)
     if (!index.isValid() || !m_input)
         return;
     const Finding& finding = m_model->At(m_filtered->mapToSource(index).row());
+    if (finding.kind == FindingKind::Stray && m_canScan && m_canScan(finding.path)) {
+        emit FolderScanChosen(finding.path);
+        return;
+    }
     // Titles repeat: the movie is its row.
     if (finding.movie < 0 || size_t(finding.movie) >= m_input->movies.size()
         || size_t(finding.movie) >= m_input->rowids.size())
@@ -228,6 +237,31 @@ void CheckWindow::copyPath()
         return;
     const Finding& finding = m_model->At(m_filtered->mapToSource(rows.front()).row());
     QGuiApplication::clipboard()->setText(finding.path);
+}
+
+void CheckWindow::OfferFolderScan(std::function<bool(const QString&)> canScan)
+{
+    m_canScan = std::move(canScan);
+    m_scanButton->setVisible(bool(m_canScan));
+    m_table->setAccessibleDescription(
+        m_canScan ? QStringLiteral("双击一项或按 Enter，在编辑窗口中显示这部电影；多余的影片文件则扫描它所在的文件夹")
+                  : QStringLiteral("双击一项或按 Enter，在编辑窗口中显示这部电影"));
+    updateButtons();
+}
+
+const Finding* CheckWindow::scannableSelection() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !m_canScan)
+        return nullptr;
+    const Finding& finding = m_model->At(m_filtered->mapToSource(rows.front()).row());
+    return finding.kind == FindingKind::Stray && m_canScan(finding.path) ? &finding : nullptr;
+}
+
+void CheckWindow::scanFolder()
+{
+    if (const Finding* finding = scannableSelection())
+        emit FolderScanChosen(finding->path);
 }
 
 void CheckWindow::askAndExport()
@@ -256,6 +290,7 @@ void CheckWindow::updateButtons()
     m_exportButton->setEnabled(m_filtered->rowCount() > 0);
     const QModelIndexList rows = m_table->selectionModel()->selectedRows();
     m_copyButton->setEnabled(!rows.isEmpty());
+    m_scanButton->setEnabled(scannableSelection() != nullptr);
 }
 
 } // namespace selvaro

@@ -45,7 +45,13 @@ public:
     QPushButton& RestartButton() const { return *m_restartButton; }
     QPushButton& ExportButton() const { return *m_exportButton; }
     QPushButton& CopyPathButton() const { return *m_copyButton; }
+    QPushButton& ScanFolderButton() const { return *m_scanButton; }
     const FindingsModel& Findings() const { return *m_model; }
+
+    // Offers a scan of the folder of a stray file that `canScan` accepts (its
+    // path as it would be stored): a button, and Enter or a double-click on
+    // such a finding. Without it no scan is offered.
+    void OfferFolderScan(std::function<bool(const QString& storedPath)> canScan);
 
     // Exports the rows the table shows to `path`; false (and a message) when
     // the file could not be written.
@@ -56,6 +62,9 @@ signals:
     // row id, titled `title`.
     void MovieChosen(qint64 rowid, const QString& title);
     void CheckFinished(const selvaro::CheckSummary& summary);
+    // The operator asked to scan the folder of this stray file, given as it
+    // would be stored.
+    void FolderScanChosen(const QString& storedPath);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +79,9 @@ private:
     void applyFilter();
     void chooseRow(const QModelIndex& index);
     void copyPath();
+    void scanFolder();
+    // The stray finding of the selected row whose folder can be scanned.
+    const Finding* scannableSelection() const;
     void askAndExport();
     void updateButtons();
 
@@ -77,6 +89,7 @@ private:
     CheckOptions m_options;
     FailureReport m_report;
     SaveFileQuestion m_askSaveFile;
+    std::function<bool(const QString&)> m_canScan;
     std::shared_ptr<CheckRun> m_run;
     std::shared_ptr<const CheckInput> m_input;
 
@@ -90,6 +103,7 @@ private:
     QPushButton* m_restartButton = nullptr;
     QPushButton* m_exportButton = nullptr;
     QPushButton* m_copyButton = nullptr;
+    QPushButton* m_scanButton = nullptr;
 };
 
 } // namespace selvaro

@@ -4,6 +4,7 @@
 // screen-reader names.
 #include "CatalogBackup.h"
 #include "CatalogHistory.h"
+#include "CheckWindow.h"
 #include "EditorFixture.h"
 #include "MainMenus.h"
 #include "RawCatalog.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -154,6 +156,73 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(script->shown, 2, 20000);
         QCOMPARE(again, QStringList({QStringLiteral("霸王别姬")}));
         QCOMPARE(catalogTitles(catalog).size(), 4);
+    }
+
+    // The check lists a movie file that no movie names; from there the
+    // operator scans its folder, by the button or by Enter on the finding.
+    void strayMovieFileOffersScanOfItsFolder_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("the button") << false;
+        QTest::newRow("Enter on the finding") << true;
+    }
+
+    void strayMovieFileOffersScanOfItsFolder()
+    {
+        QFETCH(bool, byEnter);
+        ProgramFolder folder;
+        const QString share = QDir(folder.Path()).filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(share));
+        for (const char* file : {"share/霸王别姬.mkv", "share/英雄.2002.BluRay.mkv", "share/英雄.2002.BluRay.srt"})
+            QVERIFY(folder.WriteFile(QString::fromUtf8(file), "x"));
+        QVERIFY(folder.AddMovies({MovieRecord{QStringLiteral("剧情"), share + QStringLiteral("\\霸王别姬.mkv"),
+                                              QStringLiteral("霸王别姬"), {}, {}, QStringLiteral("2001-01-01"), {}}})
+                    .ok());
+        QVERIFY(folder.WriteSettingsFile(QStringLiteral("[设置]\r\nmovesnetpath=%1\r\nimagenetpath=\r\n").arg(share)));
+        EditorWindow window(folder.Path());
+        QVERIFY(window.Open());
+        auto* scan = window.form.findChild<ScanNewMovies*>();
+        QVERIFY(scan);
+        auto preview = std::make_unique<ScriptedPreview>();
+        ScriptedPreview* script = preview.get();
+        QStringList shownTitles;
+        script->edit = [&](ScanPreviewDialog& dialog) {
+            for (int row = 0; row < dialog.Table().rowCount(); ++row)
+                shownTitles << dialog.Table().item(row, ScanPreviewDialog::Title)->text();
+        };
+        scan->SetDialogs(std::move(preview));
+
+        window.form.OpenCheckWindow();
+        CheckWindow* check = window.form.CatalogCheckWindow();
+        QVERIFY(check);
+        QTRY_VERIFY_WITH_TIMEOUT(!check->IsRunning(), 30000);
+        check->KindFilter().setCurrentIndex(check->KindFilter().findData(int(FindingKind::Stray)));
+        QTableView& table = check->Table();
+        QCOMPARE(table.model()->rowCount(), 2);
+        QVERIFY(check->ScanFolderButton().isVisible());
+        int movieRow = -1;
+        for (int row = 0; row < 2; ++row) {
+            table.selectRow(row);
+            const bool movieFile = table.model()->index(row, FindingsModel::PathColumn).data().toString().endsWith(
+                QStringLiteral(".mkv"));
+            // A subtitle beside it is no movie: nothing to scan for.
+            QCOMPARE(check->ScanFolderButton().isEnabled(), movieFile);
+            if (movieFile)
+                movieRow = row;
+        }
+        QVERIFY(movieRow >= 0);
+        table.selectRow(movieRow);
+        if (byEnter) {
+            table.setCurrentIndex(table.model()->index(movieRow, 0));
+            QTest::keyClick(&table, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(&check->ScanFolderButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("扫描完成")), 20000);
+        QCOMPARE(shownTitles, QStringList{QStringLiteral("英雄")});
+        QCOMPARE(test::readRows(folder.CatalogPath(), QStringLiteral("SELECT ul FROM mov WHERE name = '英雄'")),
+                 QList<QStringList>({{share + QStringLiteral("\\英雄.2002.BluRay.mkv")}}));
+        QCOMPARE(window.form.History().UndoText(), QStringLiteral("扫描添加[1]部"));
     }
 
     void unreachableShareProposesNothing()
