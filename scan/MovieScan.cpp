@@ -3,6 +3,7 @@
 #include "MovieScan.h"
 
 #include "NfoFile.h"
+#include "PathScan.h"
 #include "PickedPath.h"
 #include "RegularFile.h"
 #include "ScanFolder.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -175,13 +177,21 @@ public:
         } else {
             for (const QString& source : m_options.sources) {
                 const QString local = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
-                const QFileInfo info(local);
-                if (!info.exists())
-                    unreachable(source, QStringLiteral("文件夹不存在"));
-                else if (!info.isDir())
-                    unreachable(source, QStringLiteral("不是文件夹"));
-                else
-                    scanSource(local, source);
+                watchClock(IsOnNetworkFileSystem(local, m_options.mountTable));
+                // A share's folder is asked only through the watch: even a
+                // look at whether it exists can wait on a silent server.
+                if (!m_watched) {
+                    const QFileInfo info(local);
+                    if (!info.exists()) {
+                        unreachable(source, QStringLiteral("文件夹不存在"));
+                        continue;
+                    }
+                    if (!info.isDir()) {
+                        unreachable(source, QStringLiteral("不是文件夹"));
+                        continue;
+                    }
+                }
+                scanSource(local, source);
                 if (m_report.cancelled)
                     break;
             }
@@ -197,6 +207,39 @@ private:
     void unreachable(const QString& place, const QString& why)
     {
         m_report.unreachable.push_back({place, why});
+    }
+
+    // Whether the folders of the next source are listed under the clock.
+    void watchClock(bool networkFileSystem)
+    {
+        m_watched.reset();
+        if (networkFileSystem || m_options.watchEveryFolder)
+            m_watched.emplace(lister(), m_options.timeLimit, m_control.cancel);
+    }
+
+    FolderLister lister() const
+    {
+        return m_options.lister ? m_options.lister : FolderLister(&ReadScanFolder);
+    }
+
+    // A folder's listing; none when the share gave no answer in time (noted
+    // in m_silent) or the scan was cancelled meanwhile.
+    std::optional<ScanListing> list(const QString& folder)
+    {
+        if (!m_watched)
+            return m_options.lister ? m_options.lister(folder) : ReadScanFolder(folder);
+        WatchedListing::Answer answer = m_watched->List(folder);
+        switch (answer.outcome) {
+        case WatchedListing::Outcome::Listed:
+            return std::move(answer.listing);
+        case WatchedListing::Outcome::Cancelled:
+            m_report.cancelled = true;
+            return std::nullopt;
+        case WatchedListing::Outcome::NoAnswer:
+            break;
+        }
+        m_silent = NoAnswerDetail(QStringLiteral("文件夹 %1").arg(folder), m_options.timeLimit);
+        return std::nullopt;
     }
 
     // The movie folder setting's local folder, or none (reported) when it
@@ -218,9 +261,16 @@ private:
             unreachable(stored, QStringLiteral("共享 %1 没有挂载").arg(place.share));
             return std::nullopt;
         case StoredPathPlace::Kind::OnShare: {
+            watchClock(true);
             // An unmounted share leaves its empty mount point behind: ask the
             // share's root, as the check does, before trusting the folder.
-            const ScanListing root = ReadScanFolder(place.root);
+            const std::optional<ScanListing> listed = list(place.root);
+            if (!listed) {
+                if (!m_report.cancelled)
+                    unreachable(stored, QStringLiteral("共享 %1 无法访问（%2）").arg(place.share, m_silent));
+                return std::nullopt;
+            }
+            const ScanListing& root = *listed;
             if (root.error != 0) {
                 unreachable(stored, QStringLiteral("共享 %1 的根文件夹 %2 无法访问（%3）").arg(place.share, place.root, errorText(root.error)));
                 return std::nullopt;
@@ -228,6 +278,7 @@ private:
             break;
         }
         case StoredPathPlace::Kind::Local:
+            watchClock(IsOnNetworkFileSystem(place.local, m_options.mountTable));
             break;
         }
         return place.local;
@@ -246,7 +297,18 @@ private:
             }
             const Pending folder = std::move(stack.back());
             stack.pop_back();
-            const ScanListing listing = ReadScanFolder(folder.path);
+            const std::optional<ScanListing> listed = list(folder.path);
+            if (!listed) {
+                if (m_report.cancelled)
+                    return;
+                // Nothing from a share that stopped answering, as below.
+                m_report.movies.resize(moviesBefore);
+                m_report.skipped.resize(skippedBefore);
+                m_report.alreadyInCatalog = knownBefore;
+                unreachable(shown, QStringLiteral("扫描途中%1，这里的结果都没有采用").arg(m_silent));
+                return;
+            }
+            const ScanListing& listing = *listed;
             if (listing.error != 0) {
                 if (folder.path == root || isConnectionError(listing.error)) {
                     // Nothing from a share that stops answering: what is
@@ -491,8 +553,25 @@ private:
         const FolderSetting& setting = m_form.Setting(1);
         if (setting.base.isEmpty() || setting.place.local.isEmpty())
             return m_pictures;
-        const ScanListing listing = ReadScanFolder(setting.place.local);
-        for (const ScanEntry& entry : listing.entries) {
+        // Listed under a clock of its own: the picture folder may lie on
+        // another share than the folder scanned.
+        std::optional<ScanListing> listing;
+        if (setting.place.kind == StoredPathPlace::Kind::OnShare || m_options.watchEveryFolder
+            || IsOnNetworkFileSystem(setting.place.local, m_options.mountTable)) {
+            WatchedListing watch(lister(), m_options.timeLimit, m_control.cancel);
+            WatchedListing::Answer answer = watch.List(setting.place.local);
+            if (answer.outcome == WatchedListing::Outcome::NoAnswer)
+                skip(setting.place.local,
+                     QStringLiteral("图片文件夹：%1，没有从中找图片")
+                         .arg(NoAnswerDetail(QStringLiteral("文件夹 %1").arg(setting.place.local), m_options.timeLimit)));
+            if (answer.outcome == WatchedListing::Outcome::Listed)
+                listing = std::move(answer.listing);
+        } else {
+            listing = lister()(setting.place.local);
+        }
+        if (!listing)
+            return m_pictures;
+        for (const ScanEntry& entry : listing->entries) {
             if (entry.kind != ScanEntry::Kind::File)
                 continue;
             const std::optional<QString> name = decodedName(entry.name);
@@ -514,6 +593,8 @@ private:
     qint64 m_folders = 0;
     QHash<QString, QString> m_pictures;
     bool m_picturesRead = false;
+    std::optional<WatchedListing> m_watched;
+    QString m_silent; // what gave no answer, as the report says it
 };
 
 } // namespace

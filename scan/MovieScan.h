@@ -4,11 +4,13 @@
 #include "MovieName.h"
 #include "MovieRecord.h"
 #include "MountTable.h"
+#include "WatchedListing.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -27,6 +29,13 @@ struct ScanOptions
     QString today;          // yyyy-MM-dd
     QString defaultSynopsis;
     QString mountTable = QString::fromLatin1(SystemMountTable);
+    // A folder on a network file system that gives no listing within this
+    // long counts as a share that stopped answering.
+    std::chrono::milliseconds timeLimit{5000};
+    // Reads each folder; none: the file system itself.
+    FolderLister lister;
+    // Watch the clock on every folder, not only on network file systems.
+    bool watchEveryFolder = false;
 };
 
 // One proposed movie.

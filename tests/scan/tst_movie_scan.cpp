@@ -19,6 +19,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
 using namespace selvaro;
 
 namespace {
@@ -365,6 +369,70 @@ private slots:
         const ScanReport report = ScanForNewMovies(shareOptions(), KnownMovies(), control);
         QVERIFY(report.cancelled);
         QVERIFY(report.movies.empty());
+    }
+
+    // A share that stops answering: a folder whose listing never comes. The
+    // scan waits its time limit, then proposes nothing from that share; a
+    // cancel ends it at once even while the share keeps silent.
+    void silentShare_data()
+    {
+        QTest::addColumn<QString>("silent"); // the folder that gives no answer
+        QTest::addColumn<bool>("cancelWhileWaiting");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the share's root") << "mnt/movies" << false << "共享 \\\\nas\\movies 无法访问（文件夹";
+        QTest::newRow("a folder mid-scan") << "mnt/movies/b" << false << "扫描途中文件夹";
+        QTest::newRow("cancelled while it keeps silent") << "mnt/movies/b" << true << "";
+    }
+
+    void silentShare()
+    {
+        QFETCH(QString, silent);
+        QFETCH(bool, cancelWhileWaiting);
+        QFETCH(QString, why);
+        makeFile("mnt/movies/a/英雄.mkv");
+        makeFile("mnt/movies/b/功夫.mkv");
+        makeFile("mnt/movies/c/无间道.mkv");
+        struct Gate
+        {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+        };
+        const auto gate = std::make_shared<Gate>();
+        const QString silentFolder = QDir::cleanPath(path(silent));
+        ScanOptions options = shareOptions();
+        options.lister = [gate, silentFolder](const QString& folder) {
+            if (QDir::cleanPath(folder) == silentFolder) {
+                std::unique_lock lock(gate->mutex);
+                gate->opened.wait(lock, [&] { return gate->open; });
+            }
+            return ReadScanFolder(folder);
+        };
+        options.timeLimit = cancelWhileWaiting ? std::chrono::hours(1) : std::chrono::milliseconds(300);
+        std::atomic_bool cancelled = false;
+        ScanControl control;
+        control.cancel = &cancelled;
+        auto running = std::async(std::launch::async, [&] { return ScanForNewMovies(options, KnownMovies(), control); });
+        if (cancelWhileWaiting) {
+            QTest::qWait(300);
+            cancelled = true;
+        }
+        const bool ended = running.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        QVERIFY2(ended, "the scan waited on the silent share");
+        const ScanReport report = running.get();
+        QCOMPARE(report.cancelled, cancelWhileWaiting);
+        if (!cancelWhileWaiting) {
+            QVERIFY(report.movies.empty());
+            QCOMPARE(report.unreachable.size(), size_t(1));
+            QVERIFY2(report.unreachable.front().reason.contains(why), qPrintable(report.unreachable.front().reason));
+            QVERIFY2(report.unreachable.front().reason.contains(QStringLiteral("0.3 秒内没有应答")),
+                     qPrintable(report.unreachable.front().reason));
+        }
     }
 
     void nfo_data()
