@@ -117,25 +117,48 @@ void ScanNewMovies::Finish(const ScanReport& report)
     if (!chosen || chosen->empty())
         return;
 
-    CatalogConnection& catalog = m_window.State().CatalogConnection;
     if (!m_window.BackUpBeforeChange(true))
         return;
-    const PathLocator locator(PathResolver(m_window.MountTable()), m_window.Text1(2).Text(), m_window.Text1(1).Text());
-    const Result<ScanAddition> added = AddScannedMovies(catalog, *chosen, locator);
-    if (!added) {
-        m_window.ReportFailure(added.failure());
-        return;
-    }
-    if (added.value().added > 0) {
-        if (Result<ImportedRows> rows = ReadImportedRows(catalog, added.value().addedRowIds); rows)
-            m_window.History().Record(std::make_unique<ImportCommand>(
-                QStringLiteral("扫描添加[%1]部").arg(added.value().added),
-                [window = &m_window] { return &window->State().CatalogConnection; }, std::move(rows).value()));
-    }
-    m_window.Check(serverset::StartUp(m_window));
-    const qint64 skipped = qint64(report.movies.size() - chosen->size());
-    m_window.MsgBox(QStringLiteral("扫描完成：") + ScanAdditionText(added.value())
-                    + (skipped > 0 ? QStringLiteral("；没有勾选的 %1 部没有添加").arg(skipped) : QString()));
+    // Added through a connection of its own, off the window's thread, as an
+    // import adds: a large scan never freezes the window.
+    const QString folder = m_window.ProgramFolder();
+    const auto timeout = m_window.CatalogBusyTimeout();
+    const QString mountTable = m_window.MountTable();
+    const QString movieFolder = m_window.Text1(2).Text();
+    const QString pictureFolder = m_window.Text1(1).Text();
+    const auto addition = std::make_shared<ScanAddition>();
+    const auto addedRows = std::make_shared<ImportedRows>();
+    const qint64 unchecked = qint64(report.movies.size() - chosen->size());
+    TransferJob::Start(
+        &m_window, QStringLiteral("正在添加扫描到的电影…"),
+        [folder, timeout, movies = *chosen, mountTable, movieFolder, pictureFolder, addition,
+         addedRows](const TransferControl&) -> Result<QString> {
+            Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
+            if (!catalog)
+                return catalog.failure();
+            const PathLocator locator(PathResolver(mountTable), movieFolder, pictureFolder);
+            Result<ScanAddition> added = AddScannedMovies(catalog.value(), movies, locator);
+            if (!added)
+                return added.failure();
+            *addition = std::move(added).value();
+            if (addition->added > 0)
+                if (Result<ImportedRows> rows = ReadImportedRows(catalog.value(), addition->addedRowIds); rows)
+                    *addedRows = std::move(rows).value();
+            return QString();
+        },
+        [this, addition, addedRows, unchecked](const Result<QString>& result) {
+            if (!result) {
+                m_window.ReportFailure(result.failure());
+                return;
+            }
+            if (!addedRows->rows.empty())
+                m_window.History().Record(std::make_unique<ImportCommand>(
+                    QStringLiteral("扫描添加[%1]部").arg(addition->added),
+                    [window = &m_window] { return &window->State().CatalogConnection; }, *addedRows));
+            m_window.Check(serverset::StartUp(m_window));
+            m_window.MsgBox(QStringLiteral("扫描完成：") + ScanAdditionText(*addition)
+                            + (unchecked > 0 ? QStringLiteral("；没有勾选的 %1 部没有添加").arg(unchecked) : QString()));
+        });
 }
 
 void AddScanNewMoviesItem(Form_Server& window)
