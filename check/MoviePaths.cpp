@@ -27,6 +27,9 @@ bool isNetwork(const StoredPathPlace& place)
 
 QString NormalLocalPath(const QString& path)
 {
+    // Most paths are normal already: shared, not copied.
+    if (!path.contains(QLatin1String("//")) && (path.size() <= 1 || !path.endsWith(QLatin1Char('/'))))
+        return path;
     QString normal;
     normal.reserve(path.size());
     for (const QChar c : path) {

@@ -38,23 +38,38 @@ QString columnText(sqlite3_stmt* statement, int column)
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
 }
 
-} // namespace
-
-std::vector<size_t> KnownMovies::FileKeys(const QString& stored, const QString& local)
+// Hands each hash one file is known by to `use` until it returns false.
+// Network names compare without regard to case, local ones exactly; a path is
+// known by its stored spelling and, when it can be reached, by the local file
+// it leads to.
+template <typename Use>
+void forEachFileKey(const QString& stored, const QString& local, Use&& use)
 {
-    // Network names compare without regard to case, local ones exactly; a
-    // path is known by its stored spelling and, when it can be reached, by
-    // the local file it leads to.
     const bool network = isNetworkPath(stored);
     const auto key = [&](QStringView text, size_t seed) {
         return network ? qHash(FoldedText(text).View(), seed) : qHash(text, seed);
     };
-    std::vector<size_t> keys;
-    QString spelled = stored;
-    spelled.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    keys.push_back(key(spelled, 1));
+    if (stored.contains(QLatin1Char('/'))) {
+        QString spelled = stored;
+        spelled.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        if (!use(key(spelled, 1)))
+            return;
+    } else if (!use(key(stored, 1))) {
+        return;
+    }
     if (!local.isEmpty())
-        keys.push_back(key(NormalLocalPath(local), 2));
+        use(key(NormalLocalPath(local), 2));
+}
+
+} // namespace
+
+std::vector<size_t> KnownMovies::FileKeys(const QString& stored, const QString& local)
+{
+    std::vector<size_t> keys;
+    forEachFileKey(stored, local, [&](size_t key) {
+        keys.push_back(key);
+        return true;
+    });
     return keys;
 }
 
@@ -71,8 +86,10 @@ void KnownMovies::Add(const PathLocator& locator, const QString& type, const QSt
         if (piece.isEmpty())
             continue;
         const LocatedPath located = locator.Locate(piece);
-        for (const size_t key : FileKeys(piece.toString(), located.LocalPath()))
+        forEachFileKey(piece.toString(), located.LocalPath(), [&](size_t key) {
             m_files.push_back(key);
+            return true;
+        });
     }
     if (!title.trimmed().isEmpty())
         m_titles.insert(LooseTitleKey(title));
@@ -90,11 +107,12 @@ void KnownMovies::Seal()
 
 bool KnownMovies::NamesFile(const QString& stored, const QString& local) const
 {
-    for (const size_t key : FileKeys(stored, local)) {
-        if (std::binary_search(m_files.begin(), m_files.end(), key))
-            return true;
-    }
-    return false;
+    bool named = false;
+    forEachFileKey(stored, local, [&](size_t key) {
+        named = std::binary_search(m_files.begin(), m_files.end(), key);
+        return !named;
+    });
+    return named;
 }
 
 bool KnownMovies::HasTitle(const QString& title) const

@@ -93,6 +93,16 @@ qsizetype domainAt(const QString& text, qsizetype at)
     if (length < 2 || length > 6 || (end < text.size() && isAsciiAlnum(text.at(end))))
         return 0;
     const QStringView label = QStringView(text).sliced(at, length);
+    // Most labels are words of a title: a domain's first letter rules them out.
+    static constexpr quint32 firstLetters = [] {
+        quint32 letters = 0;
+        for (const char* domain : siteDomains)
+            letters |= 1u << (domain[0] - 'a');
+        return letters;
+    }();
+    const char16_t first = label.front().unicode() | 0x20;
+    if (first < u'a' || first > u'z' || !(firstLetters & (1u << (first - u'a'))))
+        return 0;
     for (const char* domain : siteDomains) {
         if (label.compare(QLatin1StringView(domain), Qt::CaseInsensitive) == 0)
             return length;
@@ -401,7 +411,8 @@ void classify(QList<Token>& tokens, Found& found)
             cleanChineseWord(token, found);
             continue;
         }
-        const QString lower = token.text.toLower();
+        // Tokens are mostly lower case or digits already: no copy for them.
+        const QString lower = token.text.isLower() ? token.text : token.text.toLower();
         if (const int year = yearOf(lower); year > 0) {
             token.kind = Kind::Year;
             token.value = year;
