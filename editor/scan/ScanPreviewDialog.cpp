@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +35,37 @@ QTableWidgetItem* readOnlyItem(const QString& text)
     return item;
 }
 
+// The type column is edited with a drop-down of the catalog's types, made
+// only for the row being edited: a proposal of thousands of movies does not
+// hold thousands of drop-downs.
+class TypeDelegate final : public QStyledItemDelegate
+{
+public:
+    TypeDelegate(QStringList types, QObject* parent) : QStyledItemDelegate(parent), m_types(std::move(types)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems(m_types);
+        box->setAccessibleName(QStringLiteral("第 %1 部的类型").arg(index.row() + 1));
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    QStringList m_types;
+};
+
 } // namespace
 
 ScanPreviewDialog::ScanPreviewDialog(const ScanReport& report, const QStringList& types, QWidget* parent)
@@ -58,6 +90,7 @@ ScanPreviewDialog::ScanPreviewDialog(const ScanReport& report, const QStringList
                                         QStringLiteral("演员"), QStringLiteral("图片"), QStringLiteral("电影文件"),
                                         QStringLiteral("标题来源"), QStringLiteral("提示")});
     m_table->verticalHeader()->setVisible(false);
+    m_table->setItemDelegateForColumn(Type, new TypeDelegate(types, m_table));
     for (int row = 0; row < int(report.movies.size()); ++row) {
         const ProposedMovie& movie = report.movies[size_t(row)];
         m_proposed.push_back(movie.record);
@@ -66,12 +99,9 @@ ScanPreviewDialog::ScanPreviewDialog(const ScanReport& report, const QStringList
         check->setCheckState(movie.titleInCatalog ? Qt::Unchecked : Qt::Checked);
         check->setData(Qt::AccessibleTextRole, QStringLiteral("添加第 %1 部").arg(row + 1));
         m_table->setItem(row, Add, check);
-        auto* type = new QComboBox(m_table);
-        type->setEditable(true);
-        type->addItems(types);
-        type->setCurrentText(movie.record.type);
-        type->setAccessibleName(QStringLiteral("第 %1 部的类型").arg(row + 1));
-        m_table->setCellWidget(row, Type, type);
+        auto* type = new QTableWidgetItem(movie.record.type);
+        type->setData(Qt::AccessibleDescriptionRole, QStringLiteral("第 %1 部的类型，按 F2 从目录的类型中选").arg(row + 1));
+        m_table->setItem(row, Type, type);
         m_table->setItem(row, Title, new QTableWidgetItem(movie.record.name));
         m_table->setItem(row, Actors, new QTableWidgetItem(movie.record.man));
         m_table->setItem(row, Picture, new QTableWidgetItem(movie.record.page));
@@ -79,6 +109,9 @@ ScanPreviewDialog::ScanPreviewDialog(const ScanReport& report, const QStringList
         m_table->setItem(row, Source, readOnlyItem(TitleSourceText(movie.source)));
         m_table->setItem(row, Marks, readOnlyItem(marksOf(movie)));
     }
+    // Widths from the first rows: measuring every row of a large proposal
+    // would keep the dialog from opening.
+    m_table->horizontalHeader()->setResizeContentsPrecision(200);
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_table, 1);
@@ -116,7 +149,7 @@ std::vector<MovieRecord> ScanPreviewDialog::CheckedMovies() const
         if (m_table->item(row, Add)->checkState() != Qt::Checked)
             continue;
         MovieRecord movie = m_proposed[size_t(row)];
-        movie.type = qobject_cast<QComboBox*>(m_table->cellWidget(row, Type))->currentText();
+        movie.type = m_table->item(row, Type)->text();
         movie.name = m_table->item(row, Title)->text();
         movie.man = m_table->item(row, Actors)->text();
         movie.page = m_table->item(row, Picture)->text();

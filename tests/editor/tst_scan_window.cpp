@@ -113,7 +113,7 @@ private slots:
             if (const int titanic = rowTitled(table, QStringLiteral("泰坦尼克号")); titanic >= 0)
                 table.item(titanic, ScanPreviewDialog::Title)->setText(QStringLiteral("铁达尼号"));
             if (const int hero = rowTitled(table, QStringLiteral("英雄")); hero >= 0)
-                qobject_cast<QComboBox*>(table.cellWidget(hero, ScanPreviewDialog::Type))->setCurrentText(QStringLiteral("武侠"));
+                table.item(hero, ScanPreviewDialog::Type)->setText(QStringLiteral("武侠"));
         };
         scan->SetDialogs(std::move(preview));
 
@@ -260,8 +260,19 @@ private slots:
         QVERIFY(!dialog.Table().accessibleName().isEmpty());
         for (QLabel* label : dialog.findChildren<QLabel*>())
             QVERIFY2(label->buddy(), qPrintable(label->text()));
-        for (QComboBox* box : dialog.findChildren<QComboBox*>())
-            QVERIFY(!box->accessibleName().isEmpty());
+        // The type is chosen from the catalog's types, or typed.
+        QTableWidget& table = dialog.Table();
+        table.setCurrentCell(0, ScanPreviewDialog::Type);
+        table.editItem(table.item(0, ScanPreviewDialog::Type));
+        auto* types = table.findChild<QComboBox*>();
+        QVERIFY(types);
+        QVERIFY(types->isEditable());
+        QCOMPARE(types->count(), 2);
+        QCOMPARE(types->currentText(), QStringLiteral("动作"));
+        QCOMPARE(types->accessibleName(), QStringLiteral("第 1 部的类型"));
+        types->setCurrentText(QStringLiteral("喜剧"));
+        table.setCurrentCell(0, ScanPreviewDialog::Title); // leaving the cell keeps what was chosen
+        movie.record.type = QStringLiteral("喜剧");
         QPushButton* add = nullptr;
         for (QAbstractButton* button : dialog.Buttons().buttons()) {
             if (button->text().startsWith(QStringLiteral("添加")))
