@@ -4,7 +4,7 @@
 //     QAction* item = m_menus->AddItem(MainMenus::Name::File, QStringLiteral("导出 CSV…"));
 //     connect(item, &QAction::triggered, this, [this] { ... });
 //
-// AddItem keeps 退出, 查找 and 关于 Selvaro at the end of their menus. A menu
+// AddItem keeps 退出 and 关于 Selvaro at the end of their menus. A menu
 // shows only while it has items. Messages go through
 // MsgBox, the message-box seam that tests answer.
 #include "AboutText.h"
@@ -30,8 +30,6 @@ void Form_Server::AddMenuItems()
     connect(m_menus->AddLastItem(Name::File, QStringLiteral("退出(&X)"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
 
-    connect(m_menus->AddLastItem(Name::Edit, QStringLiteral("查找(&F)"), QKeySequence::Find), &QAction::triggered,
-            m_search, &MovieSearch::FocusField);
     connect(m_menus->AddItem(Name::Tools, QStringLiteral("检查目录(&C)…")), &QAction::triggered, this,
             &Form_Server::OpenCheckWindow);
     AddScanNewMoviesItem(*this);
@@ -40,6 +38,9 @@ void Form_Server::AddMenuItems()
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });
 
     AddSafetyNetItems();
+    // 查找 after 撤销 and 重做, before what acts on the chosen movies.
+    connect(m_menus->AddItem(Name::Edit, QStringLiteral("查找(&F)"), QKeySequence::Find), &QAction::triggered,
+            m_search, &MovieSearch::FocusField);
     AddBatchItems();
 }
 

@@ -192,8 +192,19 @@ void MovieSearchTest::findMenuItem()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QMenu& edit = form.Menus().Menu(MainMenus::Name::Edit);
     QVERIFY(edit.menuAction()->isVisible());
-    QAction* find = edit.actions().constLast();
-    QCOMPARE(find->text(), QStringLiteral("查找(&F)"));
+    // 查找 after undo and redo, before what acts on the chosen movies.
+    QStringList items;
+    QAction* find = nullptr;
+    for (QAction* item : edit.actions()) {
+        if (item->isSeparator())
+            continue;
+        items << item->text();
+        if (item->text() == QStringLiteral("查找(&F)"))
+            find = item;
+    }
+    QCOMPARE(items, (QStringList{QStringLiteral("撤销(&U)"), QStringLiteral("重做(&R)"), QStringLiteral("查找(&F)"),
+                                 QStringLiteral("批量修改所选(&B)…"), QStringLiteral("删除所选(&D)")}));
+    QVERIFY(find);
     QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
     form.Search().Field().setText(QStringLiteral("旧的"));
     form.MSFlexGrid1().setFocus();
