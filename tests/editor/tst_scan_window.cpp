@@ -55,6 +55,19 @@ public:
     }
 };
 
+// Puts a scripted preview in place of the window's dialog; none when the
+// window has no scan.
+ScriptedPreview* scriptPreview(Form_Server& form)
+{
+    auto* scan = form.findChild<ScanNewMovies*>();
+    if (!scan)
+        return nullptr;
+    auto preview = std::make_unique<ScriptedPreview>();
+    ScriptedPreview* script = preview.get();
+    scan->SetDialogs(std::move(preview));
+    return script;
+}
+
 int rowTitled(const QTableWidget& table, const QString& title)
 {
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -96,10 +109,8 @@ private slots:
                                              .arg(share, QDir(folder.Path()).filePath(QStringLiteral("pictures")))));
         EditorWindow window(folder.Path());
         QVERIFY(window.Open());
-        auto* scan = window.form.findChild<ScanNewMovies*>();
-        QVERIFY(scan);
-        auto preview = std::make_unique<ScriptedPreview>();
-        ScriptedPreview* script = preview.get();
+        ScriptedPreview* script = scriptPreview(window.form);
+        QVERIFY(script);
         QStringList shownTitles;
         bool knownUnchecked = false;
         script->edit = [&](ScanPreviewDialog& dialog) {
@@ -115,7 +126,6 @@ private slots:
             if (const int hero = rowTitled(table, QStringLiteral("英雄")); hero >= 0)
                 table.item(hero, ScanPreviewDialog::Type)->setText(QStringLiteral("武侠"));
         };
-        scan->SetDialogs(std::move(preview));
 
         QAction* item = MenuItem(window.form, MainMenus::Name::Tools, QStringLiteral("扫描新电影…"));
         QVERIFY(item);
@@ -181,16 +191,13 @@ private slots:
         QVERIFY(folder.WriteSettingsFile(QStringLiteral("[设置]\r\nmovesnetpath=%1\r\nimagenetpath=\r\n").arg(share)));
         EditorWindow window(folder.Path());
         QVERIFY(window.Open());
-        auto* scan = window.form.findChild<ScanNewMovies*>();
-        QVERIFY(scan);
-        auto preview = std::make_unique<ScriptedPreview>();
-        ScriptedPreview* script = preview.get();
+        ScriptedPreview* script = scriptPreview(window.form);
+        QVERIFY(script);
         QStringList shownTitles;
         script->edit = [&](ScanPreviewDialog& dialog) {
             for (int row = 0; row < dialog.Table().rowCount(); ++row)
                 shownTitles << dialog.Table().item(row, ScanPreviewDialog::Title)->text();
         };
-        scan->SetDialogs(std::move(preview));
 
         window.form.OpenCheckWindow();
         CheckWindow* check = window.form.CatalogCheckWindow();
@@ -232,9 +239,8 @@ private slots:
         QVERIFY(folder.WriteSettingsFile(QStringLiteral("[设置]\r\nmovesnetpath=\\\\nowhere\\movies\r\n")));
         EditorWindow window(folder.Path());
         QVERIFY(window.Open());
-        auto preview = std::make_unique<ScriptedPreview>();
-        ScriptedPreview* script = preview.get();
-        window.form.findChild<ScanNewMovies*>()->SetDialogs(std::move(preview));
+        ScriptedPreview* script = scriptPreview(window.form);
+        QVERIFY(script);
         MenuItem(window.form, MainMenus::Name::Tools, QStringLiteral("扫描新电影…"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("无法访问 \\\\nowhere\\movies")), 20000);
         QCOMPARE(script->shown, 0);
