@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -244,9 +245,23 @@ QByteArray valuesKey(const std::vector<StoredValue>& values)
     QByteArray key;
     for (const StoredValue& value : values) {
         key += char(value.type);
-        key += QByteArray::number(value.integer) + ',' + QByteArray::number(value.real, 'g', 17) + ','
-            + QByteArray::number(value.bytes.size()) + ':';
-        key += value.bytes;
+        switch (value.type) {
+        case StoredValue::Type::Integer:
+            key.append(reinterpret_cast<const char*>(&value.integer), sizeof value.integer);
+            break;
+        case StoredValue::Type::Real:
+            key.append(reinterpret_cast<const char*>(&value.real), sizeof value.real);
+            break;
+        case StoredValue::Type::Text:
+        case StoredValue::Type::Blob: {
+            const qsizetype size = value.bytes.size();
+            key.append(reinterpret_cast<const char*>(&size), sizeof size);
+            key += value.bytes;
+            break;
+        }
+        case StoredValue::Type::Null:
+            break;
+        }
     }
     return key;
 }
@@ -265,39 +280,54 @@ Result<qint64> writeRows(CatalogConnection::State& state, const QStringList& col
     const std::string oneSql = sqlText(head + QStringLiteral(" = ?"));
     const std::string chunkedSql = chunkSql(head + QStringLiteral(" IN"));
 
-    // Groups in the order their first row comes.
-    QHash<QByteArray, std::size_t> groupOf;
-    std::vector<std::vector<qint64>> groups;
-    std::vector<std::size_t> firstRow;
-    for (std::size_t at = 0; at < rows.size(); ++at) {
-        const QByteArray key = valuesKey(values(rows[at]));
-        const auto found = groupOf.constFind(key);
-        if (found == groupOf.constEnd()) {
-            groupOf.insert(key, groups.size());
-            groups.push_back({rows[at].rowid});
-            firstRow.push_back(at);
-        } else {
-            groups[found.value()].push_back(rows[at].rowid);
-        }
-    }
+    // Rows in ascending row id order, a window of neighbouring rows at a
+    // time: each window's pages stay in the page cache while its rows are
+    // written, however many different values the rows get. Within a window,
+    // rows that get the same values are written by one statement.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].rowid < rows[b].rowid; });
+    // Below this many rows a group's rows are written one by one: cheaper
+    // than a statement of ChunkSize bound ids.
+    constexpr std::size_t smallGroup = 8;
     qint64 changed = 0;
-    for (std::size_t group = 0; group < groups.size(); ++group) {
-        const std::vector<StoredValue>& shared = values(rows[firstRow[group]]);
-        if (groups[group].size() == 1) {
-            const Result<int> ran = state.execute(oneSql, [&](Binder& bind) {
-                for (const StoredValue& value : shared)
-                    bind.value(value);
-                bind.number(groups[group].front());
-            });
+    for (std::size_t window = 0; window < order.size(); window += ChunkSize) {
+        const std::size_t windowEnd = std::min(order.size(), window + ChunkSize);
+        QHash<QByteArray, std::size_t> groupOf;
+        std::vector<std::vector<qint64>> groups;
+        std::vector<std::size_t> firstRow;
+        for (std::size_t at = window; at < windowEnd; ++at) {
+            const BatchedRow& row = rows[order[at]];
+            const QByteArray key = valuesKey(values(row));
+            const auto found = groupOf.constFind(key);
+            if (found == groupOf.constEnd()) {
+                groupOf.insert(key, groups.size());
+                groups.push_back({row.rowid});
+                firstRow.push_back(order[at]);
+            } else {
+                groups[found.value()].push_back(row.rowid);
+            }
+        }
+        for (std::size_t group = 0; group < groups.size(); ++group) {
+            const std::vector<StoredValue>& shared = values(rows[firstRow[group]]);
+            if (groups[group].size() < smallGroup) {
+                for (const qint64 rowid : groups[group]) {
+                    const Result<int> ran = state.execute(oneSql, [&](Binder& bind) {
+                        for (const StoredValue& value : shared)
+                            bind.value(value);
+                        bind.number(rowid);
+                    });
+                    if (!ran)
+                        return ran.failure();
+                    changed += ran.value();
+                }
+                continue;
+            }
+            const Result<qint64> ran = changeChunks(state, chunkedSql, shared, groups[group]);
             if (!ran)
                 return ran.failure();
             changed += ran.value();
-            continue;
         }
-        const Result<qint64> ran = changeChunks(state, chunkedSql, shared, groups[group]);
-        if (!ran)
-            return ran.failure();
-        changed += ran.value();
     }
     return changed;
 }
