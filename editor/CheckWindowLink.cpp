@@ -35,6 +35,12 @@ void Form_Server::OpenCheckWindow()
         // A movie file that no movie names is a new movie: offer to scan its folder.
         m_checkWindow->OfferFolderScan([](const QString& stored) { return HasMovieExtension(stored); });
         connect(m_checkWindow, &CheckWindow::FolderScanChosen, this, &Form_Server::ScanFolderOf);
+        // What a scan added is no longer stray: the findings are made anew.
+        if (auto* scan = findChild<ScanNewMovies*>())
+            connect(scan, &ScanNewMovies::Added, m_checkWindow, [check = m_checkWindow] {
+                if (!check->IsRunning())
+                    check->Start();
+            });
         m_checkWindow->Start();
     }
     m_checkWindow->show();

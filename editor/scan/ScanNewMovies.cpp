@@ -156,6 +156,8 @@ void ScanNewMovies::Finish(const ScanReport& report)
                     QStringLiteral("扫描添加[%1]部").arg(addition->added),
                     [window = &m_window] { return &window->State().CatalogConnection; }, *addedRows));
             m_window.Check(serverset::StartUp(m_window));
+            if (addition->added > 0)
+                emit Added(addition->added);
             m_window.MsgBox(QStringLiteral("扫描完成：") + ScanAdditionText(*addition)
                             + (unchecked > 0 ? QStringLiteral("；没有勾选的 %1 部没有添加").arg(unchecked) : QString()));
         });

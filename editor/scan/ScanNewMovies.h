@@ -46,6 +46,10 @@ public:
     // Scans `sources` (empty: the movie folder setting).
     void Start(const QStringList& sources = {});
 
+signals:
+    // Movies were added to the catalog.
+    void Added(qint64 movies);
+
 private:
     void Finish(const ScanReport& report);
 

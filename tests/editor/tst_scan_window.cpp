@@ -230,6 +230,9 @@ private slots:
         QCOMPARE(test::readRows(folder.CatalogPath(), QStringLiteral("SELECT ul FROM mov WHERE name = '英雄'")),
                  QList<QStringList>({{share + QStringLiteral("\\英雄.2002.BluRay.mkv")}}));
         QCOMPARE(window.form.History().UndoText(), QStringLiteral("扫描添加[1]部"));
+        // The check looks again: only the subtitle is left stray.
+        QTRY_VERIFY_WITH_TIMEOUT(!check->IsRunning() && table.model()->rowCount() == 1, 30000);
+        QVERIFY(table.model()->index(0, FindingsModel::PathColumn).data().toString().endsWith(QStringLiteral(".srt")));
     }
 
     void unreachableShareProposesNothing()
