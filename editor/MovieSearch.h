@@ -49,6 +49,8 @@ public:
     void SetListing();
     // Waits until the index of the present list is built.
     void WaitForIndex();
+    // Whether a search typed now would find the index built.
+    bool IndexReady() const { return !m_building.isValid() || m_building.isFinished(); }
     // The refresh wrote its status line; the count shown is added to it.
     void StatusRefreshed();
 
