@@ -1,5 +1,6 @@
 #include "MovieSearch.h"
 
+#include "AwaitWork.h"
 #include "CommandMessages.h"
 #include "PinyinOrder.h"
 #include "toolkit/FlexGrid.h"
@@ -67,7 +68,7 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
 
 MovieSearch::~MovieSearch()
 {
-    // Nor is one begun, or a title order.
+    // An index begun stops early.
     if (m_stale)
         m_stale->store(true);
     // An index not begun is not worth waiting for at close.
@@ -93,21 +94,12 @@ void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> li
     if (m_stale)
         m_stale->store(true);
     m_stale = std::make_shared<std::atomic_bool>(false);
-    m_building = QtConcurrent::run(&m_indexThread, [listing, stale = m_stale] { return indexOf(*listing, *stale); });
-    // Then, on the same thread, the title order, so that the first click on
-    // the title header finds it made. That task lets the listing go first:
-    // freeing the strings only the index read would have held the index up,
-    // and the sort keys need the room.
-    m_titleOrder.reset();
-    m_titleOrdering = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale]() mutable {
-        std::vector<QString> titles;
-        titles.reserve(listing->size());
-        for (const MovieSummary& movie : *listing)
-            titles.push_back(movie.name);
-        listing.reset();
-        return search::PinyinOrder(titles.size(), [&](std::size_t row) { return QStringView(titles[row]); },
-                                   stale.get());
+    m_building = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale] {
+        return indexOf(*listing, *stale);
     });
+    // The title order is made when first asked for: an operator who never
+    // sorts by title pays nothing for it.
+    m_titleOrder.reset();
 }
 
 void MovieSearch::SetListing()
@@ -135,15 +127,18 @@ const search::SearchIndex& MovieSearch::Index()
 
 const std::vector<int>& MovieSearch::TitleOrder()
 {
-    if (!m_titleOrder && m_titleOrdering.isValid()) {
-        m_titleOrder = m_titleOrdering.takeResult();
-        m_titleOrdering = QFuture<std::vector<int>>();
-    }
     if (!m_titleOrder) {
+        // The titles' strings are shared, not copied, with the work off the
+        // window's thread; the grid keeps them meanwhile.
         const GridModel& model = m_grid.Model();
-        m_titleOrder = search::PinyinOrder(std::size_t(model.SourceRows()), [&](std::size_t row) {
-            return QStringView(model.SourceCell(int(row), TitleColumn));
-        });
+        std::vector<QString> titles;
+        titles.reserve(std::size_t(model.SourceRows()));
+        for (int row = 0; row < model.SourceRows(); ++row)
+            titles.push_back(model.SourceCell(row, TitleColumn));
+        m_titleOrder = AwaitWork<std::vector<int>>(
+            m_indexThread, &m_status, QStringLiteral("正在按片名排序……"), [titles = std::move(titles)] {
+                return search::PinyinOrder(titles.size(), [&](std::size_t row) { return QStringView(titles[row]); });
+            });
     }
     return *m_titleOrder;
 }

@@ -87,10 +87,9 @@ private:
     // Set when a newer list comes: what is still built for this one stops.
     std::shared_ptr<std::atomic_bool> m_stale;
     search::SearchIndex m_index;
-    // The list's rows in title order, made on the index's thread after the
-    // index and kept for the list: sorting by title, reversing it or coming
-    // back to it costs no collation on the window's thread.
-    QFuture<std::vector<int>> m_titleOrdering;
+    // The list's rows in title order, made off the window's thread on the
+    // first sort by title and kept for the list: reversing it or coming back
+    // to it costs no collation.
     std::optional<std::vector<int>> m_titleOrder;
     QString m_baseStatus;
     QString m_appliedText;
