@@ -23,23 +23,6 @@ namespace {
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
 
-// Stops early, with a part of the index no one will read, once `stale`.
-search::SearchIndex indexOf(const std::vector<MovieSummary>& listing, const std::atomic_bool& stale)
-{
-    std::size_t characters = 0;
-    for (const MovieSummary& movie : listing)
-        characters += std::size_t(movie.type.size() + movie.name.size() + movie.man.size() + movie.date.size());
-    search::SearchIndex index;
-    index.Reserve(listing.size(), characters);
-    for (std::size_t at = 0; at < listing.size(); ++at) {
-        if (at % 1024 == 0 && stale.load(std::memory_order_relaxed))
-            break;
-        const MovieSummary& movie = listing[at];
-        index.Add(movie.type, movie.name, movie.man, movie.date);
-    }
-    return index;
-}
-
 } // namespace
 
 MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
@@ -81,7 +64,7 @@ void MovieSearch::FocusField()
     m_field->selectAll();
 }
 
-void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> listing)
+void MovieSearch::BuildIndex(std::shared_ptr<const ListedMovies> listing)
 {
     // The old index goes first: two of them need not be held at once. Work
     // still queued for an older list is dropped unstarted, with the listing
@@ -94,12 +77,15 @@ void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> li
     if (m_stale)
         m_stale->store(true);
     m_stale = std::make_shared<std::atomic_bool>(false);
-    m_building = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale] {
-        return indexOf(*listing, *stale);
-    });
     // The title order is made when first asked for: an operator who never
-    // sorts by title pays nothing for it.
-    m_titleOrder.reset();
+    // sorts by title pays nothing for it. Once made, it stays for as long as
+    // the titles do (a change of actors, dates or types keeps it).
+    if (m_titleOrder && !(m_listing && m_listing->Listing().SameTitles(listing->Listing())))
+        m_titleOrder.reset();
+    m_listing = listing;
+    m_building = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale] {
+        return search::SearchIndex(listing, stale.get());
+    });
 }
 
 void MovieSearch::SetListing()
@@ -128,17 +114,16 @@ const search::SearchIndex& MovieSearch::Index()
 const std::vector<int>& MovieSearch::TitleOrder()
 {
     if (!m_titleOrder) {
-        // The titles' strings are shared, not copied, with the work off the
-        // window's thread; the grid keeps them meanwhile.
-        const GridModel& model = m_grid.Model();
-        std::vector<QString> titles;
-        titles.reserve(std::size_t(model.SourceRows()));
-        for (int row = 0; row < model.SourceRows(); ++row)
-            titles.push_back(model.SourceCell(row, TitleColumn));
-        m_titleOrder = AwaitWork<std::vector<int>>(
-            m_indexThread, &m_status, QStringLiteral("正在按片名排序……"), [titles = std::move(titles)] {
-                return search::PinyinOrder(titles.size(), [&](std::size_t row) { return QStringView(titles[row]); });
-            });
+        // The grid's rows are the listing's, in its order.
+        const std::shared_ptr<const ListedMovies> listing =
+            m_listing ? m_listing : std::make_shared<const ListedMovies>(std::make_shared<const MovieListing>());
+        m_titleOrder = AwaitWork<std::vector<int>>(m_indexThread, &m_status, QStringLiteral("正在按片名排序……"),
+                                                   [listing] {
+                                                       const MovieListing& movies = listing->Listing();
+                                                       return search::PinyinOrder(movies.Size(), [&](std::size_t row) {
+                                                           return movies.Title(row);
+                                                       });
+                                                   });
     }
     return *m_titleOrder;
 }
@@ -246,7 +231,7 @@ void MovieSearch::ComputeOrder()
     if (m_sortColumn != TitleColumn && m_sortColumn != TypeColumn) {
         const int column = m_sortColumn;
         std::stable_sort(m_order.begin(), m_order.end(), [&](int left, int right) {
-            return model.SourceCell(left, column) < model.SourceCell(right, column);
+            return model.SourceText(left, column) < model.SourceText(right, column);
         });
     }
     if (m_descending)
