@@ -30,9 +30,9 @@ struct BytesHash
 
 using BytesMap = std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>>;
 
-// Past this many UTF-16 units of titles and actors (2 GB) the listing is
+// Past this many UTF-16 units of titles and actors (512 MB) the listing is
 // refused with a message rather than grown until memory runs out.
-constexpr std::size_t MostListedUnits = std::size_t(1) << 30;
+constexpr std::size_t MostListedUnits = std::size_t(1) << 28;
 // Dates are kept once each up to this many distinct ones; beyond (dates with
 // times, all different) they are simply kept as they come.
 constexpr std::size_t MostSharedDates = 1 << 16;
@@ -123,7 +123,17 @@ public:
                          [](const MovieListing::Row& left, const MovieListing::Row& right) {
                              return left.type < right.type;
                          });
-        listing.m_texts.shrink_to_fit();
+        // The texts follow in the listing's order too: a search reads them
+        // movie after movie, and from texts scattered in table order each
+        // movie would cost a trip to memory of its own.
+        std::vector<char16_t> texts;
+        texts.reserve(listing.m_texts.size());
+        for (MovieListing::Row& row : listing.m_rows) {
+            const auto from = listing.m_texts.begin() + row.text;
+            row.text = quint32(texts.size());
+            texts.insert(texts.end(), from, from + row.titleLength + row.actorsLength);
+        }
+        listing.m_texts = std::move(texts);
         listing.m_rows.shrink_to_fit();
     }
 

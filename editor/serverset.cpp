@@ -109,7 +109,13 @@ Status StartUp(Form_Server& form)
 {
     EditorState& state = form.State();
     state.CatalogConnection = CatalogConnection();
-    Result<CatalogConnection> opened = OpenCatalog(form.ProgramFolder(), form.CatalogBusyTimeout(), form.MountTable());
+    // Opening a catalog without a name index adds one, which takes seconds
+    // on a large catalog: off the window's thread, which says so meanwhile.
+    Result<CatalogConnection> opened = AwaitWork<Result<CatalogConnection>>(
+        *QThreadPool::globalInstance(), &form.Label3(), QStringLiteral("正在打开目录（第一次打开时为片名建立索引）……"),
+        [folder = form.ProgramFolder(), timeout = form.CatalogBusyTimeout(), mounts = form.MountTable()] {
+            return OpenCatalog(folder, timeout, mounts);
+        });
     if (!opened)
         return opened.failure();
     state.CatalogConnection = std::move(opened).value();
