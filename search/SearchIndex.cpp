@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <future>
 
 namespace selvaro::search {
 
@@ -14,6 +15,8 @@ namespace {
 // A word longer than this is matched as a substring only: pinyin of more
 // than this many letters finds nothing a title would hold anyway.
 constexpr std::size_t LongestPinyinWord = 63;
+// From this many movies a search of the whole list runs on two threads.
+constexpr int ParallelFrom = 50000;
 
 quint32 letterBit(char32_t c)
 {
@@ -277,9 +280,23 @@ std::vector<int> SearchIndex::Matching(const SearchQuery& query, const std::vect
                 found.push_back(movie);
         return found;
     }
-    for (int movie = 0; movie < Size(); ++movie)
-        if (MatchesAll(movie, query, characters))
-            found.push_back(movie);
+    const auto matchIn = [&](int first, int last, std::vector<int>& into) {
+        for (int movie = first; movie < last; ++movie)
+            if (MatchesAll(movie, query, characters))
+                into.push_back(movie);
+    };
+    // A whole large list is searched in two halves at once: the first
+    // keystroke reads every movie, and the operator waits for it.
+    if (Size() < ParallelFrom) {
+        matchIn(0, Size(), found);
+        return found;
+    }
+    const int middle = Size() / 2;
+    std::vector<int> second;
+    std::future<void> secondHalf = std::async(std::launch::async, [&] { matchIn(middle, Size(), second); });
+    matchIn(0, middle, found);
+    secondHalf.get();
+    found.insert(found.end(), second.begin(), second.end());
     return found;
 }
 
