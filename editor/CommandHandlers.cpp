@@ -1,5 +1,6 @@
 // The click handlers of the command buttons (save, delete, refresh), the fill
 // buttons and the picture preview.
+#include "AwaitWork.h"
 #include "CatalogBackup.h"
 #include "CatalogCommand.h"
 #include "CommandMessages.h"
@@ -163,7 +164,12 @@ bool Form_Server::BackUpBeforeChange(bool always)
 {
     if ((m_backupSettled && !always) || !m_state.CatalogConnection.isOpen())
         return true;
-    const Result<QString> taken = TakeBackup(m_state.CatalogConnection.filePath(), QDateTime::currentDateTime());
+    // A large catalog takes seconds to copy: the window goes on answering
+    // meanwhile and says what it is doing.
+    const QString catalogPath = m_state.CatalogConnection.filePath();
+    const Result<QString> taken = AwaitWork<Result<QString>>(
+        *QThreadPool::globalInstance(), &Label3(), QStringLiteral("正在备份目录，完成后再保存修改……"),
+        [catalogPath] { return TakeBackup(catalogPath, QDateTime::currentDateTime()); });
     if (!taken && MsgBox(BackupFailedQuestion(taken.failure()), MsgStyleOkCancel) != MsgAnswerOk)
         return false;
     m_backupSettled = true;

@@ -1,5 +1,6 @@
 #include "MovieSearch.h"
 
+#include "AwaitWork.h"
 #include "CommandMessages.h"
 #include "PinyinOrder.h"
 #include "toolkit/FlexGrid.h"
@@ -21,23 +22,6 @@ namespace {
 
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
-
-// Stops early, with a part of the index no one will read, once `stale`.
-search::SearchIndex indexOf(const std::vector<MovieSummary>& listing, const std::atomic_bool& stale)
-{
-    std::size_t characters = 0;
-    for (const MovieSummary& movie : listing)
-        characters += std::size_t(movie.type.size() + movie.name.size() + movie.man.size() + movie.date.size());
-    search::SearchIndex index;
-    index.Reserve(listing.size(), characters);
-    for (std::size_t at = 0; at < listing.size(); ++at) {
-        if (at % 1024 == 0 && stale.load(std::memory_order_relaxed))
-            break;
-        const MovieSummary& movie = listing[at];
-        index.Add(movie.type, movie.name, movie.man, movie.date);
-    }
-    return index;
-}
 
 } // namespace
 
@@ -67,7 +51,7 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
 
 MovieSearch::~MovieSearch()
 {
-    // Nor is one begun, or a title order.
+    // An index begun stops early.
     if (m_stale)
         m_stale->store(true);
     // An index not begun is not worth waiting for at close.
@@ -80,7 +64,7 @@ void MovieSearch::FocusField()
     m_field->selectAll();
 }
 
-void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> listing)
+void MovieSearch::BuildIndex(std::shared_ptr<const ListedMovies> listing)
 {
     // The old index goes first: two of them need not be held at once. Work
     // still queued for an older list is dropped unstarted, with the listing
@@ -93,20 +77,14 @@ void MovieSearch::BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> li
     if (m_stale)
         m_stale->store(true);
     m_stale = std::make_shared<std::atomic_bool>(false);
-    m_building = QtConcurrent::run(&m_indexThread, [listing, stale = m_stale] { return indexOf(*listing, *stale); });
-    // Then, on the same thread, the title order, so that the first click on
-    // the title header finds it made. That task lets the listing go first:
-    // freeing the strings only the index read would have held the index up,
-    // and the sort keys need the room.
-    m_titleOrder.reset();
-    m_titleOrdering = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale]() mutable {
-        std::vector<QString> titles;
-        titles.reserve(listing->size());
-        for (const MovieSummary& movie : *listing)
-            titles.push_back(movie.name);
-        listing.reset();
-        return search::PinyinOrder(titles.size(), [&](std::size_t row) { return QStringView(titles[row]); },
-                                   stale.get());
+    // The title order is made when first asked for: an operator who never
+    // sorts by title pays nothing for it. Once made, it stays for as long as
+    // the titles do (a change of actors, dates or types keeps it).
+    if (m_titleOrder && !(m_listing && m_listing->Listing().SameTitles(listing->Listing())))
+        m_titleOrder.reset();
+    m_listing = listing;
+    m_building = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale] {
+        return search::SearchIndex(listing, stale.get());
     });
 }
 
@@ -135,15 +113,17 @@ const search::SearchIndex& MovieSearch::Index()
 
 const std::vector<int>& MovieSearch::TitleOrder()
 {
-    if (!m_titleOrder && m_titleOrdering.isValid()) {
-        m_titleOrder = m_titleOrdering.takeResult();
-        m_titleOrdering = QFuture<std::vector<int>>();
-    }
     if (!m_titleOrder) {
-        const GridModel& model = m_grid.Model();
-        m_titleOrder = search::PinyinOrder(std::size_t(model.SourceRows()), [&](std::size_t row) {
-            return QStringView(model.SourceCell(int(row), TitleColumn));
-        });
+        // The grid's rows are the listing's, in its order.
+        const std::shared_ptr<const ListedMovies> listing =
+            m_listing ? m_listing : std::make_shared<const ListedMovies>(std::make_shared<const MovieListing>());
+        m_titleOrder = AwaitWork<std::vector<int>>(m_indexThread, &m_status, QStringLiteral("正在按片名排序……"),
+                                                   [listing] {
+                                                       const MovieListing& movies = listing->Listing();
+                                                       return search::PinyinOrder(movies.Size(), [&](std::size_t row) {
+                                                           return movies.Title(row);
+                                                       });
+                                                   });
     }
     return *m_titleOrder;
 }
@@ -251,7 +231,7 @@ void MovieSearch::ComputeOrder()
     if (m_sortColumn != TitleColumn && m_sortColumn != TypeColumn) {
         const int column = m_sortColumn;
         std::stable_sort(m_order.begin(), m_order.end(), [&](int left, int right) {
-            return model.SourceCell(left, column) < model.SourceCell(right, column);
+            return model.SourceText(left, column) < model.SourceText(right, column);
         });
     }
     if (m_descending)

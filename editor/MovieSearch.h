@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MovieRecord.h"
+#include "ListedMovies.h"
 #include "SearchIndex.h"
 
 #include <QFuture>
@@ -43,12 +43,14 @@ public:
     // search's index of its movies is built off the window's thread, started
     // as soon as the list is read so that it goes on while the grid is
     // filled; a search waits for it only when typed before it is done.
-    void BuildIndex(std::shared_ptr<const std::vector<MovieSummary>> listing);
+    void BuildIndex(std::shared_ptr<const ListedMovies> listing);
     // The refresh listed those movies into the grid, each row keeping its
     // catalog row id: the present search and sort are applied to them.
     void SetListing();
     // Waits until the index of the present list is built.
     void WaitForIndex();
+    // Whether a search typed now would find the index built.
+    bool IndexReady() const { return !m_building.isValid() || m_building.isFinished(); }
     // The refresh wrote its status line; the count shown is added to it.
     void StatusRefreshed();
 
@@ -85,10 +87,11 @@ private:
     // Set when a newer list comes: what is still built for this one stops.
     std::shared_ptr<std::atomic_bool> m_stale;
     search::SearchIndex m_index;
-    // The list's rows in title order, made on the index's thread after the
-    // index and kept for the list: sorting by title, reversing it or coming
-    // back to it costs no collation on the window's thread.
-    QFuture<std::vector<int>> m_titleOrdering;
+    // The listing the grid shows, which the index and the title order read.
+    std::shared_ptr<const ListedMovies> m_listing;
+    // The list's rows in title order, made off the window's thread on the
+    // first sort by title and kept while the titles stay: reversing it or
+    // coming back to it costs no collation.
     std::optional<std::vector<int>> m_titleOrder;
     QString m_baseStatus;
     QString m_appliedText;

@@ -1,7 +1,9 @@
 #include "serverset.h"
 
+#include "AwaitWork.h"
 #include "CommandMessages.h"
 #include "EntryTexts.h"
+#include "ListedMovies.h"
 #include "Form_Server.h"
 #include "MovieSearch.h"
 #include "MovieTexts.h"
@@ -47,9 +49,9 @@ std::optional<UnwrittenSetting> WriteFolderSettings(const Form_Server& form)
 // A new list begins: the search's index of it starts building (first, so
 // that the index never holds more movies than the grid), and the grid is
 // emptied down to its header.
-FlexGrid& beginList(Form_Server& form, std::shared_ptr<const std::vector<MovieSummary>> listing)
+FlexGrid& beginList(Form_Server& form, const std::shared_ptr<const ListedMovies>& listing)
 {
-    form.Search().BuildIndex(std::move(listing));
+    form.Search().BuildIndex(listing);
     FlexGrid& grid = form.MSFlexGrid1();
     grid.SetRows(1);
     grid.Clear();
@@ -107,7 +109,13 @@ Status StartUp(Form_Server& form)
 {
     EditorState& state = form.State();
     state.CatalogConnection = CatalogConnection();
-    Result<CatalogConnection> opened = OpenCatalog(form.ProgramFolder(), form.CatalogBusyTimeout(), form.MountTable());
+    // Opening a catalog without a name index adds one, which takes seconds
+    // on a large catalog: off the window's thread, which says so meanwhile.
+    Result<CatalogConnection> opened = AwaitWork<Result<CatalogConnection>>(
+        *QThreadPool::globalInstance(), &form.Label3(), QStringLiteral("正在打开目录（第一次打开时为片名建立索引）……"),
+        [folder = form.ProgramFolder(), timeout = form.CatalogBusyTimeout(), mounts = form.MountTable()] {
+            return OpenCatalog(folder, timeout, mounts);
+        });
     if (!opened)
         return opened.failure();
     state.CatalogConnection = std::move(opened).value();
@@ -130,40 +138,31 @@ Status RefreshCatalog(Form_Server& form)
     EditorState& state = form.State();
 
     // The listing is read before the grid is touched, so a failed read
-    // leaves the list the operator was looking at.
-    Result<std::vector<MovieSummary>> movies = ListMovies(state.CatalogConnection);
-    if (!movies)
-        return movies.failure();
+    // leaves the list the operator was looking at. It is read off the
+    // window's thread, which meanwhile goes on painting and says so.
+    const CatalogConnection& catalog = state.CatalogConnection;
+    Result<std::shared_ptr<const MovieListing>> read = AwaitWork<Result<std::shared_ptr<const MovieListing>>>(
+        *QThreadPool::globalInstance(), &form.Label3(), QStringLiteral("正在读取目录……"),
+        [&catalog] { return ReadListing(catalog); });
+    if (!read)
+        return read.failure();
 
-    // The search reads type, title, actors and date off the window's thread
-    // while this thread fills the grid with the same strings.
-    auto listing = std::make_shared<const std::vector<MovieSummary>>(std::move(movies).value());
+    // The grid, the search and the title order all read the one listing.
+    const auto listing = std::make_shared<const ListedMovies>(std::move(read).value());
     FlexGrid& grid = beginList(form, listing);
-    const std::size_t movieCount = listing->size();
-    std::vector<QString> cells;
-    cells.reserve(movieCount * 3);
-    std::vector<qint64> rowIds;
-    rowIds.reserve(movieCount);
-    for (const MovieSummary& movie : *listing) {
-        cells.push_back(movie.type);
-        cells.push_back(movie.name);
-        cells.push_back(movie.date);
-        rowIds.push_back(movie.rowid);
-    }
-    // The listing is in type order: its types, as they change, are the
-    // distinct types in that order, without a second pass over the table.
-    QStringList types;
-    for (const MovieSummary& movie : *listing)
-        if (types.isEmpty() || types.constLast() != movie.type)
-            types.append(movie.type);
-    // The index's thread lets it go when done, not this one.
-    listing.reset();
+    const MovieListing& movies = listing->Listing();
+    const std::size_t movieCount = movies.Size();
     // A row that is gone may be given to the next new movie: the editor
     // keeps its title for the messages, but no longer aims at that row.
-    if (state.CurrentRow && std::find(rowIds.begin(), rowIds.end(), *state.CurrentRow) == rowIds.end())
-        state.CurrentRow.reset();
+    if (state.CurrentRow) {
+        bool listed = false;
+        for (std::size_t movie = 0; movie < movieCount && !listed; ++movie)
+            listed = movies.RowId(movie) == *state.CurrentRow;
+        if (!listed)
+            state.CurrentRow.reset();
+    }
     // Each grid row keeps its movie's row id: titles repeat.
-    grid.AddRows(std::move(cells), std::move(rowIds));
+    grid.AddRows(listing);
     form.Label3().setText(MovieCountStatus(qsizetype(movieCount)));
     // The search text stays and applies to the new list.
     form.Search().SetListing();
@@ -175,8 +174,15 @@ Status RefreshCatalog(Form_Server& form)
 
     ComboBox& typeBox = form.Combo1();
     typeBox.clear();
+    // The listing is in type order: its types, as they change, are the
+    // distinct types in that order (types stored differently that read the
+    // same are one).
+    QStringList types;
+    for (const QString& type : movies.Types())
+        if (types.isEmpty() || types.constLast() != type)
+            types.append(type);
     typeBox.AddItems(types);
-    form.Label3().setText(form.Label3().text() + TypeCountStatus(qsizetype(types.size())));
+    form.Label3().setText(form.Label3().text() + TypeCountStatus(types.size()));
     form.Search().StatusRefreshed();
     if (Status selected = SelectFirstType(typeBox); !selected)
         return selected;
@@ -187,7 +193,7 @@ Status RefreshCatalog(Form_Server& form)
 
 void ShowNoList(Form_Server& form)
 {
-    beginList(form, std::make_shared<const std::vector<MovieSummary>>());
+    beginList(form, std::make_shared<const ListedMovies>(std::make_shared<const MovieListing>()));
     form.Label3().setText(QString()); // setText, not clear: screen readers hear the change
     form.Search().SetListing();
     form.Search().StatusRefreshed();

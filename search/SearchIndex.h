@@ -4,25 +4,51 @@
 
 #include <QStringView>
 
+#include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace selvaro::search {
 
-// The searchable texts of every movie of the list, folded once when the list
-// is read: type, title, actors and date. A movie matches a query when each
-// word matches one of its texts, either as a substring or by pinyin: each
-// character of the text may stand for itself or for the start of any of its
-// readings, so "yingxiong", "yx", "yingx" and "ying雄" all find 英雄, and 长
-// is found by "chang" and by "zhang".
+// One movie's searchable texts: title, actors, type and date.
+using MovieTexts = std::array<QStringView, 4>;
+
+// Texts kept elsewhere (the listing the window shows) that an index searches
+// where they lie, without a copy of its own.
+class SearchTexts
+{
+public:
+    virtual ~SearchTexts() = default;
+    virtual std::size_t Count() const = 0;
+    virtual MovieTexts Of(std::size_t movie) const = 0;
+};
+
+// The searchable texts of every movie of the list: type, title, actors and
+// date, compared folded. A movie matches a query when each word matches one
+// of its texts, either as a substring or by pinyin: each character of the
+// text may stand for itself or for the start of any of its readings, so
+// "yingxiong", "yx", "yingx" and "ying雄" all find 英雄, and 长 is found by
+// "chang" and by "zhang". The index itself keeps only, for each movie, which
+// letters its texts hold or read as and a sketch of its other characters,
+// which let most movies be passed over without reading their texts.
 class SearchIndex
 {
 public:
+    // An empty index, to which Add appends movies.
+    SearchIndex();
+    // The movies of `texts`, searched where they lie; `texts` is shared, not
+    // copied. When `stop` turns true meanwhile, it ends early with a part of
+    // the movies (an index no one will read).
+    explicit SearchIndex(std::shared_ptr<const SearchTexts> texts, const std::atomic_bool* stop = nullptr);
+
     // Room for this many movies and UTF-16 units of their texts, so that
-    // adding them never moves what was added before.
+    // adding them never moves what was added before. For an index of its own
+    // texts only (made empty).
     void Reserve(std::size_t movies, std::size_t characters);
     void Add(QStringView type, QStringView title, QStringView actors, QStringView date);
 
-    int Size() const { return int(m_starts.size()) - 1; }
+    int Size() const { return int(m_letters.size()); }
 
     // The movies (by the order they were added) that match every word, in
     // that order. With `within`, only those movies (in ascending order) are
@@ -31,12 +57,16 @@ public:
     bool Matches(int movie, const SearchQuery& query) const;
 
 private:
-    bool MatchesWord(int movie, const SearchQuery::Word& word) const;
+    void Summarize(const MovieTexts& texts);
+    bool MatchesWord(int movie, const SearchQuery::Word& word, quint64 characters) const;
+    bool MatchesAll(int movie, const SearchQuery& query, const std::vector<quint64>& characters) const;
 
-    std::vector<char16_t> m_texts;   // every movie's texts in UTF-16, each followed by FieldEnd
-    std::vector<quint32> m_starts{0}; // movie i's texts: m_texts[m_starts[i] .. m_starts[i + 1])
-    std::vector<quint32> m_letters;   // letters that a movie's texts hold or read as
-    std::vector<quint32> m_initials;  // letters a movie's texts hold or start a reading with
+    class OwnTexts;
+    std::shared_ptr<OwnTexts> m_own; // the texts Add appends to, for an index made empty
+    std::shared_ptr<const SearchTexts> m_texts;
+    std::vector<quint32> m_letters;    // letters that a movie's texts hold or read as
+    std::vector<quint32> m_initials;   // letters a movie's texts hold or start a reading with
+    std::vector<quint64> m_characters; // a bit for each character beyond ASCII that its texts hold (hashed)
 };
 
 } // namespace selvaro::search

@@ -1,55 +1,65 @@
-// Times the editor window on large catalogs: StartUp (open, list, counts,
-// types) and a row selection in the middle of the list, beside the same
-// statements run straight through SQLite on the same file; and the peak
-// memory of the process.
+// Times the editor window on large catalogs, as an operator meets it: the
+// start-up until the list is usable (shown, and its search index built), a
+// refresh, keystrokes in the search, the first click on the title header,
+// row selections, a save (with the run's first backup) and its undo. For each
+// it prints what the window's thread went without answering its event loop
+// (a timer on that thread records the longest gap), and the processor time
+// of the whole process, every thread counted. Baselines run in the same
+// process: the listing statements straight through SQLite (for start-up and
+// refresh), the fetch statement (for selection), and the process's memory
+// after the baseline (for the peak).
 //
-//   editor_bench [movies ...]      default: 1000 10000 100000
+//   editor_bench [--cache DIR] [movies ...]      default: 1000 10000 100000
 //
-// Sizes run in the order given, in one process, so the peak memory printed
-// for a size includes the sizes before it; run one size alone to see its own.
+// Catalogs of 100,000 movies and more are generated once into DIR (default:
+// bench-cache beside the program's bin folder) and copied from there for each
+// run, since the run changes its copy. Each size's peak memory is its own
+// (the peak is reset before it), but run 1,000,000 alone: it takes minutes.
+#include "CatalogHistory.h"
 #include "CatalogStore.h"
 #include "Form_Server.h"
+#include "LoopGaps.h"
 #include "Measure.h"
+#include "MovieSearch.h"
 #include "SampleCatalog.h"
 #include "serverset.h"
 #include "toolkit/FlexGrid.h"
+#include "toolkit/TextBox.h"
 #include "ScriptedToolkit.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
 using namespace selvaro;
 using bench::Median;
 using bench::Milliseconds;
+using bench::ProcessCpuMilliseconds;
 
 namespace {
 
-constexpr int StartUpRuns = 7;
 constexpr int SelectionRuns = 51;
-constexpr int BaselineRuns = 7;
+constexpr int BaselineRuns = 5;
+constexpr int CachedFrom = 100000;
 
-// The statements the store runs for the listing, the types and the fetch.
+// The statements the first system ran for the listing and the types, and the
+// fetch of one movie.
 constexpr char ListStatement[] = "SELECT type, name, date FROM mov ORDER BY rowid";
 constexpr char TypeStatement[] = "SELECT type FROM mov GROUP BY type";
 constexpr char FetchStatement[] =
-    "SELECT type, ul, name, man, page, date, note FROM mov WHERE name = ? ORDER BY rowid LIMIT 1";
-
-// The title of the movie the listing shows in the middle.
-QString MiddleTitle(const QString& folder)
-{
-    Result<CatalogConnection> catalog = OpenCatalog(folder);
-    if (!catalog)
-        return QString();
-    const auto movies = ListMovies(catalog.value());
-    return movies && !movies.value().empty() ? movies.value()[movies.value().size() / 2].name : QString();
-}
+    "SELECT type, ul, name, man, page, date, note FROM mov WHERE rowid = ?";
 
 volatile std::size_t Sink = 0;
 
@@ -64,25 +74,24 @@ std::size_t ReadAll(sqlite3_stmt* statement, int columns)
     return bytes;
 }
 
-// Open, the listing and the type list, close: what StartUp asks of SQLite.
+// Processor time of open, the listing and the type list, close.
 double BaselineListing(const QByteArray& path)
 {
-    return Milliseconds([&] {
-        sqlite3* database = nullptr;
-        sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
-        for (const auto& [sql, columns] : {std::pair{ListStatement, 3}, std::pair{TypeStatement, 1}}) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
-            Sink = Sink + ReadAll(statement, columns);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(database);
-    });
+    const double before = ProcessCpuMilliseconds();
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
+    for (const auto& [sql, columns] : {std::pair{ListStatement, 3}, std::pair{TypeStatement, 1}}) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+        Sink = Sink + ReadAll(statement, columns);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(database);
+    return ProcessCpuMilliseconds() - before;
 }
 
-// One fetch by title on an open connection with the statement prepared, as
-// the store keeps it between selections.
-double BaselineFetch(const QByteArray& path, const QByteArray& title)
+// One fetch on an open connection with the statement prepared.
+double BaselineFetch(const QByteArray& path, qint64 rowid)
 {
     sqlite3* database = nullptr;
     sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
@@ -91,7 +100,7 @@ double BaselineFetch(const QByteArray& path, const QByteArray& title)
     std::vector<double> times;
     for (int run = 0; run < SelectionRuns; ++run)
         times.push_back(Milliseconds([&] {
-            sqlite3_bind_text(statement, 1, title.constData(), int(title.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(statement, 1, rowid);
             Sink = Sink + ReadAll(statement, 7);
             sqlite3_reset(statement);
         }));
@@ -100,80 +109,279 @@ double BaselineFetch(const QByteArray& path, const QByteArray& title)
     return Median(times);
 }
 
-struct Figures
+// Runs the event loop for `ms`, sleeping while it has nothing to do.
+void RunLoop(int ms)
 {
-    double baselineListing = 0;
-    double startUp = 0;
-    double startUpPainted = 0;
-    double baselineFetch = 0;
-    double selection = 0;
-    long peakKb = 0;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` holds; false after `limitMs`.
+bool Await(const std::function<bool()>& done, int limitMs = 600000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        RunLoop(2);
+    }
+    return true;
+}
+
+// Runs the event loop until the process has used less than 2 ms of processor
+// time in 200 ms: the work begun meanwhile, on any thread, is done.
+void AwaitQuiet()
+{
+    for (;;) {
+        const double before = ProcessCpuMilliseconds();
+        RunLoop(200);
+        if (ProcessCpuMilliseconds() - before < 3)
+            return;
+    }
+}
+
+// One step as the operator takes it: `action` runs from the event loop, and
+// the loop runs until `done`. Wall clock, processor time of the process and
+// the longest gap of the window's loop.
+struct Step
+{
+    double wall = 0;
+    double cpu = 0;
+    double gap = 0;
 };
 
-bool Measure(int movies, Figures& figures)
+Step RunStep(bench::LoopGaps& gaps, const std::function<void()>& action, const std::function<bool()>& done)
 {
-    QTemporaryDir folder;
-    std::fprintf(stderr, "writing a catalog of %d movies...\n", movies);
-    if (const QString error = bench::WriteSampleCatalog(folder.path(), movies); !error.isEmpty()) {
-        std::fprintf(stderr, "cannot write the catalog: %s\n", qPrintable(error));
-        return false;
-    }
-    const QByteArray path = QDir(folder.path()).filePath(QString::fromUtf8(CatalogFileName)).toUtf8();
-    const QString middleTitle = MiddleTitle(folder.path());
+    bool acted = false;
+    const double cpu = ProcessCpuMilliseconds();
+    QElapsedTimer wall;
+    wall.start();
+    gaps.Start();
+    QTimer::singleShot(0, qApp, [&] {
+        action();
+        acted = true;
+    });
+    if (!Await([&] { return acted && done(); }))
+        std::fprintf(stderr, "a step did not end\n");
+    Step step{double(wall.nsecsElapsed()) / 1e6, ProcessCpuMilliseconds() - cpu, gaps.Longest()};
+    gaps.Stop();
+    return step;
+}
 
+struct Figures
+{
+    double baselineCpu = 0;
+    double baselineFetch = 0;
+    double baselineMb = 0;
+    Step startUp;
+    double startUpQuietCpu = 0; // until nothing runs any more, title order included if made
+    Step refresh;
+    std::vector<double> keystrokes;
+    double searchGap = 0;
+    Step sortTitle;
+    double selection = 0;
+    double selectionGap = 0;
+    Step save;
+    Step undo;
+    double peakMb = 0;
+};
+
+QString CatalogFor(int movies, const QString& cacheRoot, const QString& scratch)
+{
+    if (movies < CachedFrom) {
+        std::fprintf(stderr, "writing a catalog of %d movies...\n", movies);
+        const QString error = bench::WriteSampleCatalog(scratch, movies);
+        if (!error.isEmpty())
+            std::fprintf(stderr, "cannot write the catalog: %s\n", qPrintable(error));
+        return error.isEmpty() ? scratch : QString();
+    }
+    QString error;
+    std::fprintf(stderr, "catalog of %d movies from %s (made there the first time: minutes)...\n", movies,
+                 qPrintable(cacheRoot));
+    const QString cached = bench::CachedSampleCatalog(cacheRoot, movies, error);
+    if (cached.isEmpty()) {
+        std::fprintf(stderr, "cannot make the catalog: %s\n", qPrintable(error));
+        return QString();
+    }
+    const QString name = QString::fromUtf8(CatalogFileName);
+    if (!QFile::copy(QDir(cached).filePath(name), QDir(scratch).filePath(name))) {
+        std::fprintf(stderr, "cannot copy the catalog\n");
+        return QString();
+    }
+    return scratch;
+}
+
+bool Measure(int movies, const QString& cacheRoot, Figures& figures)
+{
+    QTemporaryDir scratch;
+    const QString folder = CatalogFor(movies, cacheRoot, scratch.path());
+    if (folder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromUtf8(CatalogFileName)));
+
+    bench::ResetPeakMemory();
     std::vector<double> baseline;
     for (int run = 0; run < BaselineRuns; ++run)
         baseline.push_back(BaselineListing(path));
-    figures.baselineListing = Median(baseline);
-    figures.baselineFetch = BaselineFetch(path, middleTitle.toUtf8());
+    figures.baselineCpu = Median(baseline);
+    figures.baselineMb = double(bench::StatusKilobytes("VmHWM")) / 1024.0;
 
+    bench::LoopGaps gaps;
     ScriptedToolkit kit;
     ScriptedMessageBox* messages = kit.messages;
-    Form_Server form(folder.path(), kit.Take());
-    form.show();
-    QCoreApplication::processEvents();
-    form.Form_Load();
-
-    std::vector<double> startUps;
-    std::vector<double> painted;
-    for (int run = 0; run < StartUpRuns; ++run) {
-        startUps.push_back(Milliseconds([&] {
-            if (!serverset::StartUp(form))
-                std::fprintf(stderr, "StartUp failed\n");
-        }));
-        painted.push_back(Milliseconds([&] {
-            if (!serverset::StartUp(form))
-                std::fprintf(stderr, "StartUp failed\n");
-            form.repaint();
-            QCoreApplication::processEvents();
-        }));
-    }
-    figures.startUp = Median(startUps);
-    figures.startUpPainted = Median(painted);
-    if (form.MSFlexGrid1().Rows() != movies + 1) {
-        std::fprintf(stderr, "the grid shows %d rows, not %d\n", form.MSFlexGrid1().Rows() - 1, movies);
-        return false;
-    }
-
-    // Alternate between the middle row and the next, so every selection is a
-    // change of the current cell.
-    const int middle = 1 + movies / 2;
-    std::vector<double> selections;
-    for (int run = 0; run < SelectionRuns; ++run) {
-        const int row = middle + run % 2;
-        selections.push_back(Milliseconds([&] { (void)form.MSFlexGrid1().SetCurrentCell(row, 1); }));
-        if (form.State().CurrentName != form.MSFlexGrid1().TextMatrix(row, 1).value() || form.State().AddMode) {
-            std::fprintf(stderr, "row %d did not load its movie\n", row);
+    // Start-up: from making the window until the list is shown and
+    // searchable; the gaps from its showing on.
+    const double startCpu = ProcessCpuMilliseconds();
+    QElapsedTimer startWall;
+    startWall.start();
+    Form_Server form(folder, kit.Take());
+    FlexGrid& grid = form.MSFlexGrid1();
+    MovieSearch& search = form.Search();
+    {
+        const double cpu = startCpu;
+        QElapsedTimer& wall = startWall;
+        form.show(); // the load is queued, to run once the window is there
+        gaps.Start();
+        if (!Await([&] { return grid.Rows() == movies + 1 && search.IndexReady(); })) {
+            std::fprintf(stderr, "the list shows %d rows, not %d\n", grid.Rows() - 1, movies);
             return false;
         }
+        figures.startUp = Step{double(wall.nsecsElapsed()) / 1e6, ProcessCpuMilliseconds() - cpu, gaps.Longest()};
+        gaps.Stop();
+        AwaitQuiet();
+        figures.startUpQuietCpu = ProcessCpuMilliseconds() - cpu;
     }
-    figures.selection = Median(selections);
-    if (!messages->History().isEmpty()) {
-        std::fprintf(stderr, "the window reported: %s\n", qPrintable(messages->History().first().text));
+
+    // A refresh, as the button gives it.
+    figures.refresh = RunStep(
+        gaps, [&] { form.Command4_Click(); }, [&] { return grid.Rows() == movies + 1 && search.IndexReady(); });
+    AwaitQuiet();
+
+    // Keystrokes, each until the list is painted.
+    {
+        QLineEdit& field = search.Field();
+        const QStringList typed = {QStringLiteral("江湖"), QStringLiteral("zhang"), QStringLiteral("王伟"),
+                                   QStringLiteral("yx"), QStringLiteral("2019-0")};
+        gaps.Start();
+        for (const QString& text : typed) {
+            for (const QChar c : text) {
+                figures.keystrokes.push_back(Milliseconds([&] {
+                    field.insert(QString(c));
+                    grid.viewport()->repaint();
+                }));
+                QCoreApplication::processEvents();
+            }
+            for (qsizetype left = text.size(); left > 0; --left) {
+                figures.keystrokes.push_back(Milliseconds([&] {
+                    field.backspace();
+                    grid.viewport()->repaint();
+                }));
+                QCoreApplication::processEvents();
+            }
+        }
+        figures.searchGap = gaps.Longest();
+        gaps.Stop();
+    }
+
+    // The first click on the title header.
+    figures.sortTitle = RunStep(
+        gaps,
+        [&] {
+            emit grid.horizontalHeader()->sectionClicked(1);
+            grid.viewport()->repaint();
+        },
+        [] { return true; });
+    // Back to the list's own order: a click on the type header.
+    emit grid.horizontalHeader()->sectionClicked(0);
+
+    // Selections, alternating between two rows in the middle.
+    {
+        const int middle = 1 + movies / 2;
+        const Result<qint64> middleRow = grid.RowData(middle);
+        figures.baselineFetch = BaselineFetch(path, middleRow ? middleRow.value() : 0);
+        std::vector<double> selections;
+        gaps.Start();
+        for (int run = 0; run < SelectionRuns; ++run) {
+            const int row = middle + run % 2;
+            selections.push_back(Milliseconds([&] { (void)grid.SetCurrentCell(row, 1); }));
+            QCoreApplication::processEvents();
+            if (form.State().AddMode || form.State().CurrentRow != grid.RowData(row).value()) {
+                std::fprintf(stderr, "row %d did not load its movie\n", row);
+                return false;
+            }
+        }
+        figures.selectionGap = gaps.Longest();
+        gaps.Stop();
+        figures.selection = Median(selections);
+    }
+
+    // A save in the middle of the list (the run's first change, so with its
+    // backup), answered OK to its refresh; then its undo.
+    messages->ClearHistory();
+    form.Text2(2).SetText(form.Text2(2).Text() + QStringLiteral("；新演员"));
+    figures.save = RunStep(
+        gaps, [&] { form.Command3_Click(1); }, [&] { return grid.Rows() == movies + 1 && search.IndexReady(); });
+    AwaitQuiet();
+    figures.undo = RunStep(
+        gaps, [&] { form.UndoChange(); }, [&] { return grid.Rows() == movies + 1 && search.IndexReady(); });
+    AwaitQuiet();
+    for (const auto& shown : messages->History())
+        if (shown.text != QStringLiteral("修改完成，要刷新选[OK]")) {
+            std::fprintf(stderr, "the window reported: %s\n", qPrintable(shown.text));
+            return false;
+        }
+    if (form.History().CanUndo()) {
+        std::fprintf(stderr, "the save was not undone\n");
         return false;
     }
-    figures.peakKb = bench::StatusKilobytes("VmHWM");
+    figures.peakMb = double(bench::StatusKilobytes("VmHWM")) / 1024.0;
     return true;
+}
+
+const char* Met(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+void Print(int movies, const Figures& f)
+{
+    const double worstKey = f.keystrokes.empty() ? 0 : *std::max_element(f.keystrokes.begin(), f.keystrokes.end());
+    const double medianKey = Median(f.keystrokes);
+    const double longestGap = std::max({f.startUp.gap, f.refresh.gap, f.searchGap, f.sortTitle.gap, f.selectionGap,
+                                        f.save.gap, f.undo.gap});
+    std::printf("\n== %d movies (load %s)\n", movies, bench::LoadAverage().constData());
+    std::printf("  baseline: listing statements %.0f ms processor; fetch %.3f ms; memory %.1f MB\n", f.baselineCpu,
+                f.baselineFetch, f.baselineMb);
+    std::printf("  %-22s %10s %10s %8s %10s\n", "step", "wall ms", "cpu ms", "cpu/base", "gap ms");
+    const auto row = [&](const char* name, const Step& s, bool ratio) {
+        if (ratio)
+            std::printf("  %-22s %10.0f %10.0f %8.2f %10.0f\n", name, s.wall, s.cpu, s.cpu / f.baselineCpu, s.gap);
+        else
+            std::printf("  %-22s %10.0f %10.0f %8s %10.0f\n", name, s.wall, s.cpu, "", s.gap);
+    };
+    row("start-up, usable", f.startUp, true);
+    std::printf("  %-22s %10s %10.0f %8.2f\n", "start-up, until quiet", "", f.startUpQuietCpu,
+                f.startUpQuietCpu / f.baselineCpu);
+    row("refresh", f.refresh, true);
+    row("save (first, backup)", f.save, true);
+    row("undo", f.undo, true);
+    row("sort by title, 1st", f.sortTitle, false);
+    std::printf("  %-22s median %.1f ms, worst %.1f ms of %zu; gap %.0f ms\n", "search keystroke", medianKey, worstKey,
+                f.keystrokes.size(), f.searchGap);
+    std::printf("  %-22s median %.3f ms (%.1fx fetch); gap %.0f ms\n", "selection", f.selection,
+                f.selection / f.baselineFetch, f.selectionGap);
+    std::printf("  %-22s %.1f MB (%.1fx baseline)\n", "peak memory (VmHWM)", f.peakMb, f.peakMb / f.baselineMb);
+    const double memoryGoal = movies >= 1000000 ? 250 : 100;
+    std::printf("  goals: start-up cpu <= 2x: %s (%.2fx); refresh <= 2x: %s (%.2fx); longest gap <= 100 ms: %s "
+                "(%.0f ms); peak < %.0f MB: %s; keystroke median <= 16 / worst <= 50 ms: %s; first title sort <= 1 s: "
+                "%s; selection < 5 ms: %s\n",
+                Met(f.startUp.cpu <= 2 * f.baselineCpu), f.startUp.cpu / f.baselineCpu,
+                Met(f.refresh.cpu <= 2 * f.baselineCpu), f.refresh.cpu / f.baselineCpu, Met(longestGap <= 100),
+                longestGap, memoryGoal, Met(f.peakMb < memoryGoal), Met(medianKey <= 16 && worstKey <= 50),
+                Met(f.sortTitle.wall <= 1000), Met(f.selection < 5));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -184,43 +392,26 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    QString cacheRoot = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-cache"));
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(QByteArray(argv[i]).toInt());
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--cache") && i + 1 < arguments.size())
+            cacheRoot = arguments[++i];
+        else
+            sizes.push_back(arguments[i].toInt());
+    }
     if (sizes.empty())
         sizes = {1000, 10000, 100000};
+    QDir().mkpath(cacheRoot);
 
-    std::printf("Editor window, medians in ms (StartUp %d runs, selection %d runs); baseline = the same statements "
-                "straight through SQLite\n",
-                StartUpRuns, SelectionRuns);
-    std::printf("%8s | %10s %9s %6s %12s | %10s %9s %6s | %10s\n", "movies", "base list", "StartUp", "ratio",
-                "+paint", "base fetch", "select", "ratio", "VmHWM MB");
-    std::map<int, Figures> results;
+    std::printf("Editor window: times until each step is done and painted; cpu = processor time of the whole "
+                "process (all threads); gap = longest time the window's event loop did not answer\n");
     for (const int movies : sizes) {
         Figures figures;
-        if (!Measure(movies, figures))
+        if (!Measure(movies, cacheRoot, figures))
             return 1;
-        results[movies] = figures;
-        std::printf("%8d | %10.2f %9.2f %6.2f %12.2f | %10.3f %9.3f %6.1f | %10.1f\n", movies, figures.baselineListing,
-                    figures.startUp, figures.startUp / figures.baselineListing, figures.startUpPainted,
-                    figures.baselineFetch, figures.selection, figures.selection / figures.baselineFetch,
-                    double(figures.peakKb) / 1024.0);
-        std::fflush(stdout);
-    }
-    if (results.count(10000) && results.count(100000)) {
-        const Figures& small = results[10000];
-        const Figures& large = results[100000];
-        std::printf("growth 10k -> 100k (10.0 = linear): StartUp x%.1f, baseline x%.1f, selection x%.2f\n",
-                    large.startUp / small.startUp, large.baselineListing / small.baselineListing,
-                    large.selection / small.selection);
-    }
-    if (results.count(100000)) {
-        const Figures& large = results[100000];
-        std::printf("targets at 100k: StartUp <= 2x baseline: %s (%.2fx); selection < 5 ms: %s (%.3f ms); "
-                    "peak < 150 MB: %s (%.1f MB)\n",
-                    large.startUp <= 2 * large.baselineListing ? "met" : "MISSED", large.startUp / large.baselineListing,
-                    large.selection < 5 ? "met" : "MISSED", large.selection,
-                    large.peakKb < 150 * 1024 ? "met" : "MISSED", double(large.peakKb) / 1024.0);
+        Print(movies, figures);
     }
     return 0;
 }

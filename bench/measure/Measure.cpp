@@ -78,3 +78,17 @@ bool ResetPeakMemory()
 }
 
 } // namespace selvaro::bench
+
+#include <sys/resource.h>
+
+namespace selvaro::bench {
+
+double ProcessCpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+} // namespace selvaro::bench

@@ -37,3 +37,11 @@ long StatusKilobytes(const char* field);
 bool ResetPeakMemory();
 
 } // namespace selvaro::bench
+
+namespace selvaro::bench {
+
+// Processor time of the whole process so far, every thread counted (user
+// and system), in milliseconds.
+double ProcessCpuMilliseconds();
+
+} // namespace selvaro::bench

@@ -188,6 +188,29 @@ QString WriteSampleCatalog(const QString& folder, int count, std::uint32_t seed)
     return WriteCatalog(folder, count, [&](int) { return source.Next(); });
 }
 
+QString CachedSampleCatalog(const QString& cacheRoot, int count, QString& error, std::uint32_t seed)
+{
+    const QString name = QStringLiteral("movies-%1-seed-%2").arg(count).arg(seed);
+    QDir root(cacheRoot);
+    const QString folder = root.filePath(name);
+    if (QFile::exists(QDir(folder).filePath(QString::fromUtf8(CatalogFileName))))
+        return folder;
+    const QString scratch = root.filePath(name + QStringLiteral(".partial"));
+    QDir(scratch).removeRecursively();
+    if (!QDir().mkpath(scratch)) {
+        error = QStringLiteral("cannot make %1").arg(scratch);
+        return QString();
+    }
+    error = WriteSampleCatalog(scratch, count, seed);
+    if (!error.isEmpty())
+        return QString();
+    if (!root.rename(name + QStringLiteral(".partial"), name)) {
+        error = QStringLiteral("cannot move %1 into place").arg(scratch);
+        return QString();
+    }
+    return folder;
+}
+
 QString WriteCatalog(const QString& folder, int count, const std::function<MovieRecord(int)>& movieAt)
 {
     {

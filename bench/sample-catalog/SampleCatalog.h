@@ -45,6 +45,13 @@ std::vector<MovieRecord> SampleMovies(int count, std::uint32_t seed = SampleSeed
 // in memory whole. Returns an error text, empty on success.
 QString WriteSampleCatalog(const QString& folder, int count, std::uint32_t seed = SampleSeed);
 
+// The folder of a sample catalog of `count` movies kept under `cacheRoot`
+// (made there on the first call, into a scratch folder moved into place, so a
+// run stopped half-way leaves no half catalog): a large catalog takes long to
+// generate, and every run measures the same one. Copy it before changing it.
+// Returns the folder, or an error text in `error`.
+QString CachedSampleCatalog(const QString& cacheRoot, int count, QString& error, std::uint32_t seed = SampleSeed);
+
 // The same for any movies: `movieAt(i)` gives movie i of `count`.
 QString WriteCatalog(const QString& folder, int count, const std::function<MovieRecord(int)>& movieAt);
 

@@ -118,6 +118,12 @@ void FlexGrid::AddRows(std::vector<QString> cells, std::vector<qint64> rowData)
     m_model->AppendRows(std::move(cells), std::move(rowData));
 }
 
+void FlexGrid::AddRows(std::shared_ptr<const GridSource> rows)
+{
+    const QScopedValueRollback guard(m_restructuring, true);
+    m_model->AppendRows(std::move(rows));
+}
+
 Status FlexGrid::RemoveItem(int row)
 {
     if (row == 0)

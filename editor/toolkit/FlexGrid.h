@@ -4,12 +4,14 @@
 
 #include <QTableView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace selvaro {
 
 class GridModel;
+class GridSource;
 
 // The catalog list: a read-only grid with one header row and no fixed column.
 // Rows are counted from 0, the header row being row 0. The header texts come
@@ -37,6 +39,9 @@ public:
     // Appends many rows at once, given row after row, Cols() texts a row,
     // with the number each keeps as its RowData (0 beyond `rowData`).
     void AddRows(std::vector<QString> cells, std::vector<qint64> rowData = {});
+    // Appends every row of `rows`, whose texts the grid serves from there
+    // without copying them.
+    void AddRows(std::shared_ptr<const GridSource> rows);
     // Deletes a data row; the rows below move up.
     Status RemoveItem(int row);
     // Empties every cell, the header's included; rows and columns stay.

@@ -52,6 +52,22 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return m_header[section];
 }
 
+QString GridModel::SourceCell(int sourceRow, int column) const
+{
+    if (sourceRow >= m_listed)
+        return m_cells[Offset(sourceRow - m_listed, column)];
+    // An empty cell (NULL in the catalog included) is empty text.
+    const QStringView text = m_listedRows->Text(sourceRow, column);
+    return text.isEmpty() ? QStringLiteral("") : text.toString();
+}
+
+QStringView GridModel::SourceText(int sourceRow, int column) const
+{
+    if (sourceRow >= m_listed)
+        return m_cells[Offset(sourceRow - m_listed, column)];
+    return m_listedRows->Text(sourceRow, column);
+}
+
 int GridModel::DataRowOf(int sourceRow) const
 {
     if (sourceRow < 0 || sourceRow >= m_dataRows)
@@ -64,8 +80,11 @@ int GridModel::DataRowOf(int sourceRow) const
 
 int GridModel::SourceRowWithData(qint64 data) const
 {
+    for (int row = 0; row < m_listed; ++row)
+        if (m_listedRows->Data(row) == data)
+            return row;
     const auto found = std::find(m_rowData.begin(), m_rowData.end(), data);
-    return found == m_rowData.end() ? -1 : int(found - m_rowData.begin());
+    return found == m_rowData.end() ? -1 : m_listed + int(found - m_rowData.begin());
 }
 
 void GridModel::ShowRows(std::optional<std::vector<int>> sourceRows)
@@ -77,6 +96,29 @@ void GridModel::ShowRows(std::optional<std::vector<int>> sourceRows)
     endResetModel();
 }
 
+void GridModel::KeepListedRows()
+{
+    if (m_listed == 0) {
+        m_listedRows.reset();
+        return;
+    }
+    std::vector<QString> cells;
+    cells.reserve(std::size_t(m_dataRows) * std::size_t(m_columns));
+    std::vector<qint64> rowData;
+    rowData.reserve(std::size_t(m_dataRows));
+    for (int row = 0; row < m_listed; ++row) {
+        for (int column = 0; column < m_columns; ++column)
+            cells.push_back(SourceCell(row, column));
+        rowData.push_back(m_listedRows->Data(row));
+    }
+    std::move(m_cells.begin(), m_cells.end(), std::back_inserter(cells));
+    rowData.insert(rowData.end(), m_rowData.begin(), m_rowData.end());
+    m_cells = std::move(cells);
+    m_rowData = std::move(rowData);
+    m_listedRows.reset();
+    m_listed = 0;
+}
+
 void GridModel::SetHeader(const QStringList& texts)
 {
     const int columns = static_cast<int>(texts.size());
@@ -86,6 +128,7 @@ void GridModel::SetHeader(const QStringList& texts)
         return;
     }
     beginResetModel();
+    KeepListedRows();
     std::vector<QString> cells(static_cast<std::size_t>(m_dataRows) * static_cast<std::size_t>(columns));
     const int kept = std::min(columns, m_columns);
     for (int row = 0; row < m_dataRows; ++row)
@@ -94,6 +137,33 @@ void GridModel::SetHeader(const QStringList& texts)
     m_cells = std::move(cells);
     m_columns = columns;
     m_header = texts;
+    endResetModel();
+}
+
+void GridModel::AppendRows(std::shared_ptr<const GridSource> rows)
+{
+    if (!rows || rows->RowCount() == 0 || m_columns == 0)
+        return;
+    if (m_dataRows != 0) {
+        // Behind rows already there: taken in as kept rows.
+        std::vector<QString> cells;
+        std::vector<qint64> rowData;
+        for (int row = 0; row < rows->RowCount(); ++row) {
+            for (int column = 0; column < m_columns; ++column)
+                cells.push_back(rows->Text(row, column).toString());
+            rowData.push_back(rows->Data(row));
+        }
+        AppendRows(std::move(cells), std::move(rowData));
+        return;
+    }
+    // Filling an empty grid is a reset: the view then lays out once.
+    beginResetModel();
+    m_shown.reset();
+    m_cells.clear();
+    m_rowData.clear();
+    m_listed = rows->RowCount();
+    m_dataRows = m_listed;
+    m_listedRows = std::move(rows);
     endResetModel();
 }
 
@@ -134,6 +204,7 @@ void GridModel::RemoveRows(int firstDataRow, int count)
 {
     if (count <= 0 || firstDataRow < 0 || firstDataRow + count > DataRows())
         return;
+    KeepListedRows();
     if (m_shown) {
         // Shown rows go from the grid; the others stay hidden as they were.
         std::vector<int> gone(m_shown->begin() + firstDataRow, m_shown->begin() + firstDataRow + count);
@@ -166,14 +237,20 @@ void GridModel::SetDataRows(int count)
         return;
     beginResetModel();
     m_shown.reset();
-    m_cells.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_columns));
-    m_rowData.resize(static_cast<std::size_t>(count));
+    // Listed rows beyond `count` are simply no longer shown from the listing.
+    m_listed = std::min(m_listed, count);
+    if (m_listed == 0)
+        m_listedRows.reset();
+    const int kept = count - m_listed;
+    m_cells.resize(static_cast<std::size_t>(kept) * static_cast<std::size_t>(m_columns));
+    m_rowData.resize(static_cast<std::size_t>(kept));
     m_dataRows = count;
     endResetModel();
 }
 
 void GridModel::ClearTexts()
 {
+    KeepListedRows();
     for (QString& text : m_header)
         text.clear();
     for (QString& text : m_cells)

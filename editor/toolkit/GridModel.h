@@ -1,16 +1,22 @@
 #pragma once
 
+#include "GridSource.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace selvaro {
 
 // The texts behind the grid: one header row and any number of data rows of
-// the same width, kept flat in one vector so that a catalog of a hundred
-// thousand movies costs three string handles a row and nothing more.
+// the same width. A large list comes as GridSource, whose texts the model
+// serves as they are asked for, never copying them; rows added one by one
+// (AddItem) are kept here, flat in one vector. Changing a listed row (which
+// only the first system's own grid calls do) first takes the listed rows in
+// as kept ones.
 class GridModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,15 +32,20 @@ public:
     int DataRows() const { return m_shown ? int(m_shown->size()) : m_dataRows; }
     int Columns() const { return m_columns; }
     const QString& HeaderText(int column) const { return m_header[column]; }
-    const QString& Cell(int dataRow, int column) const { return m_cells[Offset(SourceRow(dataRow), column)]; }
+    QString Cell(int dataRow, int column) const { return SourceCell(SourceRow(dataRow), column); }
 
     // Every data row the grid holds, shown or not, in the order appended.
     int SourceRows() const { return m_dataRows; }
-    const QString& SourceCell(int sourceRow, int column) const { return m_cells[Offset(sourceRow, column)]; }
+    QString SourceCell(int sourceRow, int column) const;
+    // The same text without a copy, valid while the rows do not change.
+    QStringView SourceText(int sourceRow, int column) const;
     // The number kept with a row (the key of what it lists), 0 unless one
     // was given; texts that change never change it.
-    qint64 RowData(int dataRow) const { return m_rowData[std::size_t(SourceRow(dataRow))]; }
-    qint64 SourceRowData(int sourceRow) const { return m_rowData[std::size_t(sourceRow)]; }
+    qint64 RowData(int dataRow) const { return SourceRowData(SourceRow(dataRow)); }
+    qint64 SourceRowData(int sourceRow) const
+    {
+        return sourceRow < m_listed ? m_listedRows->Data(sourceRow) : m_rowData[std::size_t(sourceRow - m_listed)];
+    }
     // The first source row that keeps `data`; -1 when none does.
     int SourceRowWithData(qint64 data) const;
     int SourceRow(int dataRow) const { return m_shown ? (*m_shown)[std::size_t(dataRow)] : dataRow; }
@@ -53,6 +64,8 @@ public:
     // last row is padded with empty texts. `rowData` holds the number kept
     // with each new row, in order; rows beyond it keep 0.
     void AppendRows(std::vector<QString> cells, std::vector<qint64> rowData = {});
+    // Appends every row of `rows`, served from there.
+    void AppendRows(std::shared_ptr<const GridSource> rows);
     void RemoveRows(int firstDataRow, int count);
     // Drops rows from the end or appends empty ones until there are `count`.
     void SetDataRows(int count);
@@ -60,16 +73,22 @@ public:
     void ClearTexts();
 
 private:
-    std::size_t Offset(int dataRow, int column) const
+    std::size_t Offset(int keptRow, int column) const
     {
-        return static_cast<std::size_t>(dataRow) * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column);
+        return static_cast<std::size_t>(keptRow) * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column);
     }
+    // The listed rows become kept ones, before a change of them.
+    void KeepListedRows();
 
     int m_columns = 0;
     int m_dataRows = 0;
     QStringList m_header;
+    // Source rows 0 .. m_listed - 1 are the first rows of m_listedRows; the
+    // rows after them are kept here.
+    std::shared_ptr<const GridSource> m_listedRows;
+    int m_listed = 0;
     std::vector<QString> m_cells;
-    std::vector<qint64> m_rowData; // one per source row
+    std::vector<qint64> m_rowData; // one per kept row
     std::optional<std::vector<int>> m_shown;
 };
 

@@ -3,6 +3,8 @@
 // the operator sees it, and the picture loader's errors.
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
+#include "toolkit/GridModel.h"
+#include "toolkit/GridSource.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/OpenFileDialog.h"
 #include "toolkit/PictureLoader.h"
@@ -50,6 +52,19 @@ void typeText(QWidget* widget, const QString& text)
     QCoreApplication::sendEvent(widget, &press);
 }
 
+// Rows the grid serves without holding them, as the catalog's listing is.
+class FixedRows final : public GridSource
+{
+public:
+    explicit FixedRows(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+    int RowCount() const override { return int(m_rows.size()); }
+    QStringView Text(int row, int column) const override { return m_rows[row][column]; }
+    qint64 Data(int row) const override { return 100 + row; }
+
+private:
+    QList<QStringList> m_rows;
+};
+
 // A 1 x 1 GIF; Qt reads GIF but does not write it.
 const QByteArray TinyGif = QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
 
@@ -65,6 +80,7 @@ private slots:
     void gridAddItem();
     void gridRowsAndCells();
     void gridReportsOnlyChosenCells();
+    void gridServesRowsItDoesNotHold();
     void textAreaLineBreaks_data();
     void textAreaLineBreaks();
     void comboRefusals();
@@ -160,6 +176,56 @@ void ToolkitTest::gridRowsAndCells()
     QCOMPARE(grid.Rows(), 1);
     grid.SetRows(3);
     QCOMPARE(rowTexts(grid, 2), (QStringList{"", "", ""}));
+}
+
+// A listing the grid shows from where it lies answers the grid's own cell
+// calls as rows added one by one do: texts, the number each row keeps, rows
+// removed, added after it, cut off and emptied.
+void ToolkitTest::gridServesRowsItDoesNotHold()
+{
+    FlexGrid grid;
+    grid.SetFormatString(QStringLiteral("a|b|c"));
+    grid.AddRows(std::make_shared<const FixedRows>(QList<QStringList>{
+        {"动作", "英雄", "2002-12-20"}, {"动作", "英雄", "2003-01-01"}, {"喜剧", "", "2004-02-02"}}));
+    QCOMPARE(grid.Rows(), 4);
+    QCOMPARE(rowTexts(grid, 2), (QStringList{"动作", "英雄", "2003-01-01"}));
+    // An empty listed text is empty text, as an empty cell added is.
+    QVERIFY(!grid.TextMatrix(3, 1).value().isNull());
+    QCOMPARE(grid.RowData(2).value(), 101);
+    QCOMPARE(grid.Model().SourceRowWithData(102), 2);
+    QCOMPARE(grid.Model().SourceText(0, 1), QStringLiteral("英雄"));
+
+    // A row added after the listed ones, then a listed row removed: the
+    // same titles keep their own row numbers.
+    grid.AddItem(QStringLiteral("爱情	花样年华	2000-09-29"));
+    QCOMPARE(grid.Rows(), 5);
+    QCOMPARE(grid.RowData(4).value(), 0);
+    QVERIFY(grid.RemoveItem(1));
+    QCOMPARE(grid.Rows(), 4);
+    QCOMPARE(rowTexts(grid, 1), (QStringList{"动作", "英雄", "2003-01-01"}));
+    QCOMPARE(grid.RowData(1).value(), 101);
+    QCOMPARE(rowTexts(grid, 3), (QStringList{"爱情", "花样年华", "2000-09-29"}));
+
+    // Cut to fewer rows than were listed, then grown with empty ones.
+    grid.SetRows(1);
+    grid.AddRows(std::make_shared<const FixedRows>(
+        QList<QStringList>{{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}}));
+    grid.SetRows(3);
+    QCOMPARE(grid.Rows(), 3);
+    QCOMPARE(rowTexts(grid, 2), (QStringList{"d", "e", "f"}));
+    grid.SetRows(4);
+    QCOMPARE(rowTexts(grid, 3), (QStringList{"", "", ""}));
+    QCOMPARE(grid.RowData(2).value(), 101);
+
+    // A search shows some of them; Clear empties them all, rows stay.
+    grid.ShowRows(std::vector<int>{1});
+    QCOMPARE(grid.Rows(), 2);
+    QCOMPARE(rowTexts(grid, 1), (QStringList{"d", "e", "f"}));
+    grid.ShowRows(std::nullopt);
+    grid.Clear();
+    QCOMPARE(grid.Rows(), 4);
+    QCOMPARE(rowTexts(grid, 1), (QStringList{"", "", ""}));
+    QCOMPARE(grid.RowData(1).value(), 100);
 }
 
 // The grid reports a change of the current cell when one is chosen (another

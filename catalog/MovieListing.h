@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QStringList>
+#include <QStringView>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace selvaro {
+
+class CatalogConnection;
+
+// The catalog as the list shows it and the search reads it: each movie's
+// type, title, date, actors and row id, in the listing's order (by type in
+// pinyin order, rows of one type in table order). Read once and never
+// changed afterwards, so that the grid, the search and the title order share
+// it across threads without a copy. Titles and actors lie in one buffer of
+// UTF-16 units; the few types and the repeated dates are kept once each.
+class MovieListing
+{
+public:
+    std::size_t Size() const { return m_rows.size(); }
+    qint64 RowId(std::size_t movie) const { return m_rows[movie].rowid; }
+    QStringView Type(std::size_t movie) const { return m_types[qsizetype(m_rows[movie].type)]; }
+    QStringView Title(std::size_t movie) const
+    {
+        const Row& row = m_rows[movie];
+        return QStringView(m_texts.data() + row.text, qsizetype(row.titleLength));
+    }
+    QStringView Actors(std::size_t movie) const
+    {
+        const Row& row = m_rows[movie];
+        return QStringView(m_texts.data() + row.text + row.titleLength, qsizetype(row.actorsLength));
+    }
+    QStringView Date(std::size_t movie) const
+    {
+        const quint32 date = m_rows[movie].date;
+        return QStringView(m_dates.data() + m_dateStarts[date], qsizetype(m_dateStarts[date + 1] - m_dateStarts[date]));
+    }
+    // The place of the movie's type in Types().
+    qsizetype TypeIndex(std::size_t movie) const { return qsizetype(m_rows[movie].type); }
+    // The distinct types, in the listing's order.
+    const QStringList& Types() const { return m_types; }
+    // Whether `other` lists the same titles in the same order (a change that
+    // kept every title keeps the title order).
+    bool SameTitles(const MovieListing& other) const;
+
+private:
+    friend class ListingReader;
+
+    struct Row
+    {
+        qint64 rowid;
+        quint32 text; // title, then actors, in m_texts
+        quint32 titleLength;
+        quint32 actorsLength;
+        quint32 date;
+        quint32 type;
+    };
+    std::vector<Row> m_rows;
+    std::vector<char16_t> m_texts;
+    std::vector<char16_t> m_dates;
+    std::vector<quint32> m_dateStarts{0};
+    QStringList m_types;
+};
+
+// A listed text as a string; an empty one (NULL in the catalog included) is
+// empty text, never a null string.
+QString TextOf(QStringView text);
+
+// Reads the listing. It may run on any thread while the window's thread
+// waits for it: it asks the connection for nothing but its one statement.
+// When `stop` turns true meanwhile, it ends early with an empty listing.
+Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection& catalog,
+                                                        const std::atomic_bool* stop = nullptr);
+
+} // namespace selvaro
