@@ -100,10 +100,18 @@ SelectionMemory ListSelection::Remember() const
 void ListSelection::Restore(const SelectionMemory& memory)
 {
     const GridModel& model = m_grid.Model();
+    // The remembered movies are few next to the list: one pass over the
+    // list looks each row up among them, instead of a map of every row.
     std::unordered_map<qint64, int> sourceOf;
-    sourceOf.reserve(std::size_t(model.SourceRows()));
+    sourceOf.reserve(memory.rowids.size() + 1);
+    for (const qint64 rowid : memory.rowids)
+        sourceOf.emplace(rowid, -1);
+    if (memory.current)
+        sourceOf.emplace(*memory.current, -1);
     for (int source = 0; source < model.SourceRows(); ++source)
-        sourceOf.emplace(RowIdOf(source), source);
+        if (const auto found = sourceOf.find(RowIdOf(source)); found != sourceOf.end() && found->second < 0)
+            found->second = source;
+    std::erase_if(sourceOf, [](const auto& entry) { return entry.second < 0; });
     // The shown rows of the remembered movies, joined into ranges.
     std::vector<int> rows;
     for (const qint64 rowid : memory.rowids)
