@@ -47,6 +47,8 @@ struct ParseState
 // each count once (a CR at the very end counts; see ReadCsvFields).
 qint64 lineBreaks(const char* data, size_t size)
 {
+    if (size == 0)
+        return 0; // an empty piece may have no storage at all, and memchr wants some
     const char* const end = data + size;
     qint64 breaks = 0;
     for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at)
