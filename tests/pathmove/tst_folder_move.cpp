@@ -73,10 +73,10 @@ void FolderMoveTest::movesOnePath_data()
     QTest::newRow("new folder under the old one moves once") << from << "\\\\srv\\mov\\old" << "\\\\srv\\mov\\a"
                                                              << "\\\\srv\\mov\\old\\a";
     QTest::newRow("empty path") << from << to << "" << "";
-    QTest::newRow("\"..\" out of the folder is not in it") << from << to << "\\srv\mov\..\y.avi" << "";
-    QTest::newRow("\"..\" out of the folder further down") << from << to << "\\srv\mov\a\.\..\..\x\y.avi" << "";
-    QTest::newRow("\"..\" that stays in the folder") << from << to << "\\srv\mov\a\..\y.avi"
-                                                      << "\\newsrv\media\movies\a\..\y.avi";
+    QTest::newRow("\"..\" out of the folder is not in it") << from << to << "\\\\srv\\mov\\..\\y.avi" << "";
+    QTest::newRow("\"..\" out of the folder further down") << from << to << "\\\\srv\\mov\\a\\.\\..\\..\\x\\y.avi" << "";
+    QTest::newRow("\"..\" that stays in the folder") << from << to << "\\\\srv\\mov\\a\\..\\y.avi"
+                                                      << "\\\\newsrv\\media\\movies\\a\\..\\y.avi";
 }
 
 void FolderMoveTest::movesOnePath()
