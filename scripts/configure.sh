@@ -15,5 +15,5 @@ if [ -z "$sanitize" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVARO_WERROR=ON >/dev/null
 else
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVARO_WERROR=ON \
-    -DSELVARO_SANITIZE="$sanitize" "${launcher[@]}" >/dev/null
+    -DSELVARO_SANITIZE="$sanitize" -DSELVARO_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 fi
