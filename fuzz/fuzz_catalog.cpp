@@ -31,9 +31,10 @@ void readCatalog(const QString& folder, const QString& mounts)
     for (const MovieSummary& movie : movies.value()) {
         if (++fetched > 200)
             break;
-        const Result<std::optional<MovieRecord>> record = FetchMovie(catalog.value(), movie.rowid);
-        if (record && !record.value())
-            Fail("a listed movie cannot be fetched");
+        // A damaged table may list a row that a search by its row id misses
+        // (SQLite finds such damage only in an integrity check): the fetch
+        // then says the movie is gone, which is all it can say.
+        (void)FetchMovie(catalog.value(), movie.rowid);
     }
 }
 
