@@ -47,6 +47,8 @@ struct ParseState
 // each count once (a CR at the very end counts; see ReadCsvFields).
 qint64 lineBreaks(const char* data, size_t size)
 {
+    if (size == 0)
+        return 0; // an empty piece may have no storage at all, and memchr wants some
     const char* const end = data + size;
     qint64 breaks = 0;
     for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at)
@@ -196,6 +198,10 @@ Result<CsvReadSummary> ReadCsvFields(const QString& filePath, const CsvReadOptio
     std::unique_ptr<csv_parser, FreeParser> parser(new csv_parser);
     if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL | CSV_EMPTY_IS_NULL) != 0)
         return Failure{ENOMEM, QStringLiteral("无法准备 CSV 读取")};
+    // libcsv grows a field's buffer by this much at a time, 128 bytes unless
+    // told: a field of a mebibyte was then 8,000 reallocations, each a copy
+    // of the whole field wherever realloc cannot grow it in place.
+    csv_set_blk_size(parser.get(), 64 * 1024);
     csv_set_space_func(parser.get(), noSpace);
 
     ParseState state;

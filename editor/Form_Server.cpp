@@ -70,7 +70,13 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     m_ui->MSFlexGrid1->setFocus();
 }
 
-Form_Server::~Form_Server() = default;
+Form_Server::~Form_Server()
+{
+    // The history is a child, deleted by ~QWidget once this window's own
+    // members are gone; its undo stack signals as it clears, and the menu
+    // update must not run on the half-destroyed window.
+    m_history->Stack().disconnect(this);
+}
 
 void Form_Server::SetSafetyDialogs(std::unique_ptr<SafetyDialogs> dialogs)
 {

@@ -34,6 +34,28 @@ bool sameFolderText(QStringView left, QStringView right)
     return true;
 }
 
+// Whether following `rest`, what a path holds after the folder, climbs above
+// the folder with "..": such a path names a file elsewhere, and moved it
+// would leave the new folder.
+bool climbsOut(QStringView rest)
+{
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= rest.size(); ++i) {
+        if (i < rest.size() && !isSeparator(rest[i]))
+            continue;
+        const QStringView name = rest.sliced(start, i - start);
+        start = i + 1;
+        if (name.isEmpty() || name == u".")
+            continue;
+        if (name != u"..")
+            ++depth;
+        else if (--depth < 0)
+            return true;
+    }
+    return false;
+}
+
 QString withoutTrailingSeparators(QString folder)
 {
     while (!folder.isEmpty() && isSeparator(folder.back()))
@@ -57,6 +79,10 @@ Result<FolderMove> FolderMove::Make(const QString& oldFolder, const QString& new
         return Failure{EmptyNewFolder, QStringLiteral("新文件夹不能为空")};
     if (from == to)
         return Failure{SameFolder, QStringLiteral("原文件夹与新文件夹相同")};
+    // The movie files are stored as one ";"-separated list: a ";" in the new
+    // folder would cut every moved path in two.
+    if (to.contains(QLatin1Char(';')))
+        return Failure{SeparatorInNewFolder, QStringLiteral("新文件夹不能含有“;”：电影文件的路径以“;”分隔")};
     return FolderMove(from, to);
 }
 
@@ -66,7 +92,9 @@ bool FolderMove::Matches(QStringView path) const
     if (path.size() < length || !sameFolderText(path.left(length), m_old))
         return false;
     // The boundary: the whole path, or a separator right after the folder.
-    return path.size() == length || isSeparator(path[length]);
+    if (path.size() == length)
+        return true;
+    return isSeparator(path[length]) && !climbsOut(path.sliced(length));
 }
 
 std::optional<QString> FolderMove::MovePath(QStringView path) const

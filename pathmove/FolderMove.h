@@ -51,6 +51,7 @@ enum FolderMoveError : int {
     EmptyOldFolder = 1001,
     EmptyNewFolder = 1002,
     SameFolder = 1003,
+    SeparatorInNewFolder = 1004,
 };
 
 } // namespace selvaro

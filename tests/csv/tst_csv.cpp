@@ -104,6 +104,9 @@ private slots:
             << QByteArray(",\"\",x\r\n") << std::vector<CsvRecord>{texts({nullptr, "", "x"})} << std::vector<qint64>{1};
         QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBFtype,name\r\n") << std::vector<CsvRecord>{texts({"type", "name"})}
                                                  << std::vector<qint64>{1};
+        QTest::newRow("empty file") << QByteArray() << std::vector<CsvRecord>{} << std::vector<qint64>{};
+        QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << std::vector<CsvRecord>{}
+                                               << std::vector<qint64>{};
     }
     void readsRfc4180()
     {

@@ -73,6 +73,10 @@ void FolderMoveTest::movesOnePath_data()
     QTest::newRow("new folder under the old one moves once") << from << "\\\\srv\\mov\\old" << "\\\\srv\\mov\\a"
                                                              << "\\\\srv\\mov\\old\\a";
     QTest::newRow("empty path") << from << to << "" << "";
+    QTest::newRow("\"..\" out of the folder is not in it") << from << to << "\\\\srv\\mov\\..\\y.avi" << "";
+    QTest::newRow("\"..\" out of the folder further down") << from << to << "\\\\srv\\mov\\a\\.\\..\\..\\x\\y.avi" << "";
+    QTest::newRow("\"..\" that stays in the folder") << from << to << "\\\\srv\\mov\\a\\..\\y.avi"
+                                                      << "\\\\newsrv\\media\\movies\\a\\..\\y.avi";
 }
 
 void FolderMoveTest::movesOnePath()
@@ -124,6 +128,7 @@ void FolderMoveTest::refusesFolders_data()
     QTest::newRow("old folder of spaces") << "  " << "\\\\new" << int(EmptyOldFolder);
     QTest::newRow("empty new folder") << "\\\\srv\\mov" << "" << int(EmptyNewFolder);
     QTest::newRow("same folder") << "\\\\srv\\mov" << "\\\\srv\\mov\\" << int(SameFolder);
+    QTest::newRow("new folder with the list separator") << "\\\\srv\\mov" << "\\\\new\\a;b" << int(SeparatorInNewFolder);
 }
 
 void FolderMoveTest::refusesFolders()
