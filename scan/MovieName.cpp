@@ -110,6 +110,21 @@ qsizetype domainAt(const QString& text, qsizetype at)
     return 0;
 }
 
+// Where a site's address starting at `start` begins once a site's name glued
+// before it (阳光电影www.ygdy8.com) goes with it.
+qsizetype withSiteName(const QString& text, qsizetype start)
+{
+    qsizetype nameStart = start;
+    while (nameStart > 0 && (IsCjk(text.at(nameStart - 1)) || isAsciiAlnum(text.at(nameStart - 1))))
+        --nameStart;
+    if (nameStart == start)
+        return start;
+    const QStringView siteName = QStringView(text).sliced(nameStart, start - nameStart);
+    return NamesSite(siteName) || siteName.endsWith(u"电影") || (nameStart > 0 && closerOf(text.at(nameStart - 1)))
+        ? nameStart
+        : start;
+}
+
 // Takes web sites out: www.dy2018.com, ygdy8.net, and a site's name glued
 // before its address (阳光电影www.ygdy8.com).
 QString withoutSites(QString text)
@@ -141,15 +156,7 @@ QString withoutSites(QString text)
             continue;
         }
         qsizetype start = at;
-        // A site's name glued before its address goes with it.
-        qsizetype nameStart = start;
-        while (nameStart > 0 && (IsCjk(text.at(nameStart - 1)) || isAsciiAlnum(text.at(nameStart - 1))))
-            --nameStart;
-        if (nameStart < start) {
-            const QStringView siteName = QStringView(text).sliced(nameStart, start - nameStart);
-            if (NamesSite(siteName) || siteName.endsWith(u"电影") || (nameStart > 0 && closerOf(text.at(nameStart - 1))))
-                start = nameStart;
-        }
+        start = withSiteName(text, start);
         if (end < text.size() && (text.at(end) == QLatin1Char('@') || text.at(end) == QLatin1Char('.')))
             ++end;
         text.replace(start, end - start, QLatin1String(" "));
@@ -186,15 +193,7 @@ QString withoutSites(QString text)
             && !QStringView(text).sliced(dot + 1, tld).startsWith(QLatin1String("la"), Qt::CaseInsensitive);
         if (!www && !digit && (upper || !glued || weakDomain))
             continue;
-        // A site's name glued before its address goes with it.
-        qsizetype nameStart = start;
-        while (nameStart > 0 && (IsCjk(text.at(nameStart - 1)) || isAsciiAlnum(text.at(nameStart - 1))))
-            --nameStart;
-        if (nameStart < start) {
-            const QStringView siteName = QStringView(text).sliced(nameStart, start - nameStart);
-            if (NamesSite(siteName) || siteName.endsWith(u"电影") || (nameStart > 0 && closerOf(text.at(nameStart - 1))))
-                start = nameStart;
-        }
+        start = withSiteName(text, start);
         if (start >= 7 && QStringView(text).sliced(start - 7, 7).compare(QLatin1String("http://"), Qt::CaseInsensitive) == 0)
             start -= 7;
         else if (start >= 8 && QStringView(text).sliced(start - 8, 8).compare(QLatin1String("https://"), Qt::CaseInsensitive) == 0)
