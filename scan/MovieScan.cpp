@@ -61,26 +61,40 @@ bool isConnectionError(int error)
     }
 }
 
-bool asciiWordIn(QStringView name, QLatin1StringView word)
+// "sample" or "trailer", or their plurals ("Sampler" is neither), without
+// regard to case.
+bool isExtraWord(QStringView word)
 {
-    for (qsizetype at = name.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-         at = name.indexOf(word, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype end = at + word.size();
-        const auto letter = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; };
-        // "trailers" and "samples" count as the word; "Sampler" does not.
-        const bool plural = end < name.size() && (name.at(end) == QLatin1Char('s') || name.at(end) == QLatin1Char('S'))
-            && (end + 1 == name.size() || !letter(name.at(end + 1)));
-        if ((at == 0 || !letter(name.at(at - 1))) && (end == name.size() || !letter(name.at(end)) || plural))
+    for (const QLatin1StringView extra : {QLatin1StringView("sample"), QLatin1StringView("trailer")}) {
+        const bool plural = word.size() == extra.size() + 1 && (word.back() == u's' || word.back() == u'S');
+        if ((word.size() == extra.size() || plural)
+            && word.first(extra.size()).compare(extra, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
 }
 
-// Samples, trailers and extras: sample, trailer, 预告, 花絮 as a word of the name.
+// Samples, trailers and extras: sample, trailer, 预告, 花絮 as a word of the
+// name. One pass over the name: every file of a share comes through here.
 bool isExtra(QStringView name)
 {
-    return asciiWordIn(name, QLatin1StringView("sample")) || asciiWordIn(name, QLatin1StringView("trailer"))
-        || name.contains(u"预告") || name.contains(u"花絮");
+    qsizetype wordStart = -1;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        const char16_t c = i < name.size() ? name[i].unicode() : u'\0';
+        const char16_t lower = c | 0x20;
+        if ((lower >= u'a' && lower <= u'z') || (c >= u'0' && c <= u'9')) {
+            if (wordStart < 0)
+                wordStart = i;
+            continue;
+        }
+        if (wordStart >= 0 && isExtraWord(name.sliced(wordStart, i - wordStart)))
+            return true;
+        wordStart = -1;
+        const char16_t next = i + 1 < name.size() ? name[i + 1].unicode() : u'\0';
+        if ((c == u'预' && next == u'告') || (c == u'花' && next == u'絮'))
+            return true;
+    }
+    return false;
 }
 
 QString discStructure(QStringView name)
@@ -406,8 +420,21 @@ private:
             return;
         }
 
-        for (Candidate& candidate : candidates)
-            candidate.named = NameMovieFile(candidate.name, folderName);
+        // New files are named; known ones only when a new file is a part,
+        // since a part whose other parts are known is not a movie of its own.
+        bool newPart = false;
+        for (Candidate& candidate : candidates) {
+            if (!candidate.known) {
+                candidate.named = NameMovieFile(candidate.name, folderName);
+                newPart = newPart || candidate.named.name.part > 0;
+            }
+        }
+        if (newPart) {
+            for (Candidate& candidate : candidates) {
+                if (candidate.known)
+                    candidate.named = NameMovieFile(candidate.name, folderName);
+            }
+        }
 
         // Parts of one movie: the same cleaned title, each with a part number.
         std::vector<std::vector<Candidate*>> movies;
