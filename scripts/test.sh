@@ -6,6 +6,8 @@
 #   scripts/test.sh --sanitize thread    ThreadSanitizer (build-tsan/)
 #
 # Further arguments go to ctest, e.g. `-R 'check|search'` to run some tests.
+# A sanitized run given them builds only the tests they pick (and the
+# programs those tests start).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -32,8 +34,29 @@ case "$sanitize" in
   *) echo "--sanitize takes address or thread, not $sanitize" >&2; exit 2 ;;
 esac
 
+timeout=()
+if [ -n "$sanitize" ]; then
+  # Sanitized code runs many times slower: waits in the tests and QtTest's
+  # own limit per test function stretch by the same factor.
+  export SELVARO_TEST_TIME_SCALE=${SELVARO_TEST_TIME_SCALE:-20}
+  export QTEST_FUNCTION_TIMEOUT=$(( 300000 * SELVARO_TEST_TIME_SCALE ))
+  timeout=(--timeout $(( 300 * SELVARO_TEST_TIME_SCALE )))
+fi
+
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/configure.sh" "$build" $sanitize
-cmake --build "$build" -j"$(nproc)"
+targets=()
+if [ -n "$sanitize" ] && [ $# -gt 0 ]; then
+  mapfile -t targets < <(cd "$build" && ctest -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p')
+  if [ ${#targets[@]} -eq 0 ]; then
+    echo "no test matches: $*" >&2
+    exit 2
+  fi
+fi
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+else
+  cmake --build "$build" -j"$(nproc)"
+fi
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "${timeout[@]}" "$@"

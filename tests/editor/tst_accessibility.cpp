@@ -104,6 +104,17 @@ bool hasAccessKey(const QString& text)
     return amp >= 0 && amp + 1 < text.size() && text[amp + 1] != QLatin1Char('&');
 }
 
+
+// A table cell's column headers, left in Qt's cache of interfaces as a
+// screen reader's bridge leaves them: Qt 6.4 makes a new header interface at
+// each call and keeps none, so a caller that only reads it would lose it.
+QList<QAccessibleInterface*> columnHeaders(QAccessibleInterface& cell)
+{
+    const QList<QAccessibleInterface*> headers = cell.tableCellInterface()->columnHeaderCells();
+    for (QAccessibleInterface* header : headers)
+        QAccessible::uniqueId(header);
+    return headers;
+}
 struct Expected
 {
     QList<QAccessible::Role> roles; // of the window itself
@@ -159,7 +170,7 @@ QStringList problemsOf(QWidget& window, const Expected& expected)
             continue;
         for (int column = 0; column < table->tableInterface()->columnCount(); ++column) {
             QAccessibleInterface* cell = table->tableInterface()->cellAt(0, column);
-            const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+            const QList<QAccessibleInterface*> headers = columnHeaders(*cell);
             if (headers.isEmpty() || headers.first()->text(QAccessible::Name).trimmed().isEmpty())
                 problems.append(QStringLiteral("column %1 of %2 is read without a header").arg(column).arg(view->accessibleName()));
         }
@@ -441,7 +452,7 @@ void AccessibilityTest::captionsNameTheirBoxes()
     QVERIFY(list != nullptr);
     QStringList headers;
     for (int column = 0; column < list->columnCount(); ++column)
-        headers.append(list->cellAt(0, column)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name));
+        headers.append(columnHeaders(*list->cellAt(0, column)).value(0)->text(QAccessible::Name));
     QCOMPARE(headers, (QStringList{QStringLiteral("类型"), QStringLiteral("片名"), QStringLiteral("收录日期")}));
 }
 

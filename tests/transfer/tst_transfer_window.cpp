@@ -12,6 +12,7 @@
 #include "MovieSearch.h"
 #include "RawCatalog.h"
 #include "ScriptedTransferDialogs.h"
+#include "TestTime.h"
 
 #include <QAction>
 #include <QDir>
@@ -164,7 +165,7 @@ private slots:
         script->importFiles.enqueue(QDir(folder.Path()).filePath(QStringLiteral("cut.mdb")));
         script->codePages.enqueue(Jet3CodePage::Gb18030);
         MenuItem(window.form, MainMenus::Name::File, QStringLiteral("导入 Access 目录…"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("有 20000 行，只读到")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("有 20000 行，只读到")), test::Stretched(60000));
         QVERIFY(!anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")));
         QCOMPARE(window.form.MSFlexGrid1().Rows(), 2); // header + the one movie there
     }
