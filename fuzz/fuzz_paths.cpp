@@ -11,6 +11,7 @@
 #include "MountTable.h"
 #include "MovePlan.h"
 
+#include <QDir>
 #include <QStringList>
 
 using namespace selvaro;
@@ -23,26 +24,16 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-// Whether following `rest` (what comes after a folder) ever climbs above it.
+// Whether following `rest` (what comes after a folder) climbs above that
+// folder. Qt's own path cleaning decides, not the code under test; the folder
+// is named by a lone surrogate, which no decoded input can spell.
 bool climbsOut(QStringView rest)
 {
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= rest.size(); ++i) {
-        if (i < rest.size() && !isSeparator(rest[i]))
-            continue;
-        const QStringView part = rest.sliced(start, i - start);
-        start = i + 1;
-        if (part.isEmpty() || part == u".")
-            continue;
-        if (part == u"..") {
-            if (--depth < 0)
-                return true;
-        } else {
-            ++depth;
-        }
-    }
-    return false;
+    const QString base = QStringLiteral("/") + QChar(0xd800);
+    QString path = base + QLatin1Char('/') + rest;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned != base && !cleaned.startsWith(base + QLatin1Char('/'));
 }
 
 void checkResolved(const PathResolver& resolver, const QString& mountTable, const QString& stored)
