@@ -30,7 +30,7 @@ bool isSeparator(QChar c)
 bool climbsOut(QStringView rest)
 {
     const QString base = QStringLiteral("/") + QChar(0xd800);
-    QString path = base + QLatin1Char('/') + rest;
+    QString path = base + QLatin1Char('/') + rest.toString();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString cleaned = QDir::cleanPath(path);
     return cleaned != base && !cleaned.startsWith(base + QLatin1Char('/'));
