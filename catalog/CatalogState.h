@@ -53,7 +53,7 @@ struct CatalogConnection::State
 
     struct Close
     {
-        void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+        void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
     };
     std::unique_ptr<sqlite3, Close> handle;
 
