@@ -20,9 +20,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
-  # clang judges some code otherwise than gcc: warnings stay warnings here.
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSELVARO_FUZZ=ON -DSELVARO_BUILD_TESTS=OFF -DSELVARO_WERROR=OFF "${launcher[@]}" >/dev/null
+    -DSELVARO_FUZZ=ON -DSELVARO_BUILD_TESTS=OFF -DSELVARO_WERROR=ON "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" --target "fuzz_$target"
 

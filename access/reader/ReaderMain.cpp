@@ -37,6 +37,31 @@ using namespace selvaro;
 // UTF-8) need far more than mdbtools' default of 16 KB allows; a value that
 // still fills it is refused rather than cut short.
 constexpr std::size_t BindSize = 1 << 20;
+// Whether a value read into `bind` bytes may have been cut short. mdbtools
+// converts text into the buffer whole characters at a time and stops before
+// a character that does not fit, so a value cut short can end up to three
+// bytes (a UTF-8 character less one) before the buffer's last byte.
+bool fills(std::size_t length, std::size_t bind)
+{
+    return length + 4 >= bind;
+}
+
+// mdbtools makes a fresh buffer of the bind size for every text it reads. A
+// row is read with this much room first and read again with the whole room
+// only when one of its values fills it: a buffer of 1 MiB for every value
+// made imports many times slower where each is mapped anew (under the
+// address sanitizer, and wherever the allocator maps big blocks itself).
+// SELVARO_ACCESS_FIRST_BIND_SIZE sets it for tests of the second reading.
+std::size_t firstBindSize()
+{
+    constexpr std::size_t Default = 1 << 16;
+    const char* set = std::getenv("SELVARO_ACCESS_FIRST_BIND_SIZE");
+    if (set == nullptr)
+        return Default;
+    char* end = nullptr;
+    const unsigned long long size = std::strtoull(set, &end, 10);
+    return end != set && *end == '\0' && size >= 256 && size <= BindSize ? std::size_t(size) : Default;
+}
 
 void writeNumber(std::uint32_t n)
 {
@@ -135,8 +160,26 @@ void writeRows(MdbCatalogEntry* entry)
     }
     writeNumber(table->num_rows);
 
+    MdbHandle* mdb = entry->mdb;
+    const std::size_t firstBind = firstBindSize();
+    mdb_set_bind_size(mdb, firstBind);
+    const auto anyFull = [&](std::size_t bind) {
+        for (unsigned int i = 0; i < count; ++i)
+            if (lengths[i] > 0 && fills(std::size_t(lengths[i]), bind))
+                return true;
+        return false;
+    };
     std::uint32_t rows = 0;
     while (mdb_fetch_row(table.get())) {
+        if (firstBind < BindSize && anyFull(firstBind)) {
+            // The row fetched is still on the page mdbtools holds, just
+            // before its place in that page.
+            mdb_set_bind_size(mdb, BindSize);
+            const int again = mdb_read_row(table.get(), table->cur_row - 1);
+            mdb_set_bind_size(mdb, firstBind);
+            if (!again)
+                fail(frames::ErrorKind::Unreadable, "row " + std::to_string(rows + 1));
+        }
         writeTag(frames::Row);
         for (unsigned int i = 0; i < count; ++i) {
             // mdbtools 1.0 reports NULL and the empty text alike, as length 0.
@@ -145,7 +188,7 @@ void writeRows(MdbCatalogEntry* entry)
                 continue;
             }
             std::string_view value(values[i].get(), static_cast<std::size_t>(lengths[i]));
-            if (value.size() + 1 >= BindSize)
+            if (fills(value.size(), BindSize))
                 fail(frames::ErrorKind::Unreadable,
                      "row " + std::to_string(rows + 1) + ": value of " + std::to_string(value.size()) + " bytes");
             // A date without its time of day reads as the catalog writes dates.
@@ -229,7 +272,6 @@ int main(int argc, char* argv[])
         fail(frames::ErrorKind::Unreadable, path);
     if (kind != FileKind::AccessJet3)
         convertFromUtf16(mdb.get());
-    mdb_set_bind_size(mdb.get(), BindSize);
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb.get(), "%Y-%m-%d");
 

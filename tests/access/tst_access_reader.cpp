@@ -73,19 +73,30 @@ class AccessReaderTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The reader reads a row with a little room first and reads it again
+    // with more when a value fills it; a small first room makes most rows
+    // (and the synopsis of 5,000 characters) take the second reading.
     void readsEveryValue_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("kind");
-        QTest::newRow("Access 2000") << "tarvio-jet4" << int(FileKind::AccessJet4);
-        QTest::newRow("Access 2003") << "tarvio-2003" << int(FileKind::AccessJet4);
-        QTest::newRow("AutoNumber ID and an extra column") << "tarvio-extra-columns" << int(FileKind::AccessJet4);
+        QTest::addColumn<QByteArray>("firstRoom");
+        QTest::newRow("Access 2000") << "tarvio-jet4" << int(FileKind::AccessJet4) << QByteArray();
+        QTest::newRow("Access 2003") << "tarvio-2003" << int(FileKind::AccessJet4) << QByteArray();
+        QTest::newRow("AutoNumber ID and an extra column") << "tarvio-extra-columns" << int(FileKind::AccessJet4) << QByteArray();
+        QTest::newRow("Access 2000, long values read twice") << "tarvio-jet4" << int(FileKind::AccessJet4) << QByteArray("256");
+        QTest::newRow("Access 2000, the long synopsis read twice") << "tarvio-jet4" << int(FileKind::AccessJet4) << QByteArray("4096");
+        QTest::newRow("extra columns, long values read twice") << "tarvio-extra-columns" << int(FileKind::AccessJet4) << QByteArray("256");
     }
     void readsEveryValue()
     {
         QFETCH(QString, file);
         QFETCH(int, kind);
+        QFETCH(QByteArray, firstRoom);
+        if (!firstRoom.isEmpty())
+            qputenv("SELVARO_ACCESS_FIRST_BIND_SIZE", firstRoom);
         const auto table = readAll(accessFixture(file + QStringLiteral(".mdb")));
+        qunsetenv("SELVARO_ACCESS_FIRST_BIND_SIZE");
         QVERIFY2(table.ok(), qPrintable(table.ok() ? QString() : table.failure().description));
         QCOMPARE(int(table.value().info.kind), kind);
         compareWithExpected(table.value(), test::expectedJson(accessFixture(file + QStringLiteral(".expected.json"))));
