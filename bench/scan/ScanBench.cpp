@@ -158,18 +158,31 @@ int main(int argc, char** argv)
         entries += readPaths(catalogFolder + QStringLiteral("/tarvio.mdb")) > 0 ? 0 : -1;
     };
 
+    // What no scan can leave out: the titles of the new files (the odd ones).
+    QStringList newNames;
+    for (int folder = 0; folder < Folders; ++folder)
+        for (int file = 1; file < FilesPerFolder; file += 2)
+            newNames.append(fileName(folder, file));
+    size_t named = 0;
+    const auto nameNewFiles = [&] {
+        for (const QString& name : newNames)
+            named += size_t(NameMovieFile(name, QString()).name.title.size());
+    };
+
     // Warm the caches once, then alternate.
     baseline();
     scan();
-    std::vector<double> scanWall, scanCpu, baseWall, baseCpu, ratios;
+    std::vector<double> scanWall, scanCpu, baseWall, baseCpu, ratios, namingRatios;
     for (int round = 0; round < 5; ++round) {
         const Timing b = Timed(baseline);
         const Timing s = Timed(scan);
+        const Timing n = Timed(nameNewFiles);
         baseWall.push_back(b.wall);
         baseCpu.push_back(b.cpu);
         scanWall.push_back(s.wall);
         scanCpu.push_back(s.cpu);
         ratios.push_back(s.cpu / b.cpu);
+        namingRatios.push_back(s.cpu / (b.cpu + n.cpu));
     }
     std::printf("entries walked: %lld, movies proposed: %lld\n", static_cast<long long>(entries),
                 static_cast<long long>(proposals));
@@ -177,6 +190,8 @@ int main(int argc, char** argv)
     std::printf("scan:                            %.1f ms wall, %.1f ms cpu (median of 5)\n", Median(scanWall), Median(scanCpu));
     std::printf("scan / baseline: %.2fx cpu (median of per-round ratios), %.2fx wall  [goal <= 1.5x]\n", Median(ratios),
                 Median(scanWall) / Median(baseWall));
+    std::printf("scan / (baseline + naming the %lld new files alone): %.2fx cpu (median of per-round ratios)  (%zu)\n",
+                static_cast<long long>(newNames.size()), Median(namingRatios), named);
 
     // The name rules alone, on every file name of the tree.
     QStringList names;
