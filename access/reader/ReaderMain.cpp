@@ -73,7 +73,9 @@ void writeNumber(std::uint32_t n)
 void writeText(std::string_view text)
 {
     writeNumber(static_cast<std::uint32_t>(text.size()));
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // An empty view may hold no pointer at all, and fwrite must be given one.
+    if (!text.empty())
+        std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void writeTag(char tag)
