@@ -18,6 +18,7 @@
 #include "CatalogHistory.h"
 #include "CatalogStore.h"
 #include "Form_Server.h"
+#include "ListingBaseline.h"
 #include "LoopGaps.h"
 #include "Measure.h"
 #include "MovieSearch.h"
@@ -54,59 +55,12 @@ constexpr int SelectionRuns = 51;
 constexpr int BaselineRuns = 5;
 constexpr int CachedFrom = 100000;
 
-// The statements the first system ran for the listing and the types, and the
-// fetch of one movie.
-constexpr char ListStatement[] = "SELECT type, name, date FROM mov ORDER BY rowid";
-constexpr char TypeStatement[] = "SELECT type FROM mov GROUP BY type";
-constexpr char FetchStatement[] =
-    "SELECT type, ul, name, man, page, date, note FROM mov WHERE rowid = ?";
-
-volatile std::size_t Sink = 0;
-
-std::size_t ReadAll(sqlite3_stmt* statement, int columns)
-{
-    std::size_t bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int column = 0; column < columns; ++column) {
-            sqlite3_column_text(statement, column);
-            bytes += std::size_t(sqlite3_column_bytes(statement, column));
-        }
-    return bytes;
-}
-
 // Processor time of open, the listing and the type list, close.
 double BaselineListing(const QByteArray& path)
 {
     const double before = ProcessCpuMilliseconds();
-    sqlite3* database = nullptr;
-    sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
-    for (const auto& [sql, columns] : {std::pair{ListStatement, 3}, std::pair{TypeStatement, 1}}) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
-        Sink = Sink + ReadAll(statement, columns);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(database);
+    bench::RunListingStatements(path);
     return ProcessCpuMilliseconds() - before;
-}
-
-// One fetch on an open connection with the statement prepared.
-double BaselineFetch(const QByteArray& path, qint64 rowid)
-{
-    sqlite3* database = nullptr;
-    sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database, FetchStatement, -1, &statement, nullptr);
-    std::vector<double> times;
-    for (int run = 0; run < SelectionRuns; ++run)
-        times.push_back(Milliseconds([&] {
-            sqlite3_bind_int64(statement, 1, rowid);
-            Sink = Sink + ReadAll(statement, 7);
-            sqlite3_reset(statement);
-        }));
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
-    return Median(times);
 }
 
 // Runs the event loop for `ms`, sleeping while it has nothing to do.
@@ -300,7 +254,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
     {
         const int middle = 1 + movies / 2;
         const Result<qint64> middleRow = grid.RowData(middle);
-        figures.baselineFetch = BaselineFetch(path, middleRow ? middleRow.value() : 0);
+        figures.baselineFetch = bench::MedianFetchMilliseconds(path, middleRow ? middleRow.value() : 0, SelectionRuns);
         std::vector<double> selections;
         gaps.Start();
         for (int run = 0; run < SelectionRuns; ++run) {

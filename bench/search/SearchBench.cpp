@@ -16,6 +16,7 @@
 //   search_bench [movies]      default: 100000
 #include "CatalogStore.h"
 #include "Form_Server.h"
+#include "ListingBaseline.h"
 #include "Measure.h"
 #include "MovieSearch.h"
 #include "SampleCatalog.h"
@@ -46,55 +47,12 @@ namespace {
 
 constexpr int Rounds = 5;
 constexpr int SelectionRuns = 51;
-constexpr char ListStatement[] = "SELECT type, name, date FROM mov ORDER BY rowid";
-constexpr char TypeStatement[] = "SELECT type FROM mov GROUP BY type";
-constexpr char FetchStatement[] =
-    "SELECT type, ul, name, man, page, date, note FROM mov WHERE name = ? ORDER BY rowid LIMIT 1";
-
+// Keeps the compiler from dropping searches whose results nobody uses.
 volatile std::size_t Sink = 0;
-
-std::size_t ReadAll(sqlite3_stmt* statement, int columns)
-{
-    std::size_t bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int column = 0; column < columns; ++column) {
-            sqlite3_column_text(statement, column);
-            bytes += std::size_t(sqlite3_column_bytes(statement, column));
-        }
-    return bytes;
-}
 
 Timing BaselineListing(const QByteArray& path)
 {
-    return Timed([&] {
-        sqlite3* database = nullptr;
-        sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
-        for (const auto& [sql, columns] : {std::pair{ListStatement, 3}, std::pair{TypeStatement, 1}}) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
-            Sink = Sink + ReadAll(statement, columns);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(database);
-    });
-}
-
-double BaselineFetch(const QByteArray& path, const QByteArray& title)
-{
-    sqlite3* database = nullptr;
-    sqlite3_open_v2(path.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database, FetchStatement, -1, &statement, nullptr);
-    std::vector<double> times;
-    for (int run = 0; run < SelectionRuns; ++run)
-        times.push_back(Milliseconds([&] {
-            sqlite3_bind_text(statement, 1, title.constData(), int(title.size()), SQLITE_STATIC);
-            Sink = Sink + ReadAll(statement, 7);
-            sqlite3_reset(statement);
-        }));
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
-    return Median(times);
+    return Timed([&] { bench::RunListingStatements(path); });
 }
 
 // Wall-clock and processor times of a series of runs.
@@ -232,8 +190,8 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    const QByteArray middleTitle = form.MSFlexGrid1().TextMatrix(1, 1).value().toUtf8();
-    const double baseFetch = BaselineFetch(path, middleTitle);
+    const Result<qint64> firstShown = form.MSFlexGrid1().RowData(1);
+    const double baseFetch = bench::MedianFetchMilliseconds(path, firstShown ? firstShown.value() : 0, SelectionRuns);
 
     // Texts taken literally: each typed at once after an empty field.
     const QList<std::pair<const char*, QString>> literal = {
