@@ -40,6 +40,15 @@ public:
         const quint32 date = m_rows[movie].date;
         return QStringView(m_dates.data() + m_dateStarts[date], qsizetype(m_dateStarts[date + 1] - m_dateStarts[date]));
     }
+    // Brings the movie's row into the processor's cache, or (`texts`) its
+    // title and actors, whose row should have been brought before.
+    void Prefetch(std::size_t movie, bool texts) const
+    {
+        if (!texts)
+            __builtin_prefetch(&m_rows[movie]);
+        else
+            __builtin_prefetch(m_texts.data() + m_rows[movie].text);
+    }
     // The place of the movie's type in Types().
     qsizetype TypeIndex(std::size_t movie) const { return qsizetype(m_rows[movie].type); }
     // The distinct types, in the listing's order.

@@ -112,4 +112,10 @@ inline QString ShownCountStatus(qsizetype shown)
     return QStringLiteral("，显示[%1]部").arg(shown);
 }
 
+// Added while a search of many movies is still running.
+inline QString SearchingStatus()
+{
+    return QStringLiteral("，正在查找……");
+}
+
 } // namespace selvaro

@@ -39,6 +39,7 @@ public:
     {
         return {m_listing->Title(movie), m_listing->Actors(movie), m_listing->Type(movie), m_listing->Date(movie)};
     }
+    void Prefetch(std::size_t movie, bool texts) const override { m_listing->Prefetch(movie, texts); }
 
 private:
     std::shared_ptr<const MovieListing> m_listing;

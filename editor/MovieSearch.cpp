@@ -22,13 +22,23 @@ namespace {
 
 constexpr int TypeColumn = 0;
 constexpr int TitleColumn = 1;
+// How long a search runs before the status line says so.
+constexpr int SearchingNoticeMs = 150;
 
 } // namespace
 
 MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
-    : QObject(parent), m_grid(grid), m_status(status), m_field(new QLineEdit(parent))
+    : QObject(parent),
+      m_grid(grid),
+      m_status(status),
+      m_field(new QLineEdit(parent)),
+      m_index(std::make_shared<const search::SearchIndex>())
 {
     m_indexThread.setMaxThreadCount(1);
+    connect(&m_searchWatcher, &QFutureWatcherBase::finished, this, &MovieSearch::ShowFound);
+    m_searchingNotice.setSingleShot(true);
+    m_searchingNotice.setInterval(SearchingNoticeMs);
+    connect(&m_searchingNotice, &QTimer::timeout, this, &MovieSearch::UpdateStatus);
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setPlaceholderText(QStringLiteral("查找（Ctrl+F）"));
     m_field->setClearButtonEnabled(true);
@@ -51,9 +61,10 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
 
 MovieSearch::~MovieSearch()
 {
-    // An index begun stops early.
+    // An index or a search begun stops early.
     if (m_stale)
         m_stale->store(true);
+    StopSearching();
     // An index not begun is not worth waiting for at close.
     m_indexThread.clear();
 }
@@ -69,7 +80,8 @@ void MovieSearch::BuildIndex(std::shared_ptr<const ListedMovies> listing)
     // The old index goes first: two of them need not be held at once. Work
     // still queued for an older list is dropped unstarted, with the listing
     // it holds: refreshes in quick succession would otherwise pile up.
-    m_index = search::SearchIndex();
+    StopSearching();
+    m_index = std::make_shared<const search::SearchIndex>();
     m_indexThread.clear();
     // Work begun for an older list stops early: refreshes in quick
     // succession (saves one after another) would otherwise keep its listing
@@ -84,12 +96,13 @@ void MovieSearch::BuildIndex(std::shared_ptr<const ListedMovies> listing)
         m_titleOrder.reset();
     m_listing = listing;
     m_building = QtConcurrent::run(&m_indexThread, [listing = std::move(listing), stale = m_stale] {
-        return search::SearchIndex(listing, stale.get());
+        return std::make_shared<const search::SearchIndex>(listing, stale.get());
     });
 }
 
 void MovieSearch::SetListing()
 {
+    StopSearching();
     m_appliedText.clear();
     m_matched.reset();
     ComputeOrder();
@@ -102,11 +115,11 @@ void MovieSearch::WaitForIndex()
     (void)Index();
 }
 
-const search::SearchIndex& MovieSearch::Index()
+std::shared_ptr<const search::SearchIndex> MovieSearch::Index()
 {
     if (m_building.isValid()) {
-        m_index = m_building.takeResult();
-        m_building = QFuture<search::SearchIndex>();
+        m_index = m_building.result();
+        m_building = QFuture<std::shared_ptr<const search::SearchIndex>>();
     }
     return m_index;
 }
@@ -128,8 +141,15 @@ const std::vector<int>& MovieSearch::TitleOrder()
     return *m_titleOrder;
 }
 
-std::optional<std::vector<qint64>> MovieSearch::ShownRowIds() const
+int MovieSearch::ShownCount()
 {
+    WaitForSearch();
+    return m_matched ? int(m_matched->size()) : -1;
+}
+
+std::optional<std::vector<qint64>> MovieSearch::ShownRowIds()
+{
+    WaitForSearch();
     if (!m_matched)
         return std::nullopt;
     const GridModel& list = m_grid.Model();
@@ -163,13 +183,82 @@ void MovieSearch::Filter()
 {
     const QString text = m_field->text();
     const search::SearchQuery query(text);
+    // A search of an older text is of no use any more.
+    StopSearching();
     if (query.IsEmpty()) {
         m_matched.reset();
-    } else {
-        // Typing on only narrows what the text before it found.
-        const bool narrowing = m_matched && !m_appliedText.isEmpty() && text.startsWith(m_appliedText);
-        m_matched = Index().Matching(query, narrowing ? &*m_matched : nullptr);
+        m_appliedText = text;
+        Show();
+        return;
     }
+    // Typing on only narrows what the text before it found.
+    const bool narrowing = m_matched && !m_appliedText.isEmpty() && text.startsWith(m_appliedText);
+    std::shared_ptr<const std::vector<int>> within = narrowing ? m_matched : nullptr;
+    const std::size_t count = within ? within->size() : std::size_t(m_grid.Model().SourceRows());
+    if (count < m_backgroundFrom) {
+        Matched(text, Index()->Matching(query, within.get()));
+        return;
+    }
+
+    m_searchStop = std::make_shared<std::atomic_bool>(false);
+    const quint64 serial = ++m_searchSerial;
+    // An index still being built is taken where the search runs: it runs
+    // after the index, in the same thread.
+    const QFuture<std::shared_ptr<const search::SearchIndex>> building = m_building;
+    const std::shared_ptr<const search::SearchIndex> built = building.isValid() ? nullptr : m_index;
+    m_searching = QtConcurrent::run(
+        &m_indexThread, [building, built, within = std::move(within), query, stop = m_searchStop, serial, text] {
+            std::shared_ptr<const search::SearchIndex> index = built;
+            if (!index) {
+                QFuture<std::shared_ptr<const search::SearchIndex>> waited = building;
+                waited.waitForFinished();
+                if (waited.isCanceled() || waited.resultCount() == 0)
+                    return Found{};
+                index = waited.result();
+            }
+            return Found{serial, text, index->Matching(query, within.get(), stop.get())};
+        });
+    m_searchWatcher.setFuture(m_searching);
+    m_searchingNotice.start();
+}
+
+void MovieSearch::StopSearching()
+{
+    if (m_searchStop)
+        m_searchStop->store(true);
+    m_searchStop.reset();
+    ++m_searchSerial;
+    m_searching = QFuture<Found>();
+    m_searchingNotice.stop();
+}
+
+void MovieSearch::ShowFound()
+{
+    if (!m_searching.isValid() || !m_searching.isFinished())
+        return;
+    const QFuture<Found> done = m_searching;
+    m_searching = QFuture<Found>();
+    m_searchingNotice.stop();
+    if (done.isCanceled() || done.resultCount() == 0 || done.result().serial != m_searchSerial) {
+        UpdateStatus();
+        return;
+    }
+    Found found = done.result();
+    Matched(found.text, std::move(found.movies));
+    UpdateStatus();
+}
+
+void MovieSearch::WaitForSearch()
+{
+    if (!m_searching.isValid())
+        return;
+    m_searching.waitForFinished();
+    ShowFound();
+}
+
+void MovieSearch::Matched(const QString& text, std::vector<int> movies)
+{
+    m_matched = std::make_shared<const std::vector<int>>(std::move(movies));
     m_appliedText = text;
     Show();
 }
@@ -250,10 +339,13 @@ void MovieSearch::SetSelectionStatus(const QString& status)
 
 void MovieSearch::UpdateStatus()
 {
+    QString text = m_baseStatus;
     if (m_matched)
-        m_status.setText(m_baseStatus + ShownCountStatus(qsizetype(m_matched->size())) + m_selectionStatus);
-    else
-        m_status.setText(m_baseStatus + m_selectionStatus);
+        text += ShownCountStatus(qsizetype(m_matched->size()));
+    text += m_selectionStatus;
+    if (Searching() && !m_searchingNotice.isActive())
+        text += SearchingStatus();
+    m_status.setText(text);
     // Whole where the window is too narrow for it.
     m_status.setToolTip(m_status.text());
 }
@@ -270,6 +362,8 @@ bool MovieSearch::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Down:
+            // The first movie of the text typed, not of an older one.
+            WaitForSearch();
             if (m_grid.Rows() > 1) {
                 m_grid.setFocus(Qt::OtherFocusReason);
                 (void)m_grid.SetCurrentCell(1, TitleColumn);

@@ -4,9 +4,11 @@
 #include "SearchIndex.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -26,6 +28,9 @@ class FlexGrid;
 // movies that match (see search::SearchIndex) and the status line adds how
 // many it shows. Esc empties the field and returns to the list; Enter or Down
 // makes the first movie shown current, which loads it as a click would.
+// A search of many movies runs off the window's thread, so that typing never
+// waits for it: each keystroke stops the one before, and only the newest
+// text's movies are shown.
 // A click on a column header sorts by it (type and title in pinyin order,
 // date), a second click reverses; the type header brings back the list's own
 // order (by type, then as the catalog holds them).
@@ -54,11 +59,20 @@ public:
     // The refresh wrote its status line; the count shown is added to it.
     void StatusRefreshed();
 
-    // Movies shown; -1 while the whole list is shown.
-    int ShownCount() const { return m_matched ? int(m_matched->size()) : -1; }
+    // Movies shown; -1 while the whole list is shown. Waits for a search
+    // still running, as the movies it will show are meant.
+    int ShownCount();
     // The row ids of the movies the search shows, ascending; nullopt while
-    // the whole list is shown.
-    std::optional<std::vector<qint64>> ShownRowIds() const;
+    // the whole list is shown. Waits for a search still running.
+    std::optional<std::vector<qint64>> ShownRowIds();
+    // Whether a search of the text typed is still running off the window's
+    // thread; its movies are shown when it ends.
+    bool Searching() const { return m_searching.isValid(); }
+    // Waits until the search of the text typed has shown its movies.
+    void WaitForSearch();
+    // From how many movies to read a search runs off the window's thread;
+    // fewer are searched in place, at once.
+    void SetBackgroundFrom(std::size_t movies) { m_backgroundFrom = movies; }
     // Empties the field: the whole list shows again.
     void Clear();
     // What the status line adds after the count shown (the movies chosen).
@@ -71,9 +85,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The result of a search that ran off the window's thread.
+    struct Found
+    {
+        quint64 serial = 0;
+        QString text;
+        std::vector<int> movies;
+    };
+
     void Apply();
     void Filter();
-    const search::SearchIndex& Index();
+    void StopSearching();
+    void ShowFound();
+    void Matched(const QString& text, std::vector<int> movies);
+    std::shared_ptr<const search::SearchIndex> Index();
     const std::vector<int>& TitleOrder();
     void Show();
     void ComputeOrder();
@@ -82,11 +107,25 @@ private:
     FlexGrid& m_grid;
     QLabel& m_status;
     QLineEdit* m_field;
-    QThreadPool m_indexThread; // its own: a busy shared pool never holds up the search
-    QFuture<search::SearchIndex> m_building;
+    // Its own: a busy shared pool never holds up the search. One thread, in
+    // which the index, the searches and the title order follow each other:
+    // a search queued behind the index is started once the index is built.
+    QThreadPool m_indexThread;
+    QFuture<std::shared_ptr<const search::SearchIndex>> m_building;
     // Set when a newer list comes: what is still built for this one stops.
     std::shared_ptr<std::atomic_bool> m_stale;
-    search::SearchIndex m_index;
+    std::shared_ptr<const search::SearchIndex> m_index;
+    // The search running off the window's thread, if any; set its flag and
+    // it stops early. Each search has a serial: a result whose serial is not
+    // the last one's is from an older text, and is dropped.
+    QFuture<Found> m_searching;
+    QFutureWatcher<Found> m_searchWatcher;
+    std::shared_ptr<std::atomic_bool> m_searchStop;
+    quint64 m_searchSerial = 0;
+    std::size_t m_backgroundFrom = 20000;
+    // Says in the status line that the search is still running, if it is
+    // after a moment: a quick one would only make the line flicker.
+    QTimer m_searchingNotice;
     // The listing the grid shows, which the index and the title order read.
     std::shared_ptr<const ListedMovies> m_listing;
     // The list's rows in title order, made off the window's thread on the
@@ -96,7 +135,9 @@ private:
     QString m_baseStatus;
     QString m_appliedText;
     QString m_selectionStatus;
-    std::optional<std::vector<int>> m_matched; // ascending; nullopt: no search
+    // The movies the search shows, ascending; null: no search. Shared with
+    // a search that narrows it off the window's thread.
+    std::shared_ptr<const std::vector<int>> m_matched;
     int m_sortColumn = -1;                     // -1: the list's own order
     bool m_descending = false;
     std::vector<int> m_order;                  // empty: the list's own order

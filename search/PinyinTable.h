@@ -20,6 +20,8 @@ public:
     {
         return codePoint < 0x10000 ? m_basicPlane[codePoint] : OutsideBasicPlane(codePoint);
     }
+    // Sets are numbered from 0 to ReadingSetCount() - 1.
+    std::size_t ReadingSetCount() const { return m_readings.size(); }
     const std::vector<std::string_view>& Readings(quint16 set) const { return m_readings[set]; }
     // Bit i set: a reading of the set contains the letter 'a' + i.
     quint32 Letters(quint16 set) const { return m_letters[set]; }

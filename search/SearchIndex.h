@@ -22,6 +22,11 @@ public:
     virtual ~SearchTexts() = default;
     virtual std::size_t Count() const = 0;
     virtual MovieTexts Of(std::size_t movie) const = 0;
+    // Asks the processor to bring what Of will read for the movie into its
+    // cache: first (`texts` false) where the texts are, later the texts. A
+    // search reading scattered movies would otherwise wait on memory for
+    // each in turn.
+    virtual void Prefetch(std::size_t /*movie*/, bool /*texts*/) const {}
 };
 
 // The searchable texts of every movie of the list: type, title, actors and
@@ -48,25 +53,36 @@ public:
     void Reserve(std::size_t movies, std::size_t characters);
     void Add(QStringView type, QStringView title, QStringView actors, QStringView date);
 
-    int Size() const { return int(m_letters.size()); }
+    int Size() const { return int(m_summaries.size()); }
 
     // The movies (by the order they were added) that match every word, in
     // that order. With `within`, only those movies (in ascending order) are
     // tried: the movies that match a query also match any query it extends.
-    std::vector<int> Matching(const SearchQuery& query, const std::vector<int>* within = nullptr) const;
+    // When `stop` turns true meanwhile, it ends early with a part of them (a
+    // result no one will read). It may run on any thread.
+    std::vector<int> Matching(const SearchQuery& query, const std::vector<int>* within = nullptr,
+                              const std::atomic_bool* stop = nullptr) const;
     bool Matches(int movie, const SearchQuery& query) const;
 
 private:
+    struct PreparedWord;
+    static std::vector<PreparedWord> Prepare(const SearchQuery& query);
     void Summarize(const MovieTexts& texts);
-    bool MatchesWord(int movie, const SearchQuery::Word& word, quint64 characters) const;
-    bool MatchesAll(int movie, const SearchQuery& query, const std::vector<quint64>& characters) const;
+    bool MatchesWord(std::size_t movie, const PreparedWord& word) const;
+    bool MatchesAll(std::size_t movie, const std::vector<PreparedWord>& words) const;
 
     class OwnTexts;
     std::shared_ptr<OwnTexts> m_own; // the texts Add appends to, for an index made empty
     std::shared_ptr<const SearchTexts> m_texts;
-    std::vector<quint32> m_letters;    // letters that a movie's texts hold or read as
-    std::vector<quint32> m_initials;   // letters a movie's texts hold or start a reading with
-    std::vector<quint64> m_characters; // a bit for each character beyond ASCII that its texts hold (hashed)
+    // What a movie's texts hold, in one piece: a search that passes a movie
+    // over reads one place in memory for it.
+    struct Summary
+    {
+        quint64 characters; // a bit for each character beyond ASCII they hold (hashed)
+        quint32 letters;    // letters they hold or read as
+        quint32 initials;   // letters they hold or start a reading with
+    };
+    std::vector<Summary> m_summaries;
 };
 
 } // namespace selvaro::search

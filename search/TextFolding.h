@@ -24,6 +24,22 @@ constexpr char32_t Fold(char32_t c)
     return c;
 }
 
+// A code point read from UTF-16, folded, and how many units it took: a
+// surrogate pair is one character, a lone surrogate stays as it is.
+struct FoldedCodePoint
+{
+    char32_t value;
+    int units;
+};
+
+inline FoldedCodePoint ReadFolded(const char16_t* at, const char16_t* end)
+{
+    const char16_t unit = *at;
+    if (QChar::isHighSurrogate(unit) && at + 1 != end && QChar::isLowSurrogate(at[1]))
+        return {QChar::surrogateToUcs4(unit, at[1]), 2};
+    return {Fold(unit), 1};
+}
+
 // The text's code points, folded; characters outside the Basic Multilingual
 // Plane stay one code point each, a lone surrogate stays as it is.
 void AppendFolded(QStringView text, std::vector<char32_t>& out);

@@ -84,6 +84,14 @@ bool Await(const std::function<bool()>& done, int limitMs = 600000)
     return true;
 }
 
+// Runs the event loop, answering as the window does, until the search of
+// the text typed has shown its movies.
+void AwaitSearch(const MovieSearch& search)
+{
+    while (search.Searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Runs the event loop until the process has used less than 2 ms of processor
 // time in 200 ms: the work begun meanwhile, on any thread, is done.
 void AwaitQuiet()
@@ -223,6 +231,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
             for (const QChar c : text) {
                 figures.keystrokes.push_back(Milliseconds([&] {
                     field.insert(QString(c));
+                    AwaitSearch(search);
                     grid.viewport()->repaint();
                 }));
                 QCoreApplication::processEvents();
@@ -230,6 +239,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
             for (qsizetype left = text.size(); left > 0; --left) {
                 figures.keystrokes.push_back(Milliseconds([&] {
                     field.backspace();
+                    AwaitSearch(search);
                     grid.viewport()->repaint();
                 }));
                 QCoreApplication::processEvents();

@@ -87,11 +87,20 @@ protected:
     }
 };
 
+// Runs the event loop, answering as the window does, until the search of
+// the text typed has shown its movies.
+void AwaitSearch(const MovieSearch& search)
+{
+    while (search.Searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // The field's text set as a keystroke sets it, and what it changed painted.
 Timing Keystroke(Form_Server& form, const QString& text)
 {
     return Timed([&] {
         form.Search().Field().setText(text);
+        AwaitSearch(form.Search());
         QCoreApplication::processEvents();
     });
 }
@@ -101,6 +110,7 @@ Timing KeystrokeRepaintingAll(Form_Server& form, const QString& text)
 {
     return Timed([&] {
         form.Search().Field().setText(text);
+        AwaitSearch(form.Search());
         form.repaint();
         QCoreApplication::processEvents();
     });
@@ -179,6 +189,7 @@ int main(int argc, char* argv[])
 
     // Selection in the found list.
     form.Search().Field().setText(QStringLiteral("ying"));
+    AwaitSearch(form.Search());
     QCoreApplication::processEvents();
     const int found = form.MSFlexGrid1().Rows() - 1;
     std::vector<double> selections;
@@ -240,6 +251,16 @@ int main(int argc, char* argv[])
     std::printf("movies shown after each keystroke:");
     for (const int count : shown)
         std::printf(" %d", count);
+    std::printf("\n");
+    std::printf("each keystroke's median, wall (cpu):");
+    const std::size_t strokesPerRound = std::size_t(word.size()) + 1;
+    for (std::size_t stroke = 0; stroke < strokesPerRound; ++stroke) {
+        Series one;
+        for (std::size_t at = stroke; at < strokes.wall.size(); at += strokesPerRound)
+            one.Add({strokes.wall[at], strokes.cpu[at]});
+        const QString text = stroke < std::size_t(word.size()) ? word.left(qsizetype(stroke) + 1) : QStringLiteral("(cleared)");
+        std::printf(" %s %.1f (%.1f)", qPrintable(text), one.MedianWall(), one.MedianCpu());
+    }
     std::printf("\n");
     std::printf("keystroke incl. the list's update (list painted every time: %s): median %.2f (cpu %.2f), worst %.2f "
                 "(cpu %.2f) | baseline title scan: median %.2f, worst %.2f | ratio median %.2f, worst %.2f\n",

@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "MainMenus.h"
 #include "MovieSearch.h"
+#include "TestTime.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"
 
@@ -80,6 +81,9 @@ private slots:
     void enterLoadsTheFirstMatch_data();
     void enterLoadsTheFirstMatch();
     void clickingAFoundRow();
+    void olderSearchesNeverShow_data();
+    void olderSearchesNeverShow();
+    void enterWaitsForTheSearch();
     void searchStaysAfterSave();
     void findMenuItem();
     void sorting();
@@ -91,15 +95,23 @@ void MovieSearchTest::typing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("initials") << QStringLiteral("yx") << QStringList{"英雄", "英雄本色"};
-    QTest::newRow("syllables") << QStringLiteral("yingxiong") << QStringList{"英雄", "英雄本色"};
-    QTest::newRow("character") << QStringLiteral("英") << QStringList{"英雄", "英雄本色"};
-    QTest::newRow("两 words") << QStringLiteral("yx 1986") << QStringList{"英雄本色"};
-    QTest::newRow("polyphonic 长 as chang") << QStringLiteral("changcheng") << QStringList{"长城"};
-    QTest::newRow("polyphonic 长 as zhang") << QStringLiteral("zhangcheng") << QStringList{"长城"};
-    QTest::newRow("actors") << QStringLiteral("大江大河的演员") << QStringList{"大江大河"};
-    QTest::newRow("nothing") << QStringLiteral("没有这部") << QStringList{};
-    QTest::newRow("regular expression") << QStringLiteral(".*") << QStringList{};
+    QTest::addColumn<bool>("background");
+    const QList<std::tuple<const char*, QString, QStringList>> cases = {
+        {"initials", QStringLiteral("yx"), {"英雄", "英雄本色"}},
+        {"syllables", QStringLiteral("yingxiong"), {"英雄", "英雄本色"}},
+        {"character", QStringLiteral("英"), {"英雄", "英雄本色"}},
+        {"两 words", QStringLiteral("yx 1986"), {"英雄本色"}},
+        {"polyphonic 长 as chang", QStringLiteral("changcheng"), {"长城"}},
+        {"polyphonic 长 as zhang", QStringLiteral("zhangcheng"), {"长城"}},
+        {"actors", QStringLiteral("大江大河的演员"), {"大江大河"}},
+        {"nothing", QStringLiteral("没有这部"), {}},
+        {"regular expression", QStringLiteral(".*"), {}},
+    };
+    // Each searched at once in place, and off the window's thread (as a
+    // long list is): keystrokes come faster than those searches end.
+    for (const bool background : {false, true})
+        for (const auto& [name, typed, titles] : cases)
+            QTest::addRow("%s, %s", name, background ? "in the background" : "in place") << typed << titles << background;
 }
 
 // The list keeps its order and shows only what matches; the status line
@@ -108,11 +120,15 @@ void MovieSearchTest::typing()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, titles);
+    QFETCH(bool, background);
     OpenWindow open;
     Form_Server& form = open.window.form;
+    if (background)
+        form.Search().SetBackgroundFrom(0);
     QCOMPARE(form.Search().Field().placeholderText(), QStringLiteral("查找（Ctrl+F）"));
     QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类"));
     Type(form, typed);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Search().Searching(), test::Stretched(5000));
     QCOMPARE(ShownTitles(form), titles);
     QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类，显示[%1]部").arg(titles.size()));
     // Whole where the window is too narrow for the line.
@@ -168,6 +184,76 @@ void MovieSearchTest::clickingAFoundRow()
     QVERIFY(!form.State().AddMode);
     QCOMPARE(EntryRecordTexts(form).value(2), QStringLiteral("英雄本色"));
     QCOMPARE(form.Text2(4).Text(), QStringLiteral("1986-08-02"));
+}
+
+// Off the window's thread, a search that the operator has typed past, or
+// emptied with Esc, or that a refresh made useless, is dropped even when it
+// ends afterwards: the list shows the newest text's movies only.
+void MovieSearchTest::olderSearchesNeverShow_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<int>("interruption"); // 0: the field retyped, 1: Esc, 2: a refresh
+    QTest::addColumn<QString>("newest");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("movies");
+    QTest::newRow("retyped") << QStringLiteral("yx") << 0 << QStringLiteral("djdh") << QStringList{"大江大河"} << 5;
+    QTest::newRow("Esc, then typed") << QStringLiteral("yx") << 1 << QStringLiteral("changcheng")
+                                     << QStringList{"长城"} << 5;
+    // A movie added by another program moves 阿甘正传 one place down the
+    // new list: the older search's places would show another movie.
+    QTest::newRow("refresh") << QStringLiteral("agzz") << 2 << QString() << QStringList{"阿甘正传"} << 6;
+}
+
+void MovieSearchTest::olderSearchesNeverShow()
+{
+    QFETCH(QString, older);
+    QFETCH(int, interruption);
+    QFETCH(QString, newest);
+    QFETCH(QStringList, titles);
+    QFETCH(int, movies);
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    form.Search().SetBackgroundFrom(0);
+    Type(form, older);
+    QVERIFY(form.Search().Searching());
+    switch (interruption) {
+    case 0:
+        form.Search().Field().clear();
+        break;
+    case 1:
+        QTest::keyClick(&form.Search().Field(), Qt::Key_Escape);
+        QVERIFY(!form.Search().Searching());
+        QCOMPARE(ShownTitles(form).size(), 5);
+        form.Search().Field().setFocus();
+        break;
+    default:
+        QVERIFY(open.folder.AddMovies({Movie(QStringLiteral("动作"), QStringLiteral("新片"), QStringLiteral("2024-01-01"))}));
+        QTest::mouseClick(&form.Command4(), Qt::LeftButton);
+        break;
+    }
+    Type(form, newest);
+    // The searches run one after another: once the newest is shown, every
+    // older one has ended and its end has been delivered.
+    form.Search().WaitForSearch();
+    QCoreApplication::processEvents();
+    QTest::qWait(test::Stretched(20));
+    QVERIFY(!form.Search().Searching());
+    QCOMPARE(ShownTitles(form), titles);
+    QCOMPARE(form.Label3().text(),
+             QStringLiteral("一共有[%1]部电影；共[2]类，显示[%2]部").arg(movies).arg(titles.size()));
+}
+
+// Enter right after typing loads the first movie of the text typed, not of
+// the list shown before its search ended.
+void MovieSearchTest::enterWaitsForTheSearch()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    form.Search().SetBackgroundFrom(0);
+    Type(form, QStringLiteral("agzz"));
+    QTest::keyClick(&form.Search().Field(), Qt::Key_Return);
+    QCOMPARE(ShownTitles(form), QStringList{QStringLiteral("阿甘正传")});
+    QCOMPARE(form.State().CurrentName, QStringLiteral("阿甘正传"));
 }
 
 // Save offers a refresh; the new list is searched with the same text.
