@@ -30,9 +30,9 @@ struct BytesHash
 
 using BytesMap = std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>>;
 
-// Past this many UTF-16 units of titles and actors (512 MB) the listing is
-// refused with a message rather than grown until memory runs out.
-constexpr std::size_t MostListedUnits = std::size_t(1) << 28;
+// Room made beforehand for at most this many rows (128 MB); a larger
+// catalog's rows grow as they are read.
+constexpr quint64 MostExpectedRows = quint64(1) << 22;
 // Dates are kept once each up to this many distinct ones; beyond (dates with
 // times, all different) they are simply kept as they come.
 constexpr std::size_t MostSharedDates = 1 << 16;
@@ -63,38 +63,47 @@ bool MovieListing::SameTitles(const MovieListing& other) const
 class ListingReader
 {
 public:
-    explicit ListingReader(MovieListing& listing) : m_listing(listing) {}
+    ListingReader(MovieListing& listing, std::size_t mostUnits) : m_listing(listing), m_mostUnits(mostUnits) {}
 
     // False when the texts grow past what a listing holds.
     bool Add(sqlite3_stmt* row)
     {
         const std::string_view typeBytes = columnBytes(row, 0);
-        if (m_listing.m_rows.empty() || typeBytes != m_lastType) {
+        if (!m_sawRow || typeBytes != m_lastType) {
             auto found = m_groupOfType.find(typeBytes);
             if (found == m_groupOfType.end()) {
                 found = m_groupOfType.emplace(std::string(typeBytes), quint32(m_listing.m_types.size())).first;
                 m_listing.m_types.append(columnText(row, 0));
+                m_listing.m_texts.emplace_back();
             }
             m_lastType = found->first;
             m_lastGroup = found->second;
         }
         const std::string_view dateBytes = columnBytes(row, 2);
-        if (m_listing.m_rows.empty() || dateBytes != m_lastDate) {
+        if (!m_sawRow || dateBytes != m_lastDate) {
             m_lastDate = dateBytes;
             m_lastDateIndex = DateIndex(dateBytes);
         }
+        std::vector<char16_t>& texts = m_listing.m_texts[m_lastGroup];
+        const std::size_t before = texts.size();
+        m_sawRow = true;
         MovieListing::Row entry{};
         entry.rowid = sqlite3_column_int64(row, 4);
-        entry.text = quint32(m_listing.m_texts.size());
-        entry.titleLength = Append(m_listing.m_texts, columnBytes(row, 1));
-        entry.actorsLength = Append(m_listing.m_texts, columnBytes(row, 3));
+        entry.text = quint32(before);
+        entry.titleLength = Append(texts, columnBytes(row, 1));
+        entry.actorsLength = Append(texts, columnBytes(row, 3));
         entry.date = m_lastDateIndex;
         entry.type = m_lastGroup;
-        if (m_listing.m_texts.size() > MostListedUnits)
+        m_units += texts.size() - before;
+        if (m_units > m_mostUnits)
             return false;
         m_listing.m_rows.push_back(entry);
         return true;
     }
+
+    // Room for about this many rows, so that their vector never grows by
+    // copying itself whole (two of it at once) while the catalog is read.
+    void ExpectRows(std::size_t rows) { m_listing.m_rows.reserve(rows); }
 
     // The rows in type order, rows of one type in table order.
     void LayOut()
@@ -109,32 +118,47 @@ public:
         std::stable_sort(order.begin(), order.end(), [&](quint32 left, quint32 right) {
             return typeOrder.less(listing.m_types[left], listing.m_types[right]);
         });
-        std::vector<quint32> rank(order.size());
         QStringList types;
-        for (std::size_t place = 0; place < order.size(); ++place) {
-            rank[order[place]] = quint32(place);
-            types.append(listing.m_types[order[place]]);
+        std::vector<quint32> place(order.size());
+        std::vector<std::vector<char16_t>> texts(order.size());
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            types.append(listing.m_types[order[at]]);
+            place[order[at]] = quint32(at);
+            // Each type's texts already lie in the listing's order; only the
+            // room they grew into beyond them goes, one type at a time.
+            texts[at] = std::move(listing.m_texts[order[at]]);
+            texts[at].shrink_to_fit();
         }
         listing.m_types = std::move(types);
-        for (MovieListing::Row& row : listing.m_rows)
-            row.type = rank[row.type];
-        // A stable sort by type keeps table order within each type.
-        std::stable_sort(listing.m_rows.begin(), listing.m_rows.end(),
-                         [](const MovieListing::Row& left, const MovieListing::Row& right) {
-                             return left.type < right.type;
-                         });
-        // The texts follow in the listing's order too: a search reads them
-        // movie after movie, and from texts scattered in table order each
-        // movie would cost a trip to memory of its own.
-        std::vector<char16_t> texts;
-        texts.reserve(listing.m_texts.size());
-        for (MovieListing::Row& row : listing.m_rows) {
-            const auto from = listing.m_texts.begin() + row.text;
-            row.text = quint32(texts.size());
-            texts.insert(texts.end(), from, from + row.titleLength + row.actorsLength);
-        }
         listing.m_texts = std::move(texts);
-        listing.m_rows.shrink_to_fit();
+
+        // The rows are moved into type order where they lie (a second
+        // vector of them would be the largest block the listing needs),
+        // then each type's put back in table order: the order of row ids,
+        // by which they were read.
+        // Room reserved beyond the rows is never touched: it takes no memory.
+        std::vector<MovieListing::Row>& rows = listing.m_rows;
+        std::vector<std::size_t> start(order.size() + 1, 0);
+        for (MovieListing::Row& row : rows) {
+            row.type = place[row.type];
+            ++start[row.type + 1];
+        }
+        for (std::size_t type = 0; type < order.size(); ++type)
+            start[type + 1] += start[type];
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t type = 0; type < order.size(); ++type) {
+            while (next[type] < start[type + 1]) {
+                MovieListing::Row row = rows[next[type]];
+                while (row.type != type)
+                    std::swap(row, rows[next[row.type]++]);
+                rows[next[type]++] = row;
+            }
+        }
+        for (std::size_t type = 0; type < order.size(); ++type)
+            std::sort(rows.begin() + qsizetype(start[type]), rows.begin() + qsizetype(start[type + 1]),
+                      [](const MovieListing::Row& left, const MovieListing::Row& right) {
+                          return left.rowid < right.rowid;
+                      });
     }
 
 private:
@@ -144,6 +168,12 @@ private:
             return 0;
         const qsizetype size = qsizetype(bytes.size());
         const std::size_t at = texts.size();
+        const std::size_t room = std::size_t(m_decoder.requiredSpace(size));
+        // Grown by a quarter at a time, not doubled: the largest buffers
+        // then hold little room beyond their texts, and growing one holds
+        // little more than it at once.
+        if (at + room > texts.capacity())
+            texts.reserve(std::max(at + room, texts.capacity() + texts.capacity() / 4 + 4096));
         texts.resize(at + std::size_t(m_decoder.requiredSpace(size)));
         const QChar* end =
             m_decoder.appendToBuffer(reinterpret_cast<QChar*>(texts.data() + at), QByteArrayView(bytes.data(), size));
@@ -166,6 +196,9 @@ private:
     }
 
     MovieListing& m_listing;
+    const std::size_t m_mostUnits;
+    std::size_t m_units = 0; // of titles and actors so far
+    bool m_sawRow = false;
     // As textFromUtf8 decodes: a leading byte-order mark is a character of
     // the title, which must be found by it again.
     QStringDecoder m_decoder{QStringDecoder::Utf8,
@@ -178,7 +211,8 @@ private:
     quint32 m_lastDateIndex = 0;
 };
 
-Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection& catalog, const std::atomic_bool* stop)
+Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection& catalog, const std::atomic_bool* stop,
+                                                        std::size_t mostUnits)
 {
     const auto state = openState(catalog);
     if (!state)
@@ -193,7 +227,18 @@ Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection&
     const std::unique_ptr<sqlite3_stmt, CloseStatement> statement(prepared);
 
     auto listing = std::make_shared<MovieListing>();
-    ListingReader reader(*listing);
+    ListingReader reader(*listing, mostUnits);
+    // Row ids usually run without many gaps: their span is as many rows as
+    // are there to read, found without reading them.
+    const std::string span = sqlText(QStringLiteral("SELECT min(%1), max(%1) FROM mov").arg(state.value()->rowid));
+    sqlite3_stmt* spanned = nullptr;
+    if (sqlite3_prepare_v2(state.value()->handle.get(), span.c_str(), int(span.size()), &spanned, nullptr) == SQLITE_OK) {
+        const std::unique_ptr<sqlite3_stmt, CloseStatement> closing(spanned);
+        if (sqlite3_step(spanned) == SQLITE_ROW && sqlite3_column_type(spanned, 0) == SQLITE_INTEGER) {
+            const quint64 rows = quint64(sqlite3_column_int64(spanned, 1)) - quint64(sqlite3_column_int64(spanned, 0)) + 1;
+            reader.ExpectRows(std::size_t(std::min<quint64>(rows, MostExpectedRows)));
+        }
+    }
     for (std::size_t read = 0;; ++read) {
         if (stop != nullptr && read % 4096 == 0 && stop->load(std::memory_order_relaxed))
             return std::shared_ptr<const MovieListing>(std::make_shared<MovieListing>());
@@ -204,7 +249,7 @@ Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection&
             return state.value()->failure();
         if (!reader.Add(statement.get()))
             return state.value()->failure(
-                SQLITE_TOOBIG, QStringLiteral("目录的片名与演员共超过 %1 个字，列表放不下").arg(MostListedUnits));
+                SQLITE_TOOBIG, QStringLiteral("目录的片名与演员共超过 %1 个字，列表放不下").arg(mostUnits));
     }
     reader.LayOut();
     return std::shared_ptr<const MovieListing>(std::move(listing));

@@ -17,8 +17,9 @@ class CatalogConnection;
 // type, title, date, actors and row id, in the listing's order (by type in
 // pinyin order, rows of one type in table order). Read once and never
 // changed afterwards, so that the grid, the search and the title order share
-// it across threads without a copy. Titles and actors lie in one buffer of
-// UTF-16 units; the few types and the repeated dates are kept once each.
+// it across threads without a copy. The titles and actors of each type lie
+// in one buffer of UTF-16 units, in the listing's order; the few types and
+// the repeated dates are kept once each.
 class MovieListing
 {
 public:
@@ -28,12 +29,12 @@ public:
     QStringView Title(std::size_t movie) const
     {
         const Row& row = m_rows[movie];
-        return QStringView(m_texts.data() + row.text, qsizetype(row.titleLength));
+        return QStringView(TextsOf(row) + row.text, qsizetype(row.titleLength));
     }
     QStringView Actors(std::size_t movie) const
     {
         const Row& row = m_rows[movie];
-        return QStringView(m_texts.data() + row.text + row.titleLength, qsizetype(row.actorsLength));
+        return QStringView(TextsOf(row) + row.text + row.titleLength, qsizetype(row.actorsLength));
     }
     QStringView Date(std::size_t movie) const
     {
@@ -47,7 +48,7 @@ public:
         if (!texts)
             __builtin_prefetch(&m_rows[movie]);
         else
-            __builtin_prefetch(m_texts.data() + m_rows[movie].text);
+            __builtin_prefetch(TextsOf(m_rows[movie]) + m_rows[movie].text);
     }
     // The place of the movie's type in Types().
     qsizetype TypeIndex(std::size_t movie) const { return qsizetype(m_rows[movie].type); }
@@ -63,14 +64,19 @@ private:
     struct Row
     {
         qint64 rowid;
-        quint32 text; // title, then actors, in m_texts
+        quint32 text; // title, then actors, in the texts of the row's type
         quint32 titleLength;
         quint32 actorsLength;
         quint32 date;
         quint32 type;
     };
+    const char16_t* TextsOf(const Row& row) const { return m_texts[row.type].data(); }
+
     std::vector<Row> m_rows;
-    std::vector<char16_t> m_texts;
+    // By type: each grows by itself while the catalog is read, so that no
+    // buffer of every text is ever copied whole, and none needs laying out
+    // again in the listing's order.
+    std::vector<std::vector<char16_t>> m_texts;
     std::vector<char16_t> m_dates;
     std::vector<quint32> m_dateStarts{0};
     QStringList m_types;
@@ -80,10 +86,15 @@ private:
 // empty text, never a null string.
 QString TextOf(QStringView text);
 
+// Past this many UTF-16 units of titles and actors (512 MB) the listing is
+// refused with a message rather than grown until memory runs out.
+inline constexpr std::size_t MostListedUnits = std::size_t(1) << 28;
+
 // Reads the listing. It may run on any thread while the window's thread
 // waits for it: it asks the connection for nothing but its one statement.
 // When `stop` turns true meanwhile, it ends early with an empty listing.
 Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection& catalog,
-                                                        const std::atomic_bool* stop = nullptr);
+                                                        const std::atomic_bool* stop = nullptr,
+                                                        std::size_t mostUnits = MostListedUnits);
 
 } // namespace selvaro

@@ -100,6 +100,22 @@ void MovieSearch::BuildIndex(std::shared_ptr<const ListedMovies> listing)
     });
 }
 
+void MovieSearch::ReleaseIndex()
+{
+    StopSearching();
+    m_indexThread.clear();
+    if (m_stale)
+        m_stale->store(true);
+    m_building = QFuture<std::shared_ptr<const search::SearchIndex>>();
+    m_index = std::make_shared<const search::SearchIndex>();
+}
+
+void MovieSearch::KeepListing()
+{
+    if (m_listing)
+        BuildIndex(m_listing);
+}
+
 void MovieSearch::SetListing()
 {
     StopSearching();

@@ -49,6 +49,13 @@ public:
     // as soon as the list is read so that it goes on while the grid is
     // filled; a search waits for it only when typed before it is done.
     void BuildIndex(std::shared_ptr<const ListedMovies> listing);
+    // A refresh begins to read a new list: meanwhile the index of the list
+    // shown is let go, so that two are never held at once (the window takes
+    // no typing while it reads).
+    void ReleaseIndex();
+    // The refresh could not read the new list: the list shown stays, and its
+    // index is built again.
+    void KeepListing();
     // The refresh listed those movies into the grid, each row keeping its
     // catalog row id: the present search and sort are applied to them.
     void SetListing();

@@ -3,6 +3,7 @@
 #include "DurableFile.h"
 #include "Form_Server.h"
 #include "FolderMemory.h"
+#include "LargeBlocks.h"
 #include "ProgramOptions.h"
 #include "WindowIcon.h"
 
@@ -45,6 +46,7 @@ QStringList argumentsOf(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    selvaro::ReturnLargeBlocksWhenFreed();
     // The command line is read before anything needs a display, so --help
     // and --version work on a server without one.
     const selvaro::ProgramOptions options = selvaro::ParseProgramOptions(argumentsOf(argc, argv), QStringLiteral(SELVARO_VERSION));

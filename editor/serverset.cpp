@@ -5,6 +5,7 @@
 #include "EntryTexts.h"
 #include "ListedMovies.h"
 #include "Form_Server.h"
+#include "LargeBlocks.h"
 #include "MovieSearch.h"
 #include "MovieTexts.h"
 #include "NetworkMount.h"
@@ -141,11 +142,14 @@ Status RefreshCatalog(Form_Server& form)
     // leaves the list the operator was looking at. It is read off the
     // window's thread, which meanwhile goes on painting and says so.
     const CatalogConnection& catalog = state.CatalogConnection;
+    form.Search().ReleaseIndex();
     Result<std::shared_ptr<const MovieListing>> read = AwaitWork<Result<std::shared_ptr<const MovieListing>>>(
         *QThreadPool::globalInstance(), &form.Label3(), QStringLiteral("正在读取目录……"),
         [&catalog] { return ReadListing(catalog); });
-    if (!read)
+    if (!read) {
+        form.Search().KeepListing();
         return read.failure();
+    }
 
     // The grid, the search and the title order all read the one listing.
     const auto listing = std::make_shared<const ListedMovies>(std::move(read).value());
@@ -184,6 +188,8 @@ Status RefreshCatalog(Form_Server& form)
     typeBox.AddItems(types);
     form.Label3().setText(form.Label3().text() + TypeCountStatus(types.size()));
     form.Search().StatusRefreshed();
+    // The old list is gone.
+    ReturnFreedMemory();
     if (Status selected = SelectFirstType(typeBox); !selected)
         return selected;
 

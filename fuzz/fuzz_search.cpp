@@ -1,15 +1,20 @@
-// Any query against any catalog texts, and the pinyin order of them. A movie
-// that matches a query matches every query the operator typed on the way to
-// it (the search narrows its last result by that), and the order sorts as
-// the Chinese collation compares.
+// Any query against any catalog texts, and the pinyin order of them. The
+// index finds what a plain reading of the rule finds (each word a substring
+// of one text, or read there character by character, each character as
+// itself or as the start of one of its readings); a movie that matches a
+// query matches every query the operator typed on the way to it (the search
+// narrows its last result by that); and the order sorts as the Chinese
+// collation compares.
 //
 // Input: the query on the first line, then one movie a line: type, title,
 // actors and date separated by tabs.
 #include "FuzzSupport.h"
 
 #include "PinyinOrder.h"
+#include "PinyinTable.h"
 #include "SearchIndex.h"
 #include "SearchQuery.h"
+#include "TextFolding.h"
 
 #include <unicode/ucol.h>
 
@@ -25,6 +30,55 @@ struct CloseCollator
 {
     void operator()(UCollator* collator) const { ucol_close(collator); }
 };
+
+// The rule read plainly: from place `at` of the text, with the word typed
+// up to `typed`, every way of reading each character. `memo` keeps what each
+// pair of places gave (0: not yet known), so that no input takes long.
+bool readsFrom(const std::vector<char32_t>& text, std::size_t at, const std::vector<char32_t>& word, std::size_t typed,
+               std::vector<signed char>& memo)
+{
+    if (typed == word.size())
+        return true;
+    if (at == text.size())
+        return false;
+    signed char& known = memo[at * (word.size() + 1) + typed];
+    if (known != 0)
+        return known > 0;
+    bool reads = text[at] == word[typed] && readsFrom(text, at + 1, word, typed + 1, memo);
+    const pinyin::PinyinTable& table = pinyin::PinyinTable::Instance();
+    for (const std::string_view reading : table.Readings(table.ReadingSet(text[at]))) {
+        for (std::size_t k = 1; !reads && k <= reading.size() && typed + k <= word.size(); ++k) {
+            if (word[typed + k - 1] != char32_t(reading[k - 1]))
+                break;
+            reads = readsFrom(text, at + 1, word, typed + k, memo);
+        }
+    }
+    known = reads ? 1 : -1;
+    return reads;
+}
+
+bool plainlyMatches(const QStringList& texts, const SearchQuery& query)
+{
+    for (const SearchQuery::Word& word : query.Words()) {
+        // A word without letters, or a long one, only as it is.
+        const bool byPinyin = word.letters != 0 && word.text.size() <= 63;
+        bool found = false;
+        for (const QString& text : texts) {
+            std::vector<char32_t> folded;
+            AppendFolded(text, folded);
+            std::vector<signed char> memo((folded.size() + 1) * (word.text.size() + 1), 0);
+            for (std::size_t at = 0; at < folded.size() && !found; ++at)
+                found = byPinyin ? readsFrom(folded, at, word.text, 0, memo)
+                                 : at + word.text.size() <= folded.size()
+                                       && std::equal(word.text.begin(), word.text.end(), folded.begin() + qsizetype(at));
+            if (found)
+                break;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
 
 void checkOrder(const QStringList& titles)
 {
@@ -65,11 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SearchIndex index;
     QStringList titles;
+    std::vector<QStringList> movieTexts;
     for (const QString& movie : movies) {
         const QStringList texts = movie.split(QLatin1Char('\t'));
         const auto text = [&](qsizetype i) { return i < texts.size() ? QStringView(texts[i]) : QStringView(); };
         index.Add(text(0), text(1), text(2), text(3));
         titles.append(text(1).toString());
+        movieTexts.push_back(texts.first(std::min<qsizetype>(texts.size(), 4)));
     }
 
     const SearchQuery query(typed);
@@ -78,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool listed = std::binary_search(found.begin(), found.end(), movie);
         if (listed != index.Matches(movie, query))
             Fail("Matching and Matches disagree");
+        if (listed != plainlyMatches(movieTexts[std::size_t(movie)], query))
+            Fail(listed ? "a movie found that the rule does not find" : "a movie the rule finds is not found",
+                 movies[movie]);
     }
     // Every start of what was typed (whole characters) finds at least these
     // movies, and narrowing its result gives the same as searching them all.

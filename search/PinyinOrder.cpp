@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -27,7 +28,7 @@ namespace {
 struct Keys
 {
     std::vector<uint8_t> bytes;
-    std::vector<std::size_t> starts;
+    std::vector<quint32> starts;
     const char* Of(std::size_t at) const { return reinterpret_cast<const char*>(bytes.data() + starts[at]); }
 };
 
@@ -38,7 +39,10 @@ bool makeKeys(Keys& keys, std::size_t first, std::size_t last,
     const std::unique_ptr<UCollator, CloseCollator> collator(ucol_open("zh_CN", &status));
     if (U_FAILURE(status) || !collator)
         return false;
-    keys.bytes.resize((last - first) * 32);
+    // Room for keys of about 24 bytes; grown by half at a time, so that
+    // the buffer holds little room beyond them and growing it holds little
+    // more than it at once.
+    keys.bytes.resize((last - first) * 24);
     keys.starts.reserve(last - first);
     std::size_t used = 0;
     for (std::size_t at = first; at < last; ++at) {
@@ -52,10 +56,13 @@ bool makeKeys(Keys& keys, std::size_t first, std::size_t last,
         };
         std::size_t length = made();
         if (used + length > keys.bytes.size()) {
-            keys.bytes.resize(std::max(keys.bytes.size() * 2, used + length));
+            keys.bytes.resize(std::max(keys.bytes.size() + keys.bytes.size() / 2, used + length));
             length = made();
         }
-        keys.starts.push_back(used);
+        // Past 4 GB of keys the order given stays.
+        if (used > std::numeric_limits<quint32>::max())
+            return false;
+        keys.starts.push_back(quint32(used));
         used += length;
     }
     return true;

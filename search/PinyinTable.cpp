@@ -3,6 +3,7 @@
 #include "PinyinData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace selvaro::pinyin {
@@ -31,6 +32,15 @@ PinyinTable::PinyinTable() : m_basicPlane(0x10000, 0)
                 m_letters[std::size_t(set)] |= 1u << (letter - 'a');
         }
     }
+    m_setsStartingWith.resize(26);
+    for (int set = 1; set < SetCount; ++set)
+        for (int letter = 0; letter < 26; ++letter)
+            if (m_firstLetters[std::size_t(set)] & (1u << letter))
+                m_setsStartingWith[std::size_t(letter)].push_back(quint16(set));
+    m_charactersStartingWith.assign(26, std::vector<quint64>(0x10000 / 64, 0));
+    for (char32_t c = 0; c < 0x10000; ++c)
+        for (quint32 letters = m_firstLetters[m_basicPlane[c]]; letters != 0; letters &= letters - 1)
+            m_charactersStartingWith[std::size_t(std::countr_zero(letters))][c >> 6] |= quint64(1) << (c & 63);
 }
 
 quint16 PinyinTable::OutsideBasicPlane(char32_t codePoint) const

@@ -27,6 +27,14 @@ public:
     quint32 Letters(quint16 set) const { return m_letters[set]; }
     // Bit i set: a reading of the set starts with the letter 'a' + i.
     quint32 FirstLetters(quint16 set) const { return m_firstLetters[set]; }
+    // The sets with a reading that starts with `letter` ('a' to 'z').
+    const std::vector<quint16>& SetsStartingWith(char32_t letter) const { return m_setsStartingWith[letter - U'a']; }
+    // Bit c of word c / 64 set: the character c of the Basic Multilingual
+    // Plane has a reading that starts with `letter` ('a' to 'z').
+    const std::vector<quint64>& CharactersStartingWith(char32_t letter) const
+    {
+        return m_charactersStartingWith[letter - U'a'];
+    }
 
 private:
     PinyinTable();
@@ -36,6 +44,8 @@ private:
     std::vector<std::vector<std::string_view>> m_readings;
     std::vector<quint32> m_letters;
     std::vector<quint32> m_firstLetters;
+    std::vector<std::vector<quint16>> m_setsStartingWith;
+    std::vector<std::vector<quint64>> m_charactersStartingWith;
 };
 
 } // namespace selvaro::pinyin

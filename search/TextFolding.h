@@ -24,6 +24,25 @@ constexpr char32_t Fold(char32_t c)
     return c;
 }
 
+// Calls `found` with every code unit that folds to `folded`: itself, and
+// those that Fold changes into it (upper-case and full-width forms).
+template <typename Found>
+void ForEachUnitFoldingTo(char32_t folded, Found&& found)
+{
+    if (folded < 0x10000 && Fold(folded) == folded)
+        found(folded);
+    const auto changed = [&](char32_t unit) {
+        if (Fold(unit) == folded && unit != folded)
+            found(unit);
+    };
+    for (char32_t unit = U'A'; unit <= U'Z'; ++unit)
+        changed(unit);
+    for (char32_t unit = 0xFF01; unit <= 0xFF5E; ++unit)
+        changed(unit);
+    changed(0x3000);
+    changed(0xFFFF);
+}
+
 // A code point read from UTF-16, folded, and how many units it took: a
 // surrogate pair is one character, a lone surrogate stays as it is.
 struct FoldedCodePoint

@@ -28,9 +28,7 @@ WordMatcher::WordMatcher(const SearchQuery::Word& word)
         return;
     const auto markStart = [&](char32_t unit) { m_starts[unit >> 6] |= quint64(1) << (unit & 63); };
     if (m_literal) {
-        for (char32_t unit = 0; unit < 0x10000; ++unit)
-            if (Fold(unit) == m_units.front())
-                markStart(unit);
+        ForEachUnitFoldingTo(m_units.front(), markStart);
         return;
     }
 
@@ -49,12 +47,16 @@ WordMatcher::WordMatcher(const SearchQuery::Word& word)
             known->second |= quint64(1) << j;
     }
 
+    // Only the sets with a reading that starts with the word's letter at j
+    // lead anywhere from j.
     const pinyin::PinyinTable& table = m_table;
     const std::size_t length = m_text.size();
     m_steps.assign(table.ReadingSetCount() * length, 0);
-    for (std::size_t set = 1; set < table.ReadingSetCount(); ++set) {
-        for (const std::string_view reading : table.Readings(quint16(set))) {
-            for (std::size_t j = 0; j < length; ++j) {
+    for (std::size_t j = 0; j < length; ++j) {
+        if (letterBit(m_text[j]) == 0)
+            continue;
+        for (const quint16 set : table.SetsStartingWith(m_text[j])) {
+            for (const std::string_view reading : table.Readings(set)) {
                 std::size_t k = 0;
                 while (k < reading.size() && j + k < length && m_text[j + k] == char32_t(reading[k]))
                     ++k;
@@ -66,11 +68,18 @@ WordMatcher::WordMatcher(const SearchQuery::Word& word)
         }
     }
 
-    // A high surrogate may begin a character outside the Basic Multilingual
-    // Plane, which has readings of its own: it is read whole where met.
-    for (char32_t unit = 0; unit < 0x10000; ++unit)
-        if (QChar::isHighSurrogate(unit) || (QChar::isLowSurrogate(unit) ? unit == m_text.front() : StartsAt(Fold(unit))))
-            markStart(unit);
+    // A match starts with the word's first character itself, or with a
+    // character that has a reading starting with its first letter. A high
+    // surrogate may begin a character outside the Basic Multilingual Plane,
+    // which has readings of its own: it is read whole where met.
+    ForEachUnitFoldingTo(m_text.front(), markStart);
+    if (letterBit(m_text.front()) != 0) {
+        const std::vector<quint64>& reading = table.CharactersStartingWith(m_text.front());
+        for (std::size_t at = 0; at < m_starts.size(); ++at)
+            m_starts[at] |= reading[at];
+    }
+    for (char32_t unit = 0xD800; unit < 0xDC00; ++unit)
+        markStart(unit);
 }
 
 bool WordMatcher::StartsAt(char32_t c) const

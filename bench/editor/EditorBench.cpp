@@ -19,6 +19,7 @@
 #include "CatalogStore.h"
 #include "Form_Server.h"
 #include "ListingBaseline.h"
+#include "LargeBlocks.h"
 #include "LoopGaps.h"
 #include "Measure.h"
 #include "MovieSearch.h"
@@ -354,6 +355,8 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does.
+    ReturnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
 
     QString cacheRoot = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-cache"));

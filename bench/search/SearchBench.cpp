@@ -16,6 +16,7 @@
 //   search_bench [movies]      default: 100000
 #include "CatalogStore.h"
 #include "Form_Server.h"
+#include "LargeBlocks.h"
 #include "ListingBaseline.h"
 #include "Measure.h"
 #include "MovieSearch.h"
@@ -122,6 +123,8 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does.
+    ReturnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     const int movies = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
 

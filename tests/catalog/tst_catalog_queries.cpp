@@ -1,6 +1,7 @@
 // Reading the catalog: the listing in pinyin type order, the type list, and
 // fetching a movie by its row id.
 #include "CatalogStore.h"
+#include "MovieListing.h"
 #include "RawCatalog.h"
 
 #include <QDir>
@@ -34,6 +35,9 @@ private slots:
     void listingFollowsPinyinTypeOrder_data();
     void listingFollowsPinyinTypeOrder();
     void nullsReadAsEmptyText();
+    void listingTooLargeIsRefused_data();
+    void listingTooLargeIsRefused();
+    void listingOfACatalogCutShort();
     void fetchReadsTheRow_data();
     void fetchReadsTheRow();
     void fetchLeavesCatalogUnlocked();
@@ -178,6 +182,58 @@ void CatalogQueriesTest::nullsReadAsEmptyText()
     for (const MovieSummary& summary : listed.value())
         QVERIFY(!summary.type.isNull() && !summary.name.isNull() && !summary.date.isNull());
     QCOMPARE(ListTypes(catalog).value(), (QStringList{"", "动作"}));
+}
+
+// Titles and actors past what a listing holds give a message, never a list
+// grown until memory runs out (the limit is lowered here to a few texts).
+void CatalogQueriesTest::listingTooLargeIsRefused_data()
+{
+    QTest::addColumn<int>("mostUnits");
+    QTest::addColumn<bool>("listed");
+    // Three movies of a 40-character title and 10-character actors each.
+    QTest::newRow("every text fits") << 150 << true;
+    QTest::newRow("the last actors do not fit") << 149 << false;
+    QTest::newRow("the first title does not fit") << 39 << false;
+}
+
+void CatalogQueriesTest::listingTooLargeIsRefused()
+{
+    QFETCH(int, mostUnits);
+    QFETCH(bool, listed);
+    for (int movie = 0; movie < 3; ++movie)
+        m_raw->exec(QStringLiteral("INSERT INTO mov (type, name, man) VALUES ('动作', '%1', '%2')")
+                        .arg(QString(40, QChar(u'长')), QString(10, QChar(u'演'))));
+    const auto read = ReadListing(open(), nullptr, std::size_t(mostUnits));
+    QCOMPARE(read.ok(), listed);
+    if (listed) {
+        QCOMPARE(read.value()->Size(), std::size_t(3));
+        return;
+    }
+    QCOMPARE(read.failure().number, 18); // SQLITE_TOOBIG
+    // Said of the catalog file it was read from.
+    QVERIFY2(read.failure().description.endsWith(
+                 QStringLiteral("tarvio.mdb”：目录的片名与演员共超过 %1 个字，列表放不下").arg(mostUnits)),
+             qPrintable(read.failure().description));
+}
+
+// Another program cuts the catalog short while it is open: the listing
+// fails with SQLite's own number and text, and nothing crashes.
+void CatalogQueriesTest::listingOfACatalogCutShort()
+{
+    m_raw->exec(QStringLiteral("BEGIN"));
+    for (int movie = 0; movie < 2000; ++movie)
+        m_raw->exec(QStringLiteral("INSERT INTO mov (type, name, man, note) VALUES ('动作', '片%1', '演员', '%2')")
+                        .arg(movie)
+                        .arg(QString(200, QChar(u'字'))));
+    m_raw->exec(QStringLiteral("COMMIT"));
+    const CatalogConnection& catalog = open();
+    QVERIFY(ReadListing(catalog).ok());
+    QFile file(QDir(m_folder.path()).filePath(QStringLiteral("tarvio.mdb")));
+    QVERIFY(file.resize(file.size() / 2));
+    const auto read = ReadListing(catalog);
+    QVERIFY(!read.ok());
+    QVERIFY(read.failure().number != 0);
+    QVERIFY(!read.failure().description.isEmpty());
 }
 
 void CatalogQueriesTest::fetchReadsTheRow_data()
