@@ -108,6 +108,9 @@ void MovieSearch::ReleaseIndex()
         m_stale->store(true);
     m_building = QFuture<std::shared_ptr<const search::SearchIndex>>();
     m_index = std::make_shared<const search::SearchIndex>();
+    // Only what is shown stays while the new list is read.
+    if (!m_typed.empty())
+        m_typed.erase(m_typed.begin(), m_typed.end() - 1);
 }
 
 void MovieSearch::KeepListing()
@@ -119,7 +122,7 @@ void MovieSearch::KeepListing()
 void MovieSearch::SetListing()
 {
     StopSearching();
-    m_appliedText.clear();
+    m_typed.clear();
     m_matched.reset();
     ComputeOrder();
     // The refresh writes the status line afterwards (StatusRefreshed).
@@ -203,16 +206,23 @@ void MovieSearch::Filter()
     StopSearching();
     if (query.IsEmpty()) {
         m_matched.reset();
-        m_appliedText = text;
         Show();
         return;
     }
-    // Typing on only narrows what the text before it found.
-    const bool narrowing = m_matched && !m_appliedText.isEmpty() && text.startsWith(m_appliedText);
-    std::shared_ptr<const std::vector<int>> within = narrowing ? m_matched : nullptr;
+    // A text typed before, on the way to the one shown, is shown again as
+    // it was found; typing on only narrows what the text before it found.
+    std::shared_ptr<const std::vector<int>> within;
+    for (auto typed = m_typed.rbegin(); typed != m_typed.rend() && !within; ++typed) {
+        if (typed->text == text) {
+            Matched(text, typed->movies);
+            return;
+        }
+        if (text.startsWith(typed->text))
+            within = typed->movies;
+    }
     const std::size_t count = within ? within->size() : std::size_t(m_grid.Model().SourceRows());
     if (count < m_backgroundFrom) {
-        Matched(text, Index()->Matching(query, within.get()));
+        Matched(text, std::make_shared<const std::vector<int>>(Index()->Matching(query, within.get())));
         return;
     }
 
@@ -260,7 +270,7 @@ void MovieSearch::ShowFound()
         return;
     }
     Found found = done.result();
-    Matched(found.text, std::move(found.movies));
+    Matched(found.text, std::make_shared<const std::vector<int>>(std::move(found.movies)));
     UpdateStatus();
 }
 
@@ -272,10 +282,24 @@ void MovieSearch::WaitForSearch()
     ShowFound();
 }
 
-void MovieSearch::Matched(const QString& text, std::vector<int> movies)
+void MovieSearch::Matched(const QString& text, std::shared_ptr<const std::vector<int>> movies)
 {
-    m_matched = std::make_shared<const std::vector<int>>(std::move(movies));
-    m_appliedText = text;
+    // The texts kept are those on the way to this one, and it.
+    while (!m_typed.empty() && !text.startsWith(m_typed.back().text))
+        m_typed.pop_back();
+    if (m_typed.empty() || m_typed.back().text != text)
+        m_typed.push_back({text, movies});
+    // At most about two lists' worth: the shortest texts, which found the
+    // most, go first.
+    const std::size_t most = 2 * std::size_t(m_grid.Model().SourceRows()) + 1024;
+    std::size_t kept = 0;
+    for (const Typed& typed : m_typed)
+        kept += typed.movies->size();
+    while (kept > most && m_typed.size() > 1) {
+        kept -= m_typed.front().movies->size();
+        m_typed.erase(m_typed.begin());
+    }
+    m_matched = std::move(movies);
     Show();
 }
 

@@ -104,7 +104,7 @@ private:
     void Filter();
     void StopSearching();
     void ShowFound();
-    void Matched(const QString& text, std::vector<int> movies);
+    void Matched(const QString& text, std::shared_ptr<const std::vector<int>> movies);
     std::shared_ptr<const search::SearchIndex> Index();
     const std::vector<int>& TitleOrder();
     void Show();
@@ -140,8 +140,16 @@ private:
     // coming back to it costs no collation.
     std::optional<std::vector<int>> m_titleOrder;
     QString m_baseStatus;
-    QString m_appliedText;
     QString m_selectionStatus;
+    // What the texts typed on the way to the one shown found, each text a
+    // start of the next, the one shown last: typing on narrows the last,
+    // and deleting back to one of them shows it again without a search.
+    struct Typed
+    {
+        QString text;
+        std::shared_ptr<const std::vector<int>> movies;
+    };
+    std::vector<Typed> m_typed;
     // The movies the search shows, ascending; null: no search. Shared with
     // a search that narrows it off the window's thread.
     std::shared_ptr<const std::vector<int>> m_matched;

@@ -84,6 +84,7 @@ private slots:
     void olderSearchesNeverShow_data();
     void olderSearchesNeverShow();
     void enterWaitsForTheSearch();
+    void deletingBackShowsWhatWasFound();
     void searchStaysAfterSave();
     void findMenuItem();
     void sorting();
@@ -254,6 +255,40 @@ void MovieSearchTest::enterWaitsForTheSearch()
     QTest::keyClick(&form.Search().Field(), Qt::Key_Return);
     QCOMPARE(ShownTitles(form), QStringList{QStringLiteral("阿甘正传")});
     QCOMPARE(form.State().CurrentName, QStringLiteral("阿甘正传"));
+}
+
+// Deleting back to a text typed on the way shows what it found again at
+// once, with no search; a refresh forgets those results, which were of the
+// old list.
+void MovieSearchTest::deletingBackShowsWhatWasFound()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    form.Search().SetBackgroundFrom(0);
+    QLineEdit& field = form.Search().Field();
+    QStringList foundOnTheWay;
+    for (const QString& typed : {QStringLiteral("c"), QStringLiteral("ch"), QStringLiteral("cha")}) {
+        field.setText(typed);
+        form.Search().WaitForSearch();
+        foundOnTheWay.append(ShownTitles(form).join(u'|'));
+    }
+    QCOMPARE(foundOnTheWay, (QStringList{"长城|阿甘正传", "长城|阿甘正传", "长城"}));
+    field.setText(QStringLiteral("chax"));
+    form.Search().WaitForSearch();
+    QCOMPARE(ShownTitles(form), QStringList{});
+    field.backspace();
+    QVERIFY(!form.Search().Searching());
+    QCOMPARE(ShownTitles(form), QStringList{QStringLiteral("长城")});
+    QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类，显示[1]部"));
+
+    // After a refresh the same text is searched again, in the new list.
+    QVERIFY(open.folder.AddMovies({Movie(QStringLiteral("剧情"), QStringLiteral("茶馆"), QStringLiteral("1982-01-01"))}));
+    QTest::mouseClick(&form.Command4(), Qt::LeftButton);
+    form.Search().WaitForSearch();
+    field.setText(QStringLiteral("ch"));
+    QVERIFY(form.Search().Searching());
+    form.Search().WaitForSearch();
+    QCOMPARE(ShownTitles(form), (QStringList{"长城", "阿甘正传", "茶馆"}));
 }
 
 // Save offers a refresh; the new list is searched with the same text.
