@@ -36,11 +36,7 @@ public:
         const Row& row = m_rows[movie];
         return QStringView(TextsOf(row) + row.text + row.titleLength, qsizetype(row.actorsLength));
     }
-    QStringView Date(std::size_t movie) const
-    {
-        const quint32 date = m_rows[movie].date;
-        return QStringView(m_dates.data() + m_dateStarts[date], qsizetype(m_dateStarts[date + 1] - m_dateStarts[date]));
-    }
+    QStringView Date(std::size_t movie) const { return DateAt(m_rows[movie].date); }
     // Brings the movie's row into the processor's cache, or (`texts`) its
     // title and actors, whose row should have been brought before.
     void Prefetch(std::size_t movie, bool texts) const
@@ -49,6 +45,14 @@ public:
             __builtin_prefetch(&m_rows[movie]);
         else
             __builtin_prefetch(TextsOf(m_rows[movie]) + m_rows[movie].text);
+    }
+    // The place of the movie's date among the distinct dates kept, of which
+    // there are DateCount().
+    std::size_t DateIndex(std::size_t movie) const { return m_rows[movie].date; }
+    std::size_t DateCount() const { return m_dateStarts.size() - 1; }
+    QStringView DateAt(std::size_t index) const
+    {
+        return QStringView(m_dates.data() + m_dateStarts[index], qsizetype(m_dateStarts[index + 1] - m_dateStarts[index]));
     }
     // The place of the movie's type in Types().
     qsizetype TypeIndex(std::size_t movie) const { return qsizetype(m_rows[movie].type); }

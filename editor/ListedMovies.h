@@ -40,6 +40,22 @@ public:
         return {m_listing->Title(movie), m_listing->Actors(movie), m_listing->Type(movie), m_listing->Date(movie)};
     }
     void Prefetch(std::size_t movie, bool texts) const override { m_listing->Prefetch(movie, texts); }
+    // The types, then the dates.
+    std::size_t SharedCount() const override
+    {
+        return std::size_t(m_listing->Types().size()) + m_listing->DateCount();
+    }
+    QStringView Shared(std::size_t at) const override
+    {
+        const std::size_t types = std::size_t(m_listing->Types().size());
+        return at < types ? QStringView(m_listing->Types()[qsizetype(at)]) : m_listing->DateAt(at - types);
+    }
+    Split SplitOf(std::size_t movie) const override
+    {
+        return {{m_listing->Title(movie), m_listing->Actors(movie)},
+                {std::size_t(m_listing->TypeIndex(movie)),
+                 std::size_t(m_listing->Types().size()) + m_listing->DateIndex(movie)}};
+    }
 
 private:
     std::shared_ptr<const MovieListing> m_listing;

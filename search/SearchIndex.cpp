@@ -53,6 +53,9 @@ struct SearchIndex::PreparedWord
     WordMatcher matcher;
     quint64 characters = 0;
     quint32 firstLetter = 0;
+    // For each text the movies share: whether the word matches it. Empty
+    // when they are matched with each movie's own.
+    std::vector<char> sharedMatches;
 };
 
 // Texts appended one movie after another, for an index made empty.
@@ -160,6 +163,15 @@ bool SearchIndex::MatchesWord(std::size_t movie, const PreparedWord& prepared) c
     // One letter: any text holding it or a reading starting with it.
     if (word.text.size() == 1 && word.letters != 0)
         return true;
+    if (!prepared.sharedMatches.empty()) {
+        const SearchTexts::Split split = m_texts->SplitOf(movie);
+        if (prepared.sharedMatches[split.shared[0]] || prepared.sharedMatches[split.shared[1]])
+            return true;
+        for (const QStringView text : split.own)
+            if (prepared.matcher.Matches(text))
+                return true;
+        return false;
+    }
     for (const QStringView text : m_texts->Of(movie))
         if (prepared.matcher.Matches(text))
             return true;
@@ -174,24 +186,34 @@ bool SearchIndex::MatchesAll(std::size_t movie, const std::vector<PreparedWord>&
     return true;
 }
 
-std::vector<SearchIndex::PreparedWord> SearchIndex::Prepare(const SearchQuery& query)
+std::vector<SearchIndex::PreparedWord> SearchIndex::Prepare(const SearchQuery& query, bool forMany) const
 {
     std::vector<PreparedWord> words;
     words.reserve(query.Words().size());
-    for (const SearchQuery::Word& word : query.Words())
-        words.emplace_back(word);
+    // Matching each shared text once pays where they are far fewer than
+    // the movies.
+    const std::size_t shared = m_texts->SharedCount();
+    const bool matchShared = forMany && shared > 0 && shared <= std::size_t(Size()) / 4;
+    for (const SearchQuery::Word& word : query.Words()) {
+        PreparedWord& prepared = words.emplace_back(word);
+        if (!matchShared)
+            continue;
+        prepared.sharedMatches.resize(shared);
+        for (std::size_t at = 0; at < shared; ++at)
+            prepared.sharedMatches[at] = prepared.matcher.Matches(m_texts->Shared(at)) ? 1 : 0;
+    }
     return words;
 }
 
 bool SearchIndex::Matches(int movie, const SearchQuery& query) const
 {
-    return movie >= 0 && movie < Size() && MatchesAll(std::size_t(movie), Prepare(query));
+    return movie >= 0 && movie < Size() && MatchesAll(std::size_t(movie), Prepare(query, false));
 }
 
 std::vector<int> SearchIndex::Matching(const SearchQuery& query, const std::vector<int>* within,
                                        const std::atomic_bool* stop) const
 {
-    const std::vector<PreparedWord> words = Prepare(query);
+    const std::vector<PreparedWord> words = Prepare(query, true);
     // The movies tried: all of them, or those of `within` (those past the
     // index's end left out).
     std::size_t count = std::size_t(Size());

@@ -27,6 +27,24 @@ public:
     // search reading scattered movies would otherwise wait on memory for
     // each in turn.
     virtual void Prefetch(std::size_t /*movie*/, bool /*texts*/) const {}
+
+    // Texts that many movies share (the few types, the repeated dates),
+    // where they are kept once each: a search matches each of them once
+    // instead of once for every movie. Texts that keep none have none.
+    virtual std::size_t SharedCount() const { return 0; }
+    virtual QStringView Shared(std::size_t /*at*/) const { return {}; }
+    // The movie's own texts (title and actors), and the places of its type
+    // and date among the shared ones. Only asked of texts that share some.
+    struct Split
+    {
+        std::array<QStringView, 2> own;
+        std::array<std::size_t, 2> shared;
+    };
+    virtual Split SplitOf(std::size_t movie) const
+    {
+        const MovieTexts texts = Of(movie);
+        return {{texts[0], texts[1]}, {0, 0}};
+    }
 };
 
 // The searchable texts of every movie of the list: type, title, actors and
@@ -66,7 +84,8 @@ public:
 
 private:
     struct PreparedWord;
-    static std::vector<PreparedWord> Prepare(const SearchQuery& query);
+    // With `forMany`, the texts the movies share are matched beforehand.
+    std::vector<PreparedWord> Prepare(const SearchQuery& query, bool forMany) const;
     void Summarize(const MovieTexts& texts);
     bool MatchesWord(std::size_t movie, const PreparedWord& word) const;
     bool MatchesAll(std::size_t movie, const std::vector<PreparedWord>& words) const;

@@ -44,9 +44,49 @@ QStringList Titles(const std::vector<int>& movies)
 {
     QStringList titles;
     for (const int movie : movies)
-        titles.append(QString::fromUtf8(Movies[movie].title));
+        titles.append(QString::fromUtf8(Movies[std::size_t(movie) % std::size(Movies)].title));
     return titles;
 }
+
+// The movies many times over, their types and dates kept once each, as the
+// window's listing keeps them: a search matches those once for all movies.
+class SharingTexts final : public SearchTexts
+{
+public:
+    static constexpr int Copies = 8;
+
+    SharingTexts()
+    {
+        for (const TestMovie& movie : Movies) {
+            for (const char* shared : {movie.type, movie.date})
+                if (!m_shared.contains(QString::fromUtf8(shared)))
+                    m_shared.append(QString::fromUtf8(shared));
+        }
+        for (int copy = 0; copy < Copies; ++copy) {
+            for (const TestMovie& movie : Movies) {
+                m_own.push_back({QString::fromUtf8(movie.title), QString::fromUtf8(movie.actors)});
+                m_places.push_back({std::size_t(m_shared.indexOf(QString::fromUtf8(movie.type))),
+                                    std::size_t(m_shared.indexOf(QString::fromUtf8(movie.date)))});
+            }
+        }
+    }
+    std::size_t Count() const override { return m_own.size(); }
+    MovieTexts Of(std::size_t movie) const override
+    {
+        return {m_own[movie][0], m_own[movie][1], Shared(m_places[movie][0]), Shared(m_places[movie][1])};
+    }
+    std::size_t SharedCount() const override { return std::size_t(m_shared.size()); }
+    QStringView Shared(std::size_t at) const override { return m_shared[qsizetype(at)]; }
+    Split SplitOf(std::size_t movie) const override
+    {
+        return {{m_own[movie][0], m_own[movie][1]}, m_places[movie]};
+    }
+
+private:
+    std::vector<std::array<QString, 2>> m_own;
+    std::vector<std::array<std::size_t, 2>> m_places;
+    QStringList m_shared;
+};
 
 } // namespace
 
@@ -151,6 +191,13 @@ void SearchIndexTest::matching()
         return;
     }
     QCOMPARE(Titles(index.Matching(query)), expected);
+
+    // The same where types and dates are kept once for many movies.
+    const SearchIndex sharing(std::make_shared<const SharingTexts>());
+    QStringList everyCopy;
+    for (int copy = 0; copy < SharingTexts::Copies; ++copy)
+        everyCopy += expected;
+    QCOMPARE(Titles(sharing.Matching(query)), everyCopy);
 }
 
 // Typing on narrows the earlier matches: searching only those finds the same
