@@ -101,7 +101,8 @@ BackupStamp freeStamp(const QDir& folder, const QDateTime& now)
     return stamp;
 }
 
-Status copyInto(const QString& catalogPath, const QString& scratch, std::chrono::milliseconds busyTimeout)
+Status copyInto(const QString& catalogPath, const QString& scratch, std::chrono::milliseconds busyTimeout,
+                const CopyProgress& progress)
 {
     const QString what = QStringLiteral("无法备份目录文件“%1”").arg(QDir::toNativeSeparators(catalogPath));
     // Read-write, so a journal left by a program that crashed mid-write is
@@ -117,7 +118,7 @@ Status copyInto(const QString& catalogPath, const QString& scratch, std::chrono:
         const int fd = ::open(QFile::encodeName(scratch).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0)
             return backupFailure(errno, scratch);
-        const Status copied = CopyFileUnderReadLock(source.value(), fd, busyTimeout, what);
+        const Status copied = CopyFileUnderReadLock(source.value(), fd, busyTimeout, what, progress);
         ::close(fd);
         return copied;
     }
@@ -130,7 +131,7 @@ Status copyInto(const QString& catalogPath, const QString& scratch, std::chrono:
     // The scratch file is flushed once, whole, before it gets its name.
     if (Status fast = target.value().Execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"); !fast)
         return fast;
-    return CopyDatabase(source.value(), target.value(), busyTimeout, what);
+    return CopyDatabase(source.value(), target.value(), busyTimeout, what, progress);
 }
 
 } // namespace
@@ -143,7 +144,7 @@ QString BackupFolderOf(const QString& catalogPath)
 namespace {
 
 Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout,
-                           const QString& spared)
+                           const QString& spared, const CopyProgress& progress = {})
 {
     if (std::optional<Failure> special = notCatalogFile(catalogPath, QStringLiteral("目录文件"), QStringLiteral("无法备份")))
         return *special;
@@ -164,7 +165,7 @@ Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std
     if (Status created = createExclusive(scratch); !created)
         return created.failure();
 
-    Status done = copyInto(catalogPath, scratch, busyTimeout);
+    Status done = copyInto(catalogPath, scratch, busyTimeout, progress);
     if (done)
         done = syncPath(scratch, false);
     if (done)
@@ -181,9 +182,10 @@ Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std
 
 } // namespace
 
-Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout)
+Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now, std::chrono::milliseconds busyTimeout,
+                           const CopyProgress& progress)
 {
-    return takeBackup(catalogPath, now, busyTimeout, QString());
+    return takeBackup(catalogPath, now, busyTimeout, QString(), progress);
 }
 
 Status RotateBackups(const QString& backupFolder, const QDateTime& now, const QString& justMade, const QString& spared)

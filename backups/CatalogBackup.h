@@ -2,6 +2,7 @@
 
 #include "BackupName.h"
 #include "Result.h"
+#include "SqliteFile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,8 +27,11 @@ QString BackupFolderOf(const QString& catalogPath);
 // and only then given its name, so a file with a backup's name is always a
 // whole catalog. Returns the new backup's path. Rotation then removes the
 // backups it lets go; a failure to remove one does not fail the backup.
+// `progress` (when given) is told how much of the copy is done, in percent,
+// on the thread that takes the backup.
 Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now,
-                           std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
+                           std::chrono::milliseconds busyTimeout = BackupBusyTimeout,
+                           const CopyProgress& progress = {});
 
 // Removes the backups of `backupFolder` that rotation lets go (as of `now`,
 // ordered by when they were made; see PlanRotation): only regular files named

@@ -67,7 +67,7 @@ Result<qint64> SqliteFile::Number(const char* sql) const
 }
 
 Status CopyDatabase(const SqliteFile& from, const SqliteFile& to, std::chrono::milliseconds busyTimeout,
-                    const QString& what)
+                    const QString& what, const CopyProgress& progress)
 {
     sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
@@ -77,14 +77,30 @@ Status CopyDatabase(const SqliteFile& from, const SqliteFile& to, std::chrono::m
     // same limit.
     QDeadlineTimer deadline(busyTimeout);
     int code = SQLITE_OK;
+    // Pages a step (4 MB of 4 KB pages) while the progress is told.
+    int pagesAStep = progress ? 1024 : -1;
+    int leastLeft = -1;
     while (true) {
-        code = sqlite3_backup_step(backup, -1);
+        code = sqlite3_backup_step(backup, pagesAStep);
+        if (code == SQLITE_OK && pagesAStep > 0) {
+            const int pages = sqlite3_backup_pagecount(backup);
+            const int left = sqlite3_backup_remaining(backup);
+            // More left than before: the source changed, the copy began anew.
+            if (leastLeft >= 0 && left > leastLeft)
+                pagesAStep = -1;
+            leastLeft = leastLeft < 0 ? left : std::min(leastLeft, left);
+            if (pages > 0)
+                progress(int(qint64(pages - left) * 100 / pages));
+            continue;
+        }
         if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
             break;
         if (deadline.hasExpired())
             break;
         QThread::msleep(20);
     }
+    if (code == SQLITE_DONE && progress)
+        progress(100);
     sqlite3_backup_finish(backup);
     if (code != SQLITE_DONE) {
         // The step's own code: finish reports the same failure, or none for busy.
@@ -124,7 +140,7 @@ struct ReadTransaction
 } // namespace
 
 Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::milliseconds busyTimeout,
-                             const QString& what)
+                             const QString& what, const CopyProgress& progress)
 {
     const Result<QString> mode = JournalMode(from);
     if (!mode)
@@ -174,7 +190,11 @@ Status CopyFileUnderReadLock(const SqliteFile& from, int target, std::chrono::mi
             written += int(done);
         }
         offset += amount;
+        if (progress)
+            progress(int(offset * 100 / size));
     }
+    if (size == 0 && progress)
+        progress(100);
     return Succeeded();
 }
 

@@ -7,6 +7,7 @@
 #include <QSemaphore>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
@@ -23,8 +24,13 @@ inline constexpr int AwaitWorkQuietMs = 30;
 // waits: its event loop runs (it paints, its timers fire) but takes none of
 // the operator's input until the work is done, and `status` (when given)
 // says what the window is doing meanwhile.
+// How often the status line asks work that tells its progress how far it is.
+inline constexpr int AwaitWorkStatusEveryMs = 100;
+
+// The same, with a status that changes as the work goes on (how far it is):
+// `doing` is asked for it at first and again every moment.
 template <typename T>
-T AwaitWork(QThreadPool& pool, QLabel* status, const QString& doing, std::function<T()> work)
+T AwaitWork(QThreadPool& pool, QLabel* status, const std::function<QString()>& doing, std::function<T()> work)
 {
     const auto done = std::make_shared<QSemaphore>();
     QFuture<T> future = QtConcurrent::run(&pool, [work = std::move(work), done] {
@@ -35,20 +41,37 @@ T AwaitWork(QThreadPool& pool, QLabel* status, const QString& doing, std::functi
     if (!done->tryAcquire(1, AwaitWorkQuietMs)) {
         const QPointer<QLabel> shown(status);
         const QString before = shown ? shown->text() : QString();
+        QString said = doing();
         if (shown)
-            shown->setText(doing);
+            shown->setText(said);
         QEventLoop loop;
         QFutureWatcher<T> watcher;
         QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QTimer asking;
+        asking.setInterval(AwaitWorkStatusEveryMs);
+        QObject::connect(&asking, &QTimer::timeout, &loop, [&] {
+            // Only while the line still says what the work said last.
+            if (QString now = doing(); shown && shown->text() == said && now != said) {
+                said = std::move(now);
+                shown->setText(said);
+            }
+        });
+        asking.start();
         watcher.setFuture(future);
         if (!future.isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         // A loop ended by the program's quitting returns early.
         future.waitForFinished();
-        if (shown && shown->text() == doing)
+        if (shown && shown->text() == said)
             shown->setText(before);
     }
     return future.takeResult();
+}
+
+template <typename T>
+T AwaitWork(QThreadPool& pool, QLabel* status, const QString& doing, std::function<T()> work)
+{
+    return AwaitWork<T>(pool, status, std::function<QString()>([doing] { return doing; }), std::move(work));
 }
 
 } // namespace selvaro

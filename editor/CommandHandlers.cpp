@@ -17,6 +17,9 @@
 
 #include <QPushButton>
 
+#include <atomic>
+#include <memory>
+
 namespace selvaro {
 
 namespace {
@@ -167,9 +170,18 @@ bool Form_Server::BackUpBeforeChange(bool always)
     // A large catalog takes seconds to copy: the window goes on answering
     // meanwhile and says what it is doing.
     const QString catalogPath = m_state.CatalogConnection.filePath();
+    const auto percent = std::make_shared<std::atomic_int>(-1);
     const Result<QString> taken = AwaitWork<Result<QString>>(
-        *QThreadPool::globalInstance(), &Label3(), QStringLiteral("正在备份目录，完成后再保存修改……"),
-        [catalogPath] { return TakeBackup(catalogPath, QDateTime::currentDateTime()); });
+        *QThreadPool::globalInstance(), &Label3(),
+        [percent] {
+            const int done = percent->load();
+            return done < 0 ? QStringLiteral("正在备份目录，完成后再保存修改……")
+                            : QStringLiteral("正在备份目录（%1%），完成后再保存修改……").arg(done);
+        },
+        [catalogPath, percent] {
+            return TakeBackup(catalogPath, QDateTime::currentDateTime(), BackupBusyTimeout,
+                              [percent](int done) { percent->store(done); });
+        });
     if (!taken && MsgBox(BackupFailedQuestion(taken.failure()), MsgStyleOkCancel) != MsgAnswerOk)
         return false;
     m_backupSettled = true;

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <future>
@@ -81,6 +83,8 @@ private slots:
 
     void backupIsAWholeCopyNamedByTime();
     void backupOfAWalCatalogHoldsWhatTheLogHolds();
+    void backupTellsHowFarItIs_data();
+    void backupTellsHowFarItIs();
     void backupWhileAnotherProgramHoldsTheCatalog_data();
     void backupWhileAnotherProgramHoldsTheCatalog();
     void failedBackupLeavesNothing_data();
@@ -142,6 +146,38 @@ void CatalogBackupTest::backupOfAWalCatalogHoldsWhatTheLogHolds()
     const Result<QString> backup = TakeBackup(catalogPath(), Now);
     QVERIFY2(backup, qPrintable(backup ? QString() : backup.failure().description));
     QCOMPARE(wholeTable(backup.value()), committed);
+}
+
+// A large catalog takes seconds to copy; the window says how far it is.
+void CatalogBackupTest::backupTellsHowFarItIs_data()
+{
+    QTest::addColumn<bool>("wal");
+    QTest::newRow("rollback journal: the file copied block by block") << false;
+    QTest::newRow("WAL: the pages copied a few at a time") << true;
+}
+
+void CatalogBackupTest::backupTellsHowFarItIs()
+{
+    QFETCH(bool, wal);
+    seed(catalogPath(), QStringLiteral("电影"), 1);
+    RawCatalog writer(catalogPath());
+    if (wal)
+        QCOMPARE(writer.single(QStringLiteral("PRAGMA journal_mode = WAL")), QStringLiteral("wal"));
+    // About 12 MB: several blocks of the file copy, several steps of pages.
+    writer.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                               "INSERT INTO mov (name, note) SELECT '片' || i, hex(zeroblob(2000)) FROM n"));
+    const QList<QStringList> committed = wholeTable(catalogPath());
+
+    std::vector<int> told;
+    const Result<QString> backup = TakeBackup(catalogPath(), Now, BackupBusyTimeout, [&](int percent) {
+        told.push_back(percent);
+    });
+    QVERIFY2(backup, qPrintable(backup ? QString() : backup.failure().description));
+    QCOMPARE(wholeTable(backup.value()), committed);
+    QVERIFY2(told.size() >= 3, qPrintable(QString::number(told.size())));
+    QVERIFY(told.front() < 100);
+    QCOMPARE(told.back(), 100);
+    QVERIFY(std::is_sorted(told.begin(), told.end()));
 }
 
 void CatalogBackupTest::backupWhileAnotherProgramHoldsTheCatalog_data()

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 using namespace selvaro;
 
 class AwaitWorkTest : public QObject
@@ -17,6 +19,7 @@ class AwaitWorkTest : public QObject
 private slots:
     void quickWorkLeavesTheStatusAlone();
     void longWorkKeepsTheLoopAnswering();
+    void statusFollowsTheWork();
 };
 
 void AwaitWorkTest::quickWorkLeavesTheStatusAlone()
@@ -54,6 +57,34 @@ void AwaitWorkTest::longWorkKeepsTheLoopAnswering()
     QVERIFY(ranOn != window);
     QVERIFY2(ticks >= 10, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
     QCOMPARE(statusWhileWaiting, QStringLiteral("正在读取目录……"));
+    QCOMPARE(status.text(), QStringLiteral("一共有[3]部电影；共[2]类"));
+}
+
+// Work that tells how far it is: the status line follows it, and shows
+// again what it showed before once the work is done.
+void AwaitWorkTest::statusFollowsTheWork()
+{
+    QThreadPool pool;
+    QLabel status(QStringLiteral("一共有[3]部电影；共[2]类"));
+    QStringList seen{status.text()};
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, &status, [&] {
+        if (seen.isEmpty() || seen.constLast() != status.text())
+            seen.append(status.text());
+    });
+    timer.start();
+    std::atomic_int percent(-1);
+    (void)AwaitWork<int>(
+        pool, &status,
+        [&] { return percent < 0 ? QStringLiteral("正在备份目录……") : QStringLiteral("正在备份目录（%1%）……").arg(percent.load()); },
+        [&] {
+            QThread::msleep(300);
+            percent = 50;
+            QThread::msleep(300);
+            return 0;
+        });
+    QCOMPARE(seen, (QStringList{"一共有[3]部电影；共[2]类", "正在备份目录……", "正在备份目录（50%）……"}));
     QCOMPARE(status.text(), QStringLiteral("一共有[3]部电影；共[2]类"));
 }
 
