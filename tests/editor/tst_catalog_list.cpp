@@ -1,7 +1,9 @@
 // Start-up, refresh and selection on the real window: the grid, the status
 // line, the path boxes, the type list, the date, and what a click loads.
+#include "CatalogLocker.h"
 #include "EditorFixture.h"
 #include "RawCatalog.h"
+#include "TestTime.h"
 #include "EntryTexts.h"
 #include "serverset.h"
 #include "toolkit/ComboBox.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace selvaro;
 using namespace selvaro::testing;
@@ -88,6 +91,7 @@ private slots:
     void pathBoxes_data();
     void pathBoxes();
     void emptyCatalog();
+    void nameIndexAddedWhileTheWindowAnswers();
     void catalogFailure_data();
     void catalogFailure();
 };
@@ -281,6 +285,45 @@ void CatalogListTest::pathBoxes()
 
 // A catalog without movies: the header alone, zero counts, an empty type box
 // ready for typing, and a window that works on.
+// A catalog without the name index gets it at the window's first opening.
+// On a large catalog that takes seconds; here another program's write holds
+// it up instead. Meanwhile the window keeps answering and says what it does.
+void CatalogListTest::nameIndexAddedWhileTheWindowAnswers()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Movie(QStringLiteral("动作"), QStringLiteral("英雄"), QStringLiteral("2003-01-05"))}));
+    {
+        test::RawCatalog raw(folder.CatalogPath());
+        raw.exec(QStringLiteral("DROP INDEX mov_name"));
+    }
+    testing::CatalogLocker locker(QStringLiteral(SELVARO_CATALOG_LOCKER));
+    QVERIFY2(locker.start(folder.CatalogPath(), QStringLiteral("writer")), qPrintable(locker.errors()));
+
+    EditorWindow window(folder.Path());
+    window.form.SetCatalogBusyTimeout(std::chrono::milliseconds(test::Stretched(10000)));
+    int ticks = 0;
+    QStringList said;
+    QTimer ticking;
+    ticking.setInterval(10);
+    connect(&ticking, &QTimer::timeout, &window.form, [&] {
+        ++ticks;
+        if (said.isEmpty() || said.constLast() != window.form.Label3().text())
+            said.append(window.form.Label3().text());
+    });
+    ticking.start();
+    bool released = false;
+    QTimer::singleShot(test::Stretched(500), &window.form, [&] { released = locker.release(); });
+    QVERIFY(window.Open());
+
+    QVERIFY(released);
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    QVERIFY2(said.contains(QStringLiteral("正在打开目录（第一次打开时为片名建立索引）……")), qPrintable(said.join(u'|')));
+    QCOMPARE(window.form.MSFlexGrid1().Rows(), 2);
+    test::RawCatalog raw(folder.CatalogPath());
+    QCOMPARE(raw.single(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'mov_name'")),
+             QStringLiteral("1"));
+}
+
 void CatalogListTest::emptyCatalog()
 {
     ProgramFolder folder;
