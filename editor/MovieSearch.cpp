@@ -262,15 +262,17 @@ void MovieSearch::ShowFound()
 {
     if (!m_searching.isValid() || !m_searching.isFinished())
         return;
-    const QFuture<Found> done = m_searching;
+    QFuture<Found> done = m_searching;
     m_searching = QFuture<Found>();
     m_searchingNotice.stop();
-    if (done.isCanceled() || done.resultCount() == 0 || done.result().serial != m_searchSerial) {
+    if (done.isCanceled() || done.resultCount() == 0) {
         UpdateStatus();
         return;
     }
-    Found found = done.result();
-    Matched(found.text, std::make_shared<const std::vector<int>>(std::move(found.movies)));
+    // Taken, not copied: the movies of a short text number a million.
+    Found found = done.takeResult();
+    if (found.serial == m_searchSerial)
+        Matched(found.text, std::make_shared<const std::vector<int>>(std::move(found.movies)));
     UpdateStatus();
 }
 
