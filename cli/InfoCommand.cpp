@@ -7,6 +7,7 @@
 #include "CatalogStore.h"
 #include "ExitCodes.h"
 #include "FolderCheck.h"
+#include "MovieBatch.h"
 #include "Settings.h"
 
 #include <QFileInfo>
@@ -40,13 +41,14 @@ int runInfo(const CommandRun& run)
     const Result<CatalogConnection> catalog = OpenCatalogForReading(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
-    const Result<std::vector<MovieSummary>> movies = ListMovies(catalog.value());
-    if (!movies)
-        return console.Fail(movies.failure());
-    const Result<QStringList> types = ListTypes(catalog.value());
+    // Counted by type, never listed: a catalog of millions is not held.
+    const Result<std::vector<TypeCount>> types = CountTypes(catalog.value());
     if (!types)
         return console.Fail(types.failure());
-    console.Line(QStringLiteral("电影：%1 部").arg(movies.value().size()));
+    qint64 movies = 0;
+    for (const TypeCount& type : types.value())
+        movies += type.movies;
+    console.Line(QStringLiteral("电影：%1 部").arg(movies));
     console.Line(QStringLiteral("类型：%1 类").arg(types.value().size()));
 
     const QString settingsPath = SettingsFileIn(run.folder);

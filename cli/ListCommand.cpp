@@ -4,6 +4,7 @@
 
 #include "CommandCatalog.h"
 #include "ExitCodes.h"
+#include "MovieListing.h"
 
 namespace selvaro::cli {
 
@@ -35,16 +36,19 @@ int runList(const CommandRun& run)
     const Result<CatalogConnection> catalog = OpenCatalogForReading(run.folder);
     if (!catalog)
         return console.Fail(catalog.failure());
-    const Result<std::vector<MovieSummary>> movies = ListMovies(catalog.value());
-    if (!movies)
-        return console.Fail(movies.failure());
-    const qsizetype shown = run.options.isSet(LimitOption)
-                                ? std::min<qsizetype>(run.options.value(LimitOption).toLongLong(), movies.value().size())
-                                : qsizetype(movies.value().size());
-    for (qsizetype i = 0; i < shown; ++i) {
-        const MovieSummary& movie = movies.value()[std::size_t(i)];
-        console.Line(QStringLiteral("%1\t%2\t%3\t%4").arg(movie.rowid).arg(movie.type, movie.name, movie.date));
-    }
+    // The window's own compact listing: each line is made as it is written.
+    const Result<std::shared_ptr<const MovieListing>> listed = ReadListing(catalog.value());
+    if (!listed)
+        return console.Fail(listed.failure());
+    const MovieListing& movies = *listed.value();
+    const std::size_t shown =
+        run.options.isSet(LimitOption)
+            ? std::size_t(std::min<qlonglong>(run.options.value(LimitOption).toLongLong(), qlonglong(movies.Size())))
+            : movies.Size();
+    for (std::size_t movie = 0; movie < shown; ++movie)
+        console.Line(QStringLiteral("%1\t%2\t%3\t%4")
+                         .arg(movies.RowId(movie))
+                         .arg(movies.Type(movie), movies.Title(movie), movies.Date(movie)));
     return ExitDone;
 }
 
