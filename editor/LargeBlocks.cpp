@@ -17,11 +17,4 @@ void ReturnLargeBlocksWhenFreed()
 #endif
 }
 
-void ReturnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 } // namespace selvaro

@@ -14,8 +14,4 @@ namespace selvaro {
 // given back to it when freed.
 void ReturnLargeBlocksWhenFreed();
 
-// Gives the system back the memory freed since, where the C library keeps
-// it for later: after a refresh, the old list's many small blocks.
-void ReturnFreedMemory();
-
 } // namespace selvaro

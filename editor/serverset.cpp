@@ -5,7 +5,6 @@
 #include "EntryTexts.h"
 #include "ListedMovies.h"
 #include "Form_Server.h"
-#include "LargeBlocks.h"
 #include "MovieSearch.h"
 #include "MovieTexts.h"
 #include "NetworkMount.h"
@@ -188,8 +187,6 @@ Status RefreshCatalog(Form_Server& form)
     typeBox.AddItems(types);
     form.Label3().setText(form.Label3().text() + TypeCountStatus(types.size()));
     form.Search().StatusRefreshed();
-    // The old list is gone.
-    ReturnFreedMemory();
     if (Status selected = SelectFirstType(typeBox); !selected)
         return selected;
 

@@ -28,6 +28,9 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastTick = 0;
     qint64 m_longest = 0;
+    // SELVARO_BENCH_TRACE_GAPS=N: each gap of N ms or more is written to
+    // standard error with its times, to find what ran in it.
+    qint64 m_traceFrom = 0;
 };
 
 } // namespace selvaro::bench
