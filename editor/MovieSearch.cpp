@@ -36,6 +36,7 @@ MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
 {
     m_indexThread.setMaxThreadCount(1);
     connect(&m_searchWatcher, &QFutureWatcherBase::finished, this, &MovieSearch::ShowFound);
+    connect(&m_lookAheadWatcher, &QFutureWatcherBase::finished, this, &MovieSearch::TakeLookAhead);
     m_searchingNotice.setSingleShot(true);
     m_searchingNotice.setInterval(SearchingNoticeMs);
     connect(&m_searchingNotice, &QTimer::timeout, this, &MovieSearch::UpdateStatus);
@@ -202,7 +203,9 @@ void MovieSearch::Filter()
 {
     const QString text = m_field->text();
     const search::SearchQuery query(text);
-    // A search of an older text is of no use any more.
+    // What was worked out ahead is kept if it is done; a search of an older
+    // text is of no use any more.
+    TakeLookAhead();
     StopSearching();
     if (query.IsEmpty()) {
         m_matched.reset();
@@ -217,8 +220,20 @@ void MovieSearch::Filter()
             Matched(text, typed->movies);
             return;
         }
-        if (text.startsWith(typed->text))
-            within = typed->movies;
+        if (!text.startsWith(typed->text))
+            continue;
+        within = typed->movies;
+        // One letter more than a text whose next letters are known.
+        const quint32 added = typed->nextLetters ? query.AddedLetter(search::SearchQuery(typed->text)) : 0;
+        if (added != 0) {
+            const std::vector<quint32>& letters = *typed->nextLetters;
+            std::vector<int> found;
+            for (std::size_t place = 0; place < letters.size(); ++place)
+                if (letters[place] & added)
+                    found.push_back((*within)[place]);
+            Matched(text, std::make_shared<const std::vector<int>>(std::move(found)));
+            return;
+        }
     }
     const std::size_t count = within ? within->size() : std::size_t(m_grid.Model().SourceRows());
     if (count < m_backgroundFrom) {
@@ -253,6 +268,10 @@ void MovieSearch::StopSearching()
     if (m_searchStop)
         m_searchStop->store(true);
     m_searchStop.reset();
+    if (m_lookAheadStop)
+        m_lookAheadStop->store(true);
+    m_lookAheadStop.reset();
+    m_lookingAhead = QFuture<LookedAhead>();
     ++m_searchSerial;
     m_searching = QFuture<Found>();
     m_searchingNotice.stop();
@@ -290,7 +309,7 @@ void MovieSearch::Matched(const QString& text, std::shared_ptr<const std::vector
     while (!m_typed.empty() && !text.startsWith(m_typed.back().text))
         m_typed.pop_back();
     if (m_typed.empty() || m_typed.back().text != text)
-        m_typed.push_back({text, movies});
+        m_typed.push_back({text, movies, nullptr});
     // At most about two lists' worth: the shortest texts, which found the
     // most, go first.
     const std::size_t most = 2 * std::size_t(m_grid.Model().SourceRows()) + 1024;
@@ -303,6 +322,54 @@ void MovieSearch::Matched(const QString& text, std::shared_ptr<const std::vector
     }
     m_matched = std::move(movies);
     Show();
+    if (!m_typed.back().nextLetters)
+        LookAhead(text, m_matched);
+}
+
+void MovieSearch::LookAhead(const QString& text, const std::shared_ptr<const std::vector<int>>& movies)
+{
+    // Few movies are searched at once anyway.
+    if (movies->size() < m_backgroundFrom || movies->empty())
+        return;
+    const search::SearchQuery query(text);
+    // A word of no letter is matched as it is: a letter added makes it one
+    // matched by pinyin, which is searched as usual.
+    if (query.IsEmpty() || query.Words().back().letters == 0)
+        return;
+    m_lookAheadStop = std::make_shared<std::atomic_bool>(false);
+    const QFuture<std::shared_ptr<const search::SearchIndex>> building = m_building;
+    const std::shared_ptr<const search::SearchIndex> built = building.isValid() ? nullptr : m_index;
+    m_lookingAhead =
+        QtConcurrent::run(&m_indexThread, [building, built, movies, query, stop = m_lookAheadStop, text] {
+            std::shared_ptr<const search::SearchIndex> index = built;
+            if (!index) {
+                QFuture<std::shared_ptr<const search::SearchIndex>> waited = building;
+                waited.waitForFinished();
+                if (waited.isCanceled() || waited.resultCount() == 0)
+                    return LookedAhead{};
+                index = waited.result();
+            }
+            return LookedAhead{text, movies, index->NextLetters(query, *movies, stop.get())};
+        });
+    m_lookAheadWatcher.setFuture(m_lookingAhead);
+}
+
+void MovieSearch::TakeLookAhead()
+{
+    if (!m_lookingAhead.isValid() || !m_lookingAhead.isFinished())
+        return;
+    QFuture<LookedAhead> done = m_lookingAhead;
+    m_lookingAhead = QFuture<LookedAhead>();
+    if (done.isCanceled() || done.resultCount() == 0)
+        return;
+    LookedAhead ahead = done.takeResult();
+    // Kept with its text's movies, if they are still kept and it was not
+    // stopped halfway (then it has no letters).
+    if (ahead.letters.size() != (ahead.movies ? ahead.movies->size() : 0) || ahead.letters.empty())
+        return;
+    for (Typed& typed : m_typed)
+        if (typed.text == ahead.text && typed.movies == ahead.movies)
+            typed.nextLetters = std::make_shared<const std::vector<quint32>>(std::move(ahead.letters));
 }
 
 void MovieSearch::Show()

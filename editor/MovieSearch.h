@@ -75,6 +75,9 @@ public:
     // Whether a search of the text typed is still running off the window's
     // thread; its movies are shown when it ends.
     bool Searching() const { return m_searching.isValid(); }
+    // Whether the letters that may follow the text shown are still being
+    // worked out for its movies (see search::SearchIndex::NextLetters).
+    bool LookingAhead() const { return m_lookingAhead.isValid(); }
     // Waits until the search of the text typed has shown its movies.
     void WaitForSearch();
     // From how many movies to read a search runs off the window's thread;
@@ -100,9 +103,21 @@ private:
         std::vector<int> movies;
     };
 
+    // What a search of one more letter would find of a text's movies,
+    // worked out on the search's thread while the operator is yet to type
+    // it: the next keystroke then costs one look at each movie.
+    struct LookedAhead
+    {
+        QString text;
+        std::shared_ptr<const std::vector<int>> movies;
+        std::vector<quint32> letters;
+    };
+
     void Apply();
     void Filter();
     void StopSearching();
+    void LookAhead(const QString& text, const std::shared_ptr<const std::vector<int>>& movies);
+    void TakeLookAhead();
     void ShowFound();
     void Matched(const QString& text, std::shared_ptr<const std::vector<int>> movies);
     std::shared_ptr<const search::SearchIndex> Index();
@@ -133,6 +148,9 @@ private:
     // Says in the status line that the search is still running, if it is
     // after a moment: a quick one would only make the line flicker.
     QTimer m_searchingNotice;
+    QFuture<LookedAhead> m_lookingAhead;
+    QFutureWatcher<LookedAhead> m_lookAheadWatcher;
+    std::shared_ptr<std::atomic_bool> m_lookAheadStop;
     // The listing the grid shows, which the index and the title order read.
     std::shared_ptr<const ListedMovies> m_listing;
     // The list's rows in title order, made off the window's thread on the
@@ -148,6 +166,9 @@ private:
     {
         QString text;
         std::shared_ptr<const std::vector<int>> movies;
+        // For each movie, the letters that added to the text keep it found
+        // (search::SearchIndex::NextLetters); null until worked out.
+        std::shared_ptr<const std::vector<quint32>> nextLetters;
     };
     std::vector<Typed> m_typed;
     // The movies the search shows, ascending; null: no search. Shared with

@@ -205,6 +205,59 @@ std::vector<SearchIndex::PreparedWord> SearchIndex::Prepare(const SearchQuery& q
     return words;
 }
 
+std::vector<quint32> SearchIndex::NextLetters(const SearchQuery& query, const std::vector<int>& movies,
+                                              const std::atomic_bool* stop) const
+{
+    if (query.IsEmpty())
+        return {};
+    const WordMatcher matcher(query.Words().back());
+    if (!matcher.ByPinyin())
+        return {};
+    const std::size_t shared = m_texts->SharedCount();
+    const bool matchShared = shared > 0 && shared <= std::size_t(Size()) / 4;
+    std::vector<quint32> sharedLetters;
+    if (matchShared) {
+        sharedLetters.resize(shared);
+        for (std::size_t at = 0; at < shared; ++at)
+            sharedLetters[at] = matcher.NextLetters(m_texts->Shared(at));
+    }
+    std::vector<quint32> letters(movies.size(), 0);
+    std::atomic_bool stopped = false;
+    const auto readIn = [&](std::size_t first, std::size_t last) {
+        for (std::size_t place = first; place < last; ++place) {
+            if (stop != nullptr && place % StopCheckEvery == 0 && stop->load(std::memory_order_relaxed)) {
+                stopped = true;
+                return;
+            }
+            const int movie = movies[place];
+            if (movie < 0 || movie >= Size())
+                continue;
+            quint32 found = 0;
+            if (matchShared) {
+                const SearchTexts::Split split = m_texts->SplitOf(std::size_t(movie));
+                found = sharedLetters[split.shared[0]] | sharedLetters[split.shared[1]];
+                for (const QStringView text : split.own)
+                    found |= matcher.NextLetters(text);
+            } else {
+                for (const QStringView text : m_texts->Of(std::size_t(movie)))
+                    found |= matcher.NextLetters(text);
+            }
+            letters[place] = found;
+        }
+    };
+    if (movies.size() < ParallelFrom) {
+        readIn(0, movies.size());
+    } else {
+        const std::size_t middle = movies.size() / 2;
+        std::future<void> secondHalf = std::async(std::launch::async, [&] { readIn(middle, movies.size()); });
+        readIn(0, middle);
+        secondHalf.get();
+    }
+    if (stopped)
+        return {};
+    return letters;
+}
+
 bool SearchIndex::Matches(int movie, const SearchQuery& query) const
 {
     return movie >= 0 && movie < Size() && MatchesAll(std::size_t(movie), Prepare(query, false));

@@ -81,6 +81,13 @@ public:
     std::vector<int> Matching(const SearchQuery& query, const std::vector<int>* within = nullptr,
                               const std::atomic_bool* stop = nullptr) const;
     bool Matches(int movie, const SearchQuery& query) const;
+    // For each of `movies` (a result of Matching for `query`): which letters
+    // added to the query's last word still let the movie match, as
+    // SearchQuery::AddedLetter gives them. The next keystroke's search is then
+    // one look for each movie. Empty when stopped, or when the last word is
+    // not matched by pinyin.
+    std::vector<quint32> NextLetters(const SearchQuery& query, const std::vector<int>& movies,
+                                     const std::atomic_bool* stop = nullptr) const;
 
 private:
     struct PreparedWord;

@@ -1,6 +1,9 @@
 #include "SearchQuery.h"
 
 #include "TextFolding.h"
+#include "WordMatcher.h"
+
+#include <algorithm>
 
 namespace selvaro::search {
 
@@ -34,6 +37,22 @@ SearchQuery::SearchQuery(const QString& typed)
             word.letters |= 1u << (c - U'a');
     }
     finish();
+}
+
+quint32 SearchQuery::AddedLetter(const SearchQuery& before) const
+{
+    if (m_words.empty() || m_words.size() != before.m_words.size())
+        return 0;
+    for (std::size_t word = 0; word + 1 < m_words.size(); ++word)
+        if (m_words[word].text != before.m_words[word].text)
+            return 0;
+    const std::vector<char32_t>& now = m_words.back().text;
+    const Word& last = before.m_words.back();
+    if (last.letters == 0 || now.size() != last.text.size() + 1 || now.size() > WordMatcher::LongestPinyinWord
+        || !std::equal(last.text.begin(), last.text.end(), now.begin()))
+        return 0;
+    const char32_t added = now.back();
+    return added >= U'a' && added <= U'z' ? 1u << (added - U'a') : 0;
 }
 
 } // namespace selvaro::search

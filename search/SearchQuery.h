@@ -23,6 +23,10 @@ public:
 
     bool IsEmpty() const { return m_words.empty(); }
     const std::vector<Word>& Words() const { return m_words; }
+    // When this query is `before` with one letter added to its last word,
+    // and both last words are matched by pinyin: the letter's bit (bit i for
+    // 'a' + i), which SearchIndex::NextLetters gave for `before`. Otherwise 0.
+    quint32 AddedLetter(const SearchQuery& before) const;
 
 private:
     std::vector<Word> m_words;

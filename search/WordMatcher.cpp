@@ -52,6 +52,7 @@ WordMatcher::WordMatcher(const SearchQuery::Word& word)
     const pinyin::PinyinTable& table = m_table;
     const std::size_t length = m_text.size();
     m_steps.assign(table.ReadingSetCount() * length, 0);
+    m_nextInReading.assign(table.ReadingSetCount() * length, 0);
     for (std::size_t j = 0; j < length; ++j) {
         if (letterBit(m_text[j]) == 0)
             continue;
@@ -64,6 +65,8 @@ WordMatcher::WordMatcher(const SearchQuery::Word& word)
                 // or the part typed so far.
                 if (k > 0)
                     m_steps[set * length + j] |= ((quint64(1) << k) - 1) << (j + 1);
+                if (j + k == length && k < reading.size())
+                    m_nextInReading[set * length + j] |= letterBit(char32_t(reading[k]));
             }
         }
     }
@@ -131,6 +134,44 @@ bool WordMatcher::Matches(QStringView text) const
         at += c.units;
     }
     return false;
+}
+
+// Every place of the text is a possible start, and every way on from it is
+// followed to the end: where the word is read whole at the end of a
+// character, the next character's own letter or the first letters of its
+// readings may follow; where a reading read it whole in the middle, that
+// reading's next letter may.
+quint32 WordMatcher::NextLetters(QStringView text) const
+{
+    if (m_literal)
+        return 0;
+    const std::size_t length = m_text.size();
+    const quint64 done = quint64(1) << length;
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    quint32 letters = 0;
+    quint64 reach = 0;
+    bool readWhole = false;
+    while (at != end) {
+        const FoldedCodePoint here = ReadFolded(at, end);
+        at += here.units;
+        const quint16 set = m_table.ReadingSet(here.value);
+        if (readWhole)
+            letters |= letterBit(here.value) | m_table.FirstLetters(set);
+        reach |= 1;
+        quint64 reached = (reach & PlacesOf(here.value)) << 1;
+        if (set != 0) {
+            const std::size_t row = std::size_t(set) * length;
+            for (quint64 left = reach; left != 0; left &= left - 1) {
+                const int place = std::countr_zero(left);
+                reached |= m_steps[row + std::size_t(place)];
+                letters |= m_nextInReading[row + std::size_t(place)];
+            }
+        }
+        readWhole = (reached & done) != 0;
+        reach = reached & (done - 1);
+    }
+    return letters;
 }
 
 // Whether the word's units lie at `at`, at a place where its characters

@@ -29,6 +29,11 @@ public:
     explicit WordMatcher(const SearchQuery::Word& word);
 
     bool Matches(QStringView text) const;
+    // Bit i set: the word followed by the letter 'a' + i matches the text.
+    // Only for a word matched by pinyin (one holding a letter, and not too
+    // long to be); it reads the whole text.
+    quint32 NextLetters(QStringView text) const;
+    bool ByPinyin() const { return !m_literal; }
 
 private:
     bool MayStartAt(char16_t unit) const { return (m_starts[unit >> 6] >> (unit & 63)) & 1; }
@@ -48,6 +53,9 @@ private:
     // For reading set s and place j: bit i + 1 set when a character of set s
     // read from place j may end after the word's first i + 1 characters.
     std::vector<quint64> m_steps;
+    // For reading set s and place j: bit b set when a reading of set s reads
+    // the rest of the word from place j on and goes on with the letter b.
+    std::vector<quint32> m_nextInReading;
     std::array<quint64, 128> m_asciiPlaces{};
     std::vector<std::pair<char32_t, quint64>> m_otherPlaces;
 };

@@ -141,7 +141,8 @@ struct Figures
     Step startUp;
     double startUpQuietCpu = 0; // until nothing runs any more, title order included if made
     Step refresh;
-    std::vector<double> keystrokes;
+    std::vector<double> keystrokes;      // one right after the other
+    std::vector<double> typedKeystrokes; // 150 ms apart
     double searchGap = 0;
     Step sortTitle;
     double selection = 0;
@@ -222,33 +223,47 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
         gaps, [&] { form.Command4_Click(); }, [&] { return grid.Rows() == movies + 1 && search.IndexReady(); });
     AwaitQuiet();
 
-    // Keystrokes, each until the list is painted.
-    {
+    // Keystrokes, each until the list is painted: one right after the other
+    // (the worst case: nothing can be worked out between them), then as an
+    // operator types, a key every 150 ms (about seven a second, fast typing).
+    const auto typeAll = [&](int apartMs, std::vector<double>& keystrokes) {
         QLineEdit& field = search.Field();
         const QStringList typed = {QStringLiteral("江湖"), QStringLiteral("zhang"), QStringLiteral("王伟"),
                                    QStringLiteral("yx"), QStringLiteral("2019-0")};
-        gaps.Start();
+        const auto pause = [&] {
+            QElapsedTimer waited;
+            waited.start();
+            do
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (waited.elapsed() < apartMs);
+        };
         for (const QString& text : typed) {
             for (const QChar c : text) {
-                figures.keystrokes.push_back(Milliseconds([&] {
+                keystrokes.push_back(Milliseconds([&] {
                     field.insert(QString(c));
                     AwaitSearch(search);
                     grid.viewport()->repaint();
                 }));
-                QCoreApplication::processEvents();
+                pause();
             }
             for (qsizetype left = text.size(); left > 0; --left) {
-                figures.keystrokes.push_back(Milliseconds([&] {
+                keystrokes.push_back(Milliseconds([&] {
                     field.backspace();
                     AwaitSearch(search);
                     grid.viewport()->repaint();
                 }));
-                QCoreApplication::processEvents();
+                pause();
             }
         }
-        figures.searchGap = gaps.Longest();
-        gaps.Stop();
-    }
+    };
+    gaps.Start();
+    typeAll(0, figures.keystrokes);
+    figures.searchGap = gaps.Longest();
+    gaps.Stop();
+    gaps.Start();
+    typeAll(150, figures.typedKeystrokes);
+    figures.searchGap = std::max(figures.searchGap, gaps.Longest());
+    gaps.Stop();
 
     // The first click on the title header.
     figures.sortTitle = RunStep(
@@ -312,8 +327,10 @@ const char* Met(bool met)
 
 void Print(int movies, const Figures& f)
 {
-    const double worstKey = f.keystrokes.empty() ? 0 : *std::max_element(f.keystrokes.begin(), f.keystrokes.end());
-    const double medianKey = Median(f.keystrokes);
+    const double worstKey =
+        f.typedKeystrokes.empty() ? 0 : *std::max_element(f.typedKeystrokes.begin(), f.typedKeystrokes.end());
+    const double medianKey = Median(f.typedKeystrokes);
+    const double worstBackToBack = f.keystrokes.empty() ? 0 : *std::max_element(f.keystrokes.begin(), f.keystrokes.end());
     const double longestGap = std::max({f.startUp.gap, f.refresh.gap, f.searchGap, f.sortTitle.gap, f.selectionGap,
                                         f.save.gap, f.undo.gap});
     std::printf("\n== %d movies (load %s)\n", movies, bench::LoadAverage().constData());
@@ -333,14 +350,22 @@ void Print(int movies, const Figures& f)
     row("save (first, backup)", f.save, true);
     row("undo", f.undo, true);
     row("sort by title, 1st", f.sortTitle, false);
-    std::printf("  %-22s median %.1f ms, worst %.1f ms of %zu; gap %.0f ms\n", "search keystroke", medianKey, worstKey,
-                f.keystrokes.size(), f.searchGap);
+    std::printf("  %-22s median %.1f ms, worst %.1f ms of %zu; gap %.0f ms\n", "keystroke, 150 ms apart", medianKey,
+                worstKey, f.typedKeystrokes.size(), f.searchGap);
+    std::printf("  %-22s median %.1f ms, worst %.1f ms of %zu\n", "keystroke, back to back", Median(f.keystrokes),
+                worstBackToBack, f.keystrokes.size());
+    for (const auto& [name, times] : {std::pair{"150 ms apart", &f.typedKeystrokes}, std::pair{"back to back", &f.keystrokes}}) {
+        std::printf("    each, %s:", name);
+        for (const double time : *times)
+            std::printf(" %.0f", time);
+        std::printf("\n");
+    }
     std::printf("  %-22s median %.3f ms (%.1fx fetch); gap %.0f ms\n", "selection", f.selection,
                 f.selection / f.baselineFetch, f.selectionGap);
     std::printf("  %-22s %.1f MB (%.1fx baseline)\n", "peak memory (VmHWM)", f.peakMb, f.peakMb / f.baselineMb);
     const double memoryGoal = movies >= 1000000 ? 250 : 100;
     std::printf("  goals: start-up cpu <= 2x: %s (%.2fx); refresh <= 2x: %s (%.2fx); longest gap <= 100 ms: %s "
-                "(%.0f ms); peak < %.0f MB: %s; keystroke median <= 16 / worst <= 50 ms: %s; first title sort <= 1 s: "
+                "(%.0f ms); peak < %.0f MB: %s; keystroke (150 ms apart) median <= 16 / worst <= 50 ms: %s; first title sort <= 1 s: "
                 "%s; selection < 5 ms: %s\n",
                 Met(f.startUp.cpu <= 2 * f.baselineCpu), f.startUp.cpu / f.baselineCpu,
                 Met(f.refresh.cpu <= 2 * f.baselineCpu), f.refresh.cpu / f.baselineCpu, Met(longestGap <= 100),

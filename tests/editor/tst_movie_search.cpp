@@ -85,6 +85,8 @@ private slots:
     void olderSearchesNeverShow();
     void enterWaitsForTheSearch();
     void deletingBackShowsWhatWasFound();
+    void nextLetterWorkedOutAhead_data();
+    void nextLetterWorkedOutAhead();
     void searchStaysAfterSave();
     void findMenuItem();
     void sorting();
@@ -289,6 +291,40 @@ void MovieSearchTest::deletingBackShowsWhatWasFound()
     QVERIFY(form.Search().Searching());
     form.Search().WaitForSearch();
     QCOMPARE(ShownTitles(form), (QStringList{"长城", "阿甘正传", "茶馆"}));
+}
+
+void MovieSearchTest::nextLetterWorkedOutAhead_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("the next character's initial") << "y" << "yx" << QStringList{"英雄", "英雄本色"};
+    QTest::newRow("within the reading") << "ch" << "cha" << QStringList{"长城"};
+    QTest::newRow("a polyphone's other reading") << "zh" << "zha" << QStringList{"长城"};
+    QTest::newRow("the last word of two") << "1986 y" << "1986 yi" << QStringList{"英雄本色"};
+    QTest::newRow("a capital") << "d" << "dJ" << QStringList{"大江大河"};
+    QTest::newRow("no movie") << "y" << "yq" << QStringList{};
+}
+
+// While the operator is yet to type the next letter, what each letter would
+// find is worked out; that keystroke then shows its movies at once, the
+// same as its search would.
+void MovieSearchTest::nextLetterWorkedOutAhead()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(QStringList, titles);
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    form.Search().SetBackgroundFrom(0);
+    QLineEdit& field = form.Search().Field();
+    field.setText(first);
+    form.Search().WaitForSearch();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Search().LookingAhead(), test::Stretched(5000));
+    field.setText(then);
+    QVERIFY(!form.Search().Searching());
+    QCOMPARE(ShownTitles(form), titles);
+    QCOMPARE(form.Label3().text(), QStringLiteral("一共有[5]部电影；共[2]类，显示[%1]部").arg(titles.size()));
 }
 
 // Save offers a refresh; the new list is searched with the same text.

@@ -100,6 +100,10 @@ private slots:
     void matching_data();
     void matching();
     void narrowing();
+    void nextLetters_data();
+    void nextLetters();
+    void addedLetter_data();
+    void addedLetter();
     void longText();
 };
 
@@ -216,6 +220,79 @@ void SearchIndexTest::narrowing()
         previous = all;
     }
     QCOMPARE(Titles(previous), QStringList{QStringLiteral("英雄")});
+}
+
+// The letters worked out ahead for each movie found give exactly what the
+// search of each longer text finds, whatever the letter: within a reading
+// (ying → yin), at the next character (yx), after a literal letter (abc f).
+void SearchIndexTest::nextLetters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byPinyin");
+    for (const char* typed : {"y", "yi", "yin", "ying", "yingx", "zh", "chang", "x", "d", "dongzuo l", "abc", "abc f",
+                              "n", "nv", "he", "tom jr", "wa", "liang", "2003-0a", "长a", "a.*b"})
+        QTest::newRow(typed) << QString::fromUtf8(typed) << true;
+    QTest::newRow("digits: matched literally") << "2003-0" << false;
+    QTest::newRow("Chinese only") << "英" << false;
+}
+
+void SearchIndexTest::nextLetters()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byPinyin);
+    const SearchIndex plain = BuildIndex();
+    const SearchIndex sharing(std::make_shared<const SharingTexts>());
+    const SearchQuery query(typed);
+    for (const SearchIndex* index : {&plain, &sharing}) {
+        const std::vector<int> found = index->Matching(query);
+        const std::vector<quint32> letters = index->NextLetters(query, found);
+        if (!byPinyin) {
+            QVERIFY(letters.empty());
+            continue;
+        }
+        QCOMPARE(letters.size(), found.size());
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            const SearchQuery longer(typed + QLatin1Char(letter));
+            const quint32 bit = longer.AddedLetter(query);
+            QCOMPARE(bit, 1u << (letter - 'a'));
+            std::vector<int> ahead;
+            for (std::size_t place = 0; place < found.size(); ++place)
+                if (letters[place] & bit)
+                    ahead.push_back(found[place]);
+            QVERIFY2(ahead == index->Matching(longer),
+                     qPrintable(typed + QLatin1Char(letter) + QStringLiteral(": ") + Titles(ahead).join(u'|') + QStringLiteral(" / ")
+                                + Titles(index->Matching(longer)).join(u'|')));
+        }
+    }
+}
+
+void SearchIndexTest::addedLetter_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<quint32>("bit");
+    QTest::newRow("a letter") << "y" << "yi" << quint32(1u << ('i' - 'a'));
+    QTest::newRow("a capital, folded") << "y" << "yI" << quint32(1u << ('i' - 'a'));
+    QTest::newRow("to the last word") << "a b" << "a bc" << quint32(1u << ('c' - 'a'));
+    QTest::newRow("a new word") << "zhang" << "zhang y" << 0u;
+    QTest::newRow("a space") << "zhang" << "zhang " << 0u;
+    QTest::newRow("a digit") << "y" << "y1" << 0u;
+    QTest::newRow("a character") << "ying" << "ying雄" << 0u;
+    QTest::newRow("after digits only") << "2003" << "2003a" << 0u;
+    QTest::newRow("another word changed") << "a b" << "ax bc" << 0u;
+    QTest::newRow("two letters") << "y" << "yin" << 0u;
+    QTest::newRow("a letter changed") << "ab" << "ac" << 0u;
+    QTest::newRow("too long for pinyin") << QString(62, QLatin1Char('a')) << QString(64, QLatin1Char('a')) << 0u;
+    QTest::newRow("the longest pinyin") << QString(62, QLatin1Char('a')) << QString(63, QLatin1Char('a'))
+                                        << quint32(1u);
+}
+
+void SearchIndexTest::addedLetter()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(quint32, bit);
+    QCOMPARE(SearchQuery(after).AddedLetter(SearchQuery(before)), bit);
 }
 
 // Ten thousand characters are taken literally, as any other text.
