@@ -150,6 +150,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (index.Matching(query, &wider) != found)
             Fail("narrowing a result finds other movies");
     }
+    // The letters worked out ahead for the text one character shorter find
+    // what this text's search finds, where this text adds a letter.
+    if (typed.size() > 1) {
+        const SearchQuery before(typed.first(typed.size() - 1));
+        const quint32 added = query.AddedLetter(before);
+        if (added != 0) {
+            const std::vector<int> wider = index.Matching(before);
+            const std::vector<quint32> letters = index.NextLetters(before, wider);
+            if (letters.size() != wider.size())
+                Fail("no letters worked out for a text matched by pinyin");
+            std::vector<int> ahead;
+            for (std::size_t place = 0; place < wider.size(); ++place)
+                if (letters[place] & added)
+                    ahead.push_back(wider[place]);
+            if (ahead != found)
+                Fail("the letters worked out ahead find other movies");
+        }
+    }
     checkOrder(titles);
     return 0;
 }
