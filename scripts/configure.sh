@@ -14,6 +14,16 @@ fi
 if [ -z "$sanitize" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVARO_WERROR=ON >/dev/null
 else
+  qt=()
+  if [ "$sanitize" = thread ]; then
+    # Against a Qt built with the thread sanitizer (scripts/qt-tsan.sh); a
+    # folder configured against another Qt is configured afresh.
+    prefix=$(bash "$root/scripts/qt-tsan.sh")
+    if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^Qt6_DIR:PATH=$prefix/" "$build/CMakeCache.txt"; then
+      rm -f "$build/CMakeCache.txt"
+    fi
+    qt=(-DCMAKE_PREFIX_PATH="$prefix")
+  fi
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVARO_WERROR=ON \
-    -DSELVARO_SANITIZE="$sanitize" -DSELVARO_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+    -DSELVARO_SANITIZE="$sanitize" -DSELVARO_BUILD_BENCH=OFF "${launcher[@]}" "${qt[@]}" >/dev/null
 fi
