@@ -83,6 +83,9 @@ public:
     // From how many movies to read a search runs off the window's thread;
     // fewer are searched in place, at once.
     void SetBackgroundFrom(std::size_t movies) { m_backgroundFrom = movies; }
+    // The one thread the index, the searches and the title order run on, one
+    // after another. A test may hold it to make a search last.
+    QThreadPool& SearchThread() { return m_indexThread; }
     // Empties the field: the whole list shows again.
     void Clear();
     // What the status line adds after the count shown (the movies chosen).

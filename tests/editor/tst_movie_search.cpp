@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 
 using namespace selvaro;
@@ -84,6 +86,7 @@ private slots:
     void olderSearchesNeverShow_data();
     void olderSearchesNeverShow();
     void enterWaitsForTheSearch();
+    void aLongSearchSaysSo();
     void deletingBackShowsWhatWasFound();
     void nextLetterWorkedOutAhead_data();
     void nextLetterWorkedOutAhead();
@@ -257,6 +260,30 @@ void MovieSearchTest::enterWaitsForTheSearch()
     QTest::keyClick(&form.Search().Field(), Qt::Key_Return);
     QCOMPARE(ShownTitles(form), QStringList{QStringLiteral("阿甘正传")});
     QCOMPARE(form.State().CurrentName, QStringLiteral("阿甘正传"));
+}
+
+// A search that lasts says so in the status line after a moment, and the
+// line shows the count once it ends; the field takes keys meanwhile.
+void MovieSearchTest::aLongSearchSaysSo()
+{
+    QSemaphore release; // outlives the window, whose close waits for the thread
+    OpenWindow open;
+    // Let go however the test ends, before the window closes.
+    const auto letGo = qScopeGuard([&release] { release.release(); });
+    Form_Server& form = open.window.form;
+    form.Search().SetBackgroundFrom(0);
+    form.Search().WaitForIndex();
+    form.Search().SearchThread().start([&release] { release.acquire(); });
+    Type(form, QStringLiteral("yx"));
+    QVERIFY(form.Search().Searching());
+    const QString base = QStringLiteral("一共有[5]部电影；共[2]类");
+    QCOMPARE(form.Label3().text(), base);
+    QTRY_COMPARE_WITH_TIMEOUT(form.Label3().text(), base + QStringLiteral("，正在查找……"), test::Stretched(2000));
+    QCOMPARE(form.Search().Field().text(), QStringLiteral("yx"));
+    release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Search().Searching(), test::Stretched(5000));
+    QCOMPARE(form.Label3().text(), base + QStringLiteral("，显示[2]部"));
+    QCOMPARE(ShownTitles(form), (QStringList{"英雄", "英雄本色"}));
 }
 
 // Deleting back to a text typed on the way shows what it found again at
