@@ -15,7 +15,8 @@ url=https://deb.debian.org/debian/pool/main/q/qt6-base/$tarball
 sha256=4f14b89a9463a540fd84a6718b8519a2297119b454ef547721015a9e9019ae9e
 prefix=${SELVARO_QT_TSAN:-${XDG_CACHE_HOME:-$HOME/.cache}/selvaro/qt-$version-tsan}
 
-if [ -f "$prefix/.complete" ]; then
+stamp=$prefix/.complete-fork
+if [ -f "$stamp" ]; then
   echo "$prefix/build"
   exit 0
 fi
@@ -47,6 +48,16 @@ if [ ! -d "$source" ]; then
   tar -xf "$tarball"
 fi
 
+# QProcess starts a child with clone(CLONE_VM | CLONE_VFORK): the child runs
+# instrumented code in the parent's memory, unknown to the sanitizer, which
+# then reports races that are not there (and the child may die). Under the
+# sanitizer it starts children with fork(), which the sanitizer follows.
+process=$source/src/corelib/io/qprocess_unix.cpp
+if ! grep -q '__SANITIZE_THREAD__' "$process"; then
+  perl -0pi -e 's/(    ffdflags \|= FFD_USE_FORK;\n#endif\n)/$1#if defined(__SANITIZE_THREAD__)\n    ffdflags |= FFD_USE_FORK;\n#endif\n/' "$process"
+  grep -q '__SANITIZE_THREAD__' "$process" || { echo "could not patch $process" >&2; exit 1; }
+fi
+
 # Qt's own event dispatcher (no glib), so that every handover between threads
 # goes through instrumented code; ICU, so that collation is Debian's.
 mkdir -p build
@@ -61,5 +72,5 @@ ninja Core Gui Widgets Test Concurrent QOffscreenIntegrationPlugin QMinimalInteg
   QGifPlugin QICOPlugin QJpegPlugin uic moc rcc >&2
 # Qt's own texts in Chinese, as Debian's Qt finds them.
 [ -e translations ] || ln -s /usr/share/qt6/translations translations
-touch "$prefix/.complete"
+touch "$stamp"
 echo "$prefix/build"
