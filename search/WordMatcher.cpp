@@ -153,6 +153,11 @@ quint32 WordMatcher::NextLetters(QStringView text) const
     quint64 reach = 0;
     bool readWhole = false;
     while (at != end) {
+        // Between matches, a unit no match may start at is passed over.
+        if (reach == 0 && !readWhole && !MayStartAt(*at)) {
+            ++at;
+            continue;
+        }
         const FoldedCodePoint here = ReadFolded(at, end);
         at += here.units;
         const quint16 set = m_table.ReadingSet(here.value);
