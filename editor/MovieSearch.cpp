@@ -310,9 +310,11 @@ void MovieSearch::Matched(const QString& text, std::shared_ptr<const std::vector
         m_typed.pop_back();
     if (m_typed.empty() || m_typed.back().text != text)
         m_typed.push_back({text, movies, nullptr});
-    // At most about two lists' worth: the shortest texts, which found the
-    // most, go first.
-    const std::size_t most = 2 * std::size_t(m_grid.Model().SourceRows()) + 1024;
+    // At most about three lists' worth, enough for the first letters of a
+    // word at a million movies (each finds most of them): the shortest
+    // texts, which found the most, go first. Typing happens well below the
+    // peak that reading the list reaches.
+    const std::size_t most = 3 * std::size_t(m_grid.Model().SourceRows()) + 1024;
     std::size_t kept = 0;
     for (const Typed& typed : m_typed)
         kept += typed.movies->size();
