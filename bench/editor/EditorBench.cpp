@@ -150,6 +150,8 @@ struct Figures
     Step save;
     Step undo;
     double peakMb = 0;
+    double startUpPeakMb = 0; // up to the usable list
+    double typingPeakMb = 0;  // while typing, the peak reset before
 };
 
 QString CatalogFor(int movies, const QString& cacheRoot, const QString& scratch)
@@ -213,6 +215,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
             return false;
         }
         figures.startUp = Step{double(wall.nsecsElapsed()) / 1e6, ProcessCpuMilliseconds() - cpu, gaps.Longest()};
+        figures.startUpPeakMb = double(bench::StatusKilobytes("VmHWM")) / 1024.0;
         gaps.Stop();
         AwaitQuiet();
         figures.startUpQuietCpu = ProcessCpuMilliseconds() - cpu;
@@ -256,6 +259,10 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
             }
         }
     };
+    // The peak of typing alone, where the kernel lets the peak be reset
+    // (the overall peak is then the larger of the parts measured).
+    const double peakBeforeTyping = double(bench::StatusKilobytes("VmHWM")) / 1024.0;
+    const bool typingPeakApart = bench::ResetPeakMemory();
     gaps.Start();
     typeAll(0, figures.keystrokes);
     figures.searchGap = gaps.Longest();
@@ -264,6 +271,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
     typeAll(150, figures.typedKeystrokes);
     figures.searchGap = std::max(figures.searchGap, gaps.Longest());
     gaps.Stop();
+    figures.typingPeakMb = typingPeakApart ? double(bench::StatusKilobytes("VmHWM")) / 1024.0 : 0;
 
     // The first click on the title header.
     figures.sortTitle = RunStep(
@@ -316,7 +324,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
         std::fprintf(stderr, "the save was not undone\n");
         return false;
     }
-    figures.peakMb = double(bench::StatusKilobytes("VmHWM")) / 1024.0;
+    figures.peakMb = std::max(double(bench::StatusKilobytes("VmHWM")) / 1024.0, peakBeforeTyping);
     return true;
 }
 
@@ -362,7 +370,8 @@ void Print(int movies, const Figures& f)
     }
     std::printf("  %-22s median %.3f ms (%.1fx fetch); gap %.0f ms\n", "selection", f.selection,
                 f.selection / f.baselineFetch, f.selectionGap);
-    std::printf("  %-22s %.1f MB (%.1fx baseline)\n", "peak memory (VmHWM)", f.peakMb, f.peakMb / f.baselineMb);
+    std::printf("  %-22s %.1f MB (%.1fx baseline); at start-up %.1f MB, while typing %.1f MB\n", "peak memory (VmHWM)",
+                f.peakMb, f.peakMb / f.baselineMb, f.startUpPeakMb, f.typingPeakMb);
     const double memoryGoal = movies >= 1000000 ? 250 : 100;
     std::printf("  goals: start-up cpu <= 2x: %s (%.2fx); refresh <= 2x: %s (%.2fx); longest gap <= 100 ms: %s "
                 "(%.0f ms); peak < %.0f MB: %s; keystroke (150 ms apart) median <= 16 / worst <= 50 ms: %s; first title sort <= 1 s: "
