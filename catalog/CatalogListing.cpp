@@ -15,20 +15,84 @@
 #include <numeric>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <utility>
 
 namespace selvaro {
 
 namespace {
 
-struct BytesHash
+// Distinct byte strings (the few types, the repeated dates), each with the
+// number it was given, in a flat table of small slots probed in place: the
+// listing looks up two for every row, and a table of nodes (one allocation
+// each, reached through its bucket) took a sixth of the time the listing is
+// read in. A slot is 8 bytes, so that the table of 8,000 dates stays in the
+// processor's cache.
+class BytesNumbers
 {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-};
+public:
+    const quint32* Find(std::string_view bytes) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t hash = std::hash<std::string_view>()(bytes);
+        const quint32 tag = TagOf(hash);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot slot = m_slots[at];
+            if (slot.entry == 0)
+                return nullptr;
+            const Entry& entry = m_entries[slot.entry - 1];
+            if (slot.tag == tag && std::string_view(m_bytes).substr(entry.offset, entry.length) == bytes)
+                return &entry.number;
+        }
+    }
+    // `bytes` must not be there yet.
+    void Add(std::string_view bytes, quint32 number)
+    {
+        if (4 * (m_entries.size() + 1) > 3 * m_slots.size())
+            Grow();
+        m_entries.push_back(Entry{m_bytes.size(), bytes.size(), number});
+        m_bytes.append(bytes);
+        Place(std::hash<std::string_view>()(bytes), quint32(m_entries.size()));
+    }
+    std::size_t Size() const { return m_entries.size(); }
 
-using BytesMap = std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>>;
+private:
+    struct Slot
+    {
+        quint32 tag = 0;   // the hash's high half
+        quint32 entry = 0; // 0: empty, else the entry's place + 1
+    };
+    struct Entry
+    {
+        std::size_t offset;
+        std::size_t length;
+        quint32 number;
+    };
+    static quint32 TagOf(std::size_t hash) { return quint32(quint64(hash) >> 32); }
+    void Place(std::size_t hash, quint32 entry)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (m_slots[at].entry != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = Slot{TagOf(hash), entry};
+    }
+    void Grow()
+    {
+        m_slots.assign(std::max<std::size_t>(64, 2 * m_slots.size()), Slot{});
+        for (std::size_t at = 0; at < m_entries.size(); ++at) {
+            const Entry& entry = m_entries[at];
+            Place(std::hash<std::string_view>()(std::string_view(m_bytes).substr(entry.offset, entry.length)),
+                  quint32(at + 1));
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most three quarters used
+    std::vector<Entry> m_entries;
+    std::string m_bytes;
+};
 
 // Room made beforehand for at most this many rows (128 MB); a larger
 // catalog's rows grow as they are read.
@@ -70,14 +134,15 @@ public:
     {
         const std::string_view typeBytes = columnBytes(row, 0);
         if (!m_sawRow || typeBytes != m_lastType) {
-            auto found = m_groupOfType.find(typeBytes);
-            if (found == m_groupOfType.end()) {
-                found = m_groupOfType.emplace(std::string(typeBytes), quint32(m_listing.m_types.size())).first;
+            if (const quint32* group = m_groupOfType.Find(typeBytes)) {
+                m_lastGroup = *group;
+            } else {
+                m_lastGroup = quint32(m_listing.m_types.size());
+                m_groupOfType.Add(typeBytes, m_lastGroup);
                 m_listing.m_types.append(columnText(row, 0));
                 m_listing.m_texts.emplace_back();
             }
-            m_lastType = found->first;
-            m_lastGroup = found->second;
+            m_lastType.assign(typeBytes);
         }
         const std::string_view dateBytes = columnBytes(row, 2);
         if (!m_sawRow || dateBytes != m_lastDate) {
@@ -183,15 +248,14 @@ private:
 
     quint32 DateIndex(std::string_view bytes)
     {
-        const auto found = m_dateOf.find(bytes);
-        if (found != m_dateOf.end())
-            return found->second;
+        if (const quint32* found = m_dateOf.Find(bytes))
+            return *found;
         MovieListing& listing = m_listing;
         Append(listing.m_dates, bytes);
         listing.m_dateStarts.push_back(quint32(listing.m_dates.size()));
         const quint32 index = quint32(listing.m_dateStarts.size() - 2);
-        if (m_dateOf.size() < MostSharedDates)
-            m_dateOf.emplace(std::string(bytes), index);
+        if (m_dateOf.Size() < MostSharedDates)
+            m_dateOf.Add(bytes, index);
         return index;
     }
 
@@ -203,8 +267,8 @@ private:
     // the title, which must be found by it again.
     QStringDecoder m_decoder{QStringDecoder::Utf8,
                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    BytesMap m_groupOfType;
-    BytesMap m_dateOf;
+    BytesNumbers m_groupOfType;
+    BytesNumbers m_dateOf;
     std::string m_lastType;
     quint32 m_lastGroup = 0;
     std::string m_lastDate;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,7 @@ private slots:
     void listingTooLargeIsRefused_data();
     void listingTooLargeIsRefused();
     void listingOfACatalogCutShort();
+    void manyTypesAndDatesEachKeptOnce();
     void fetchReadsTheRow_data();
     void fetchReadsTheRow();
     void fetchLeavesCatalogUnlocked();
@@ -234,6 +236,39 @@ void CatalogQueriesTest::listingOfACatalogCutShort()
     QVERIFY(!read.ok());
     QVERIFY(read.failure().number != 0);
     QVERIFY(!read.failure().description.isEmpty());
+}
+
+// Hundreds of types and thousands of dates, each kept once in the listing:
+// every movie still shows its own, and none is taken for another that
+// differs in a byte (a trailing space, a different length).
+void CatalogQueriesTest::manyTypesAndDatesEachKeptOnce()
+{
+    const auto dateOf = [](int movie) {
+        return movie % 3 == 0 ? QStringLiteral("%1").arg(movie % 2500) : QStringLiteral("%1 ").arg(movie % 2500);
+    };
+    QSet<QString> dates;
+    m_raw->exec(QStringLiteral("BEGIN"));
+    for (int movie = 0; movie < 6000; ++movie) {
+        const QString date = dateOf(movie);
+        dates.insert(date);
+        m_raw->exec(QStringLiteral("INSERT INTO mov (type, name, date) VALUES ('类%1', '片%2', '%3')")
+                        .arg(movie % 300)
+                        .arg(movie)
+                        .arg(date));
+    }
+    m_raw->exec(QStringLiteral("COMMIT"));
+    const auto read = ReadListing(open());
+    QVERIFY(read.ok());
+    const MovieListing& listing = *read.value();
+    QCOMPARE(listing.Size(), std::size_t(6000));
+    QCOMPARE(listing.Types().size(), 300);
+    QCOMPARE(listing.DateCount(), std::size_t(dates.size()));
+    for (std::size_t at = 0; at < listing.Size(); ++at) {
+        const int movie = listing.Title(at).mid(1).toInt();
+        QCOMPARE(listing.RowId(at), qint64(movie + 1));
+        QCOMPARE(listing.Type(at).toString(), QStringLiteral("类%1").arg(movie % 300));
+        QCOMPARE(listing.Date(at).toString(), dateOf(movie));
+    }
 }
 
 void CatalogQueriesTest::fetchReadsTheRow_data()
