@@ -25,6 +25,27 @@ constexpr int TitleColumn = 1;
 // How long a search runs before the status line says so.
 constexpr int SearchingNoticeMs = 150;
 
+// The index as work on the search's thread finds it: built already, or
+// still being built by that thread ahead of the work, and then waited for
+// there.
+struct IndexWhenBuilt
+{
+    QFuture<std::shared_ptr<const search::SearchIndex>> building;
+    std::shared_ptr<const search::SearchIndex> built;
+
+    // Null when it was dropped unbuilt (a newer list came).
+    std::shared_ptr<const search::SearchIndex> Get() const
+    {
+        if (built)
+            return built;
+        QFuture<std::shared_ptr<const search::SearchIndex>> waited = building;
+        waited.waitForFinished();
+        if (waited.isCanceled() || waited.resultCount() == 0)
+            return nullptr;
+        return waited.result();
+    }
+};
+
 } // namespace
 
 MovieSearch::MovieSearch(FlexGrid& grid, QLabel& status, QWidget* parent)
@@ -245,18 +266,12 @@ void MovieSearch::Filter()
     const quint64 serial = ++m_searchSerial;
     // An index still being built is taken where the search runs: it runs
     // after the index, in the same thread.
-    const QFuture<std::shared_ptr<const search::SearchIndex>> building = m_building;
-    const std::shared_ptr<const search::SearchIndex> built = building.isValid() ? nullptr : m_index;
+    const IndexWhenBuilt indexed{m_building, m_building.isValid() ? nullptr : m_index};
     m_searching = QtConcurrent::run(
-        &m_indexThread, [building, built, within = std::move(within), query, stop = m_searchStop, serial, text] {
-            std::shared_ptr<const search::SearchIndex> index = built;
-            if (!index) {
-                QFuture<std::shared_ptr<const search::SearchIndex>> waited = building;
-                waited.waitForFinished();
-                if (waited.isCanceled() || waited.resultCount() == 0)
-                    return Found{};
-                index = waited.result();
-            }
+        &m_indexThread, [indexed, within = std::move(within), query, stop = m_searchStop, serial, text] {
+            const std::shared_ptr<const search::SearchIndex> index = indexed.Get();
+            if (!index)
+                return Found{};
             return Found{serial, text, index->Matching(query, within.get(), stop.get())};
         });
     m_searchWatcher.setFuture(m_searching);
@@ -339,20 +354,13 @@ void MovieSearch::LookAhead(const QString& text, const std::shared_ptr<const std
     if (query.IsEmpty() || query.Words().back().letters == 0)
         return;
     m_lookAheadStop = std::make_shared<std::atomic_bool>(false);
-    const QFuture<std::shared_ptr<const search::SearchIndex>> building = m_building;
-    const std::shared_ptr<const search::SearchIndex> built = building.isValid() ? nullptr : m_index;
-    m_lookingAhead =
-        QtConcurrent::run(&m_indexThread, [building, built, movies, query, stop = m_lookAheadStop, text] {
-            std::shared_ptr<const search::SearchIndex> index = built;
-            if (!index) {
-                QFuture<std::shared_ptr<const search::SearchIndex>> waited = building;
-                waited.waitForFinished();
-                if (waited.isCanceled() || waited.resultCount() == 0)
-                    return LookedAhead{};
-                index = waited.result();
-            }
-            return LookedAhead{text, movies, index->NextLetters(query, *movies, stop.get())};
-        });
+    const IndexWhenBuilt indexed{m_building, m_building.isValid() ? nullptr : m_index};
+    m_lookingAhead = QtConcurrent::run(&m_indexThread, [indexed, movies, query, stop = m_lookAheadStop, text] {
+        const std::shared_ptr<const search::SearchIndex> index = indexed.Get();
+        if (!index)
+            return LookedAhead{};
+        return LookedAhead{text, movies, index->NextLetters(query, *movies, stop.get())};
+    });
     m_lookAheadWatcher.setFuture(m_lookingAhead);
 }
 

@@ -186,14 +186,18 @@ bool SearchIndex::MatchesAll(std::size_t movie, const std::vector<PreparedWord>&
     return true;
 }
 
+bool SearchIndex::SharedTextsPay() const
+{
+    const std::size_t shared = m_texts->SharedCount();
+    return shared > 0 && shared <= std::size_t(Size()) / 4;
+}
+
 std::vector<SearchIndex::PreparedWord> SearchIndex::Prepare(const SearchQuery& query, bool forMany) const
 {
     std::vector<PreparedWord> words;
     words.reserve(query.Words().size());
-    // Matching each shared text once pays where they are far fewer than
-    // the movies.
     const std::size_t shared = m_texts->SharedCount();
-    const bool matchShared = forMany && shared > 0 && shared <= std::size_t(Size()) / 4;
+    const bool matchShared = forMany && SharedTextsPay();
     for (const SearchQuery::Word& word : query.Words()) {
         PreparedWord& prepared = words.emplace_back(word);
         if (!matchShared)
@@ -214,7 +218,7 @@ std::vector<quint32> SearchIndex::NextLetters(const SearchQuery& query, const st
     if (!matcher.ByPinyin())
         return {};
     const std::size_t shared = m_texts->SharedCount();
-    const bool matchShared = shared > 0 && shared <= std::size_t(Size()) / 4;
+    const bool matchShared = SharedTextsPay();
     std::vector<quint32> sharedLetters;
     if (matchShared) {
         sharedLetters.resize(shared);

@@ -91,6 +91,9 @@ public:
 
 private:
     struct PreparedWord;
+    // Whether matching each shared text once, apart from the movies, pays:
+    // where they are far fewer than the movies.
+    bool SharedTextsPay() const;
     // With `forMany`, the texts the movies share are matched beforehand.
     std::vector<PreparedWord> Prepare(const SearchQuery& query, bool forMany) const;
     void Summarize(const MovieTexts& texts);
