@@ -12,7 +12,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,28 +25,28 @@ namespace selvaro {
 namespace {
 
 // Distinct byte strings (the few types, the repeated dates), each with the
-// number it was given, in a flat table of small slots probed in place: the
-// listing looks up two for every row, and a table of nodes (one allocation
-// each, reached through its bucket) took a sixth of the time the listing is
-// read in. A slot is 8 bytes, so that the table of 8,000 dates stays in the
-// processor's cache.
+// number it was given, in a flat table of slots probed in place: the listing
+// looks up a date for nearly every row, among thousands. Each slot holds the
+// first bytes of its string and its number, so that a date (10 bytes) is
+// found, or found missing, by looking at one slot: looking further, at the
+// string's bytes and number kept elsewhere, cost a cache miss or two for
+// every row, a tenth of the time the listing is read in.
 class BytesNumbers
 {
 public:
-    const quint32* Find(std::string_view bytes) const
+    std::optional<quint32> Find(std::string_view bytes) const
     {
         if (m_slots.empty())
-            return nullptr;
-        const std::size_t hash = std::hash<std::string_view>()(bytes);
-        const quint32 tag = TagOf(hash);
+            return std::nullopt;
+        const Slot key = KeyOf(bytes, 0);
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            const Slot slot = m_slots[at];
-            if (slot.entry == 0)
-                return nullptr;
-            const Entry& entry = m_entries[slot.entry - 1];
-            if (slot.tag == tag && std::string_view(m_bytes).substr(entry.offset, entry.length) == bytes)
-                return &entry.number;
+        for (std::size_t at = std::hash<std::string_view>()(bytes) & mask;; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.numberPlusOne == 0)
+                return std::nullopt;
+            if (std::memcmp(slot.head, key.head, sizeof key.head + sizeof key.length) == 0
+                && (bytes.size() <= sizeof key.head || StringAt(m_entryAt[at]) == bytes))
+                return slot.numberPlusOne - 1;
         }
     }
     // `bytes` must not be there yet.
@@ -54,42 +56,59 @@ public:
             Grow();
         m_entries.push_back(Entry{m_bytes.size(), bytes.size(), number});
         m_bytes.append(bytes);
-        Place(std::hash<std::string_view>()(bytes), quint32(m_entries.size()));
+        Place(m_entries.size() - 1);
     }
     std::size_t Size() const { return m_entries.size(); }
 
 private:
     struct Slot
     {
-        quint32 tag = 0;   // the hash's high half
-        quint32 entry = 0; // 0: empty, else the entry's place + 1
+        char head[11] = {};  // the first bytes, the rest zero
+        quint8 length = 0;   // up to 255
+        quint32 numberPlusOne = 0; // 0: empty
     };
+    static_assert(sizeof(Slot) == 16);
     struct Entry
     {
         std::size_t offset;
         std::size_t length;
         quint32 number;
     };
-    static quint32 TagOf(std::size_t hash) { return quint32(quint64(hash) >> 32); }
-    void Place(std::size_t hash, quint32 entry)
+    static Slot KeyOf(std::string_view bytes, quint32 number)
     {
+        Slot key;
+        std::memcpy(key.head, bytes.data(), std::min(bytes.size(), sizeof key.head));
+        key.length = quint8(std::min<std::size_t>(bytes.size(), 255));
+        key.numberPlusOne = number + 1;
+        return key;
+    }
+    std::string_view StringAt(std::size_t entry) const
+    {
+        return std::string_view(m_bytes).substr(m_entries[entry].offset, m_entries[entry].length);
+    }
+    void Place(std::size_t entry)
+    {
+        const std::string_view bytes = StringAt(entry);
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t at = hash & mask;
-        while (m_slots[at].entry != 0)
+        std::size_t at = std::hash<std::string_view>()(bytes) & mask;
+        while (m_slots[at].numberPlusOne != 0)
             at = (at + 1) & mask;
-        m_slots[at] = Slot{TagOf(hash), entry};
+        m_slots[at] = KeyOf(bytes, m_entries[entry].number);
+        m_entryAt[at] = entry;
     }
     void Grow()
     {
-        m_slots.assign(std::max<std::size_t>(64, 2 * m_slots.size()), Slot{});
-        for (std::size_t at = 0; at < m_entries.size(); ++at) {
-            const Entry& entry = m_entries[at];
-            Place(std::hash<std::string_view>()(std::string_view(m_bytes).substr(entry.offset, entry.length)),
-                  quint32(at + 1));
-        }
+        const std::size_t size = std::max<std::size_t>(64, 2 * m_slots.size());
+        m_slots.assign(size, Slot{});
+        m_entryAt.assign(size, 0);
+        for (std::size_t entry = 0; entry < m_entries.size(); ++entry)
+            Place(entry);
     }
 
     std::vector<Slot> m_slots; // a power of two, at most three quarters used
+    // Beside each slot, the entry it holds: looked at only for strings
+    // longer than a slot keeps.
+    std::vector<std::size_t> m_entryAt;
     std::vector<Entry> m_entries;
     std::string m_bytes;
 };
@@ -100,6 +119,31 @@ constexpr quint64 MostExpectedRows = quint64(1) << 22;
 // Dates are kept once each up to this many distinct ones; beyond (dates with
 // times, all different) they are simply kept as they come.
 constexpr std::size_t MostSharedDates = 1 << 16;
+
+// The connection's mutex, held from one batch of rows to the next; null
+// where the connection has none.
+class BatchHold
+{
+public:
+    explicit BatchHold(sqlite3_mutex* mutex) : m_mutex(mutex) {}
+    BatchHold(const BatchHold&) = delete;
+    BatchHold& operator=(const BatchHold&) = delete;
+    ~BatchHold() { Release(); }
+    void Take()
+    {
+        sqlite3_mutex_enter(m_mutex);
+        m_held = true;
+    }
+    void Release()
+    {
+        if (std::exchange(m_held, false))
+            sqlite3_mutex_leave(m_mutex);
+    }
+
+private:
+    sqlite3_mutex* const m_mutex;
+    bool m_held = false;
+};
 
 struct CloseStatement
 {
@@ -134,7 +178,7 @@ public:
     {
         const std::string_view typeBytes = columnBytes(row, 0);
         if (!m_sawRow || typeBytes != m_lastType) {
-            if (const quint32* group = m_groupOfType.Find(typeBytes)) {
+            if (const std::optional<quint32> group = m_groupOfType.Find(typeBytes)) {
                 m_lastGroup = *group;
             } else {
                 m_lastGroup = quint32(m_listing.m_types.size());
@@ -149,8 +193,8 @@ public:
             m_lastDate = dateBytes;
             m_lastDateIndex = DateIndex(dateBytes);
         }
-        std::vector<char16_t>& texts = m_listing.m_texts[m_lastGroup];
-        const std::size_t before = texts.size();
+        UnitBuffer& texts = m_listing.m_texts[m_lastGroup];
+        const std::size_t before = texts.Size();
         m_sawRow = true;
         MovieListing::Row entry{};
         entry.rowid = sqlite3_column_int64(row, 4);
@@ -159,7 +203,7 @@ public:
         entry.actorsLength = Append(texts, columnBytes(row, 3));
         entry.date = m_lastDateIndex;
         entry.type = m_lastGroup;
-        m_units += texts.size() - before;
+        m_units += texts.Size() - before;
         if (m_units > m_mostUnits)
             return false;
         m_listing.m_rows.push_back(entry);
@@ -185,74 +229,65 @@ public:
         });
         QStringList types;
         std::vector<quint32> place(order.size());
-        std::vector<std::vector<char16_t>> texts(order.size());
+        std::vector<UnitBuffer> texts(order.size());
         for (std::size_t at = 0; at < order.size(); ++at) {
             types.append(listing.m_types[order[at]]);
             place[order[at]] = quint32(at);
             // Each type's texts already lie in the listing's order; only the
             // room they grew into beyond them goes, one type at a time.
             texts[at] = std::move(listing.m_texts[order[at]]);
-            texts[at].shrink_to_fit();
+            texts[at].ShrinkToFit();
         }
         listing.m_types = std::move(types);
         listing.m_texts = std::move(texts);
+        listing.m_dates.ShrinkToFit();
 
         // The rows are moved into type order where they lie (a second
-        // vector of them would be the largest block the listing needs),
-        // then each type's put back in table order: the order of row ids,
-        // by which they were read.
+        // vector of them would be the largest block the listing needs): each
+        // is given its place, rows of one type in the order they were read
+        // (of row ids), and then the places are taken cycle by cycle.
         // Room reserved beyond the rows is never touched: it takes no memory.
         std::vector<MovieListing::Row>& rows = listing.m_rows;
-        std::vector<std::size_t> start(order.size() + 1, 0);
+        std::vector<std::size_t> next(order.size() + 1, 0);
         for (MovieListing::Row& row : rows) {
             row.type = place[row.type];
-            ++start[row.type + 1];
+            ++next[row.type + 1];
         }
         for (std::size_t type = 0; type < order.size(); ++type)
-            start[type + 1] += start[type];
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (std::size_t type = 0; type < order.size(); ++type) {
-            while (next[type] < start[type + 1]) {
-                MovieListing::Row row = rows[next[type]];
-                while (row.type != type)
-                    std::swap(row, rows[next[row.type]++]);
-                rows[next[type]++] = row;
+            next[type + 1] += next[type];
+        std::vector<quint32> target(rows.size());
+        for (std::size_t at = 0; at < rows.size(); ++at)
+            target[at] = quint32(next[rows[at].type]++);
+        for (std::size_t at = 0; at < rows.size(); ++at) {
+            while (target[at] != at) {
+                const quint32 to = target[at];
+                std::swap(rows[at], rows[to]);
+                std::swap(target[at], target[to]);
             }
         }
-        for (std::size_t type = 0; type < order.size(); ++type)
-            std::sort(rows.begin() + qsizetype(start[type]), rows.begin() + qsizetype(start[type + 1]),
-                      [](const MovieListing::Row& left, const MovieListing::Row& right) {
-                          return left.rowid < right.rowid;
-                      });
     }
 
 private:
-    quint32 Append(std::vector<char16_t>& texts, std::string_view bytes)
+    quint32 Append(UnitBuffer& texts, std::string_view bytes)
     {
         if (bytes.empty())
             return 0;
         const qsizetype size = qsizetype(bytes.size());
-        const std::size_t at = texts.size();
-        const std::size_t room = std::size_t(m_decoder.requiredSpace(size));
-        // Grown by a quarter at a time, not doubled: the largest buffers
-        // then hold little room beyond their texts, and growing one holds
-        // little more than it at once.
-        if (at + room > texts.capacity())
-            texts.reserve(std::max(at + room, texts.capacity() + texts.capacity() / 4 + 4096));
-        texts.resize(at + std::size_t(m_decoder.requiredSpace(size)));
+        const std::size_t at = texts.Size();
+        texts.Reserve(at + std::size_t(m_decoder.requiredSpace(size)));
         const QChar* end =
-            m_decoder.appendToBuffer(reinterpret_cast<QChar*>(texts.data() + at), QByteArrayView(bytes.data(), size));
-        texts.resize(std::size_t(reinterpret_cast<const char16_t*>(end) - texts.data()));
-        return quint32(texts.size() - at);
+            m_decoder.appendToBuffer(reinterpret_cast<QChar*>(texts.Data() + at), QByteArrayView(bytes.data(), size));
+        texts.Resize(std::size_t(reinterpret_cast<const char16_t*>(end) - texts.Data()));
+        return quint32(texts.Size() - at);
     }
 
     quint32 DateIndex(std::string_view bytes)
     {
-        if (const quint32* found = m_dateOf.Find(bytes))
+        if (const std::optional<quint32> found = m_dateOf.Find(bytes))
             return *found;
         MovieListing& listing = m_listing;
         Append(listing.m_dates, bytes);
-        listing.m_dateStarts.push_back(quint32(listing.m_dates.size()));
+        listing.m_dateStarts.push_back(quint32(listing.m_dates.Size()));
         const quint32 index = quint32(listing.m_dateStarts.size() - 2);
         if (m_dateOf.Size() < MostSharedDates)
             m_dateOf.Add(bytes, index);
@@ -303,9 +338,19 @@ Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection&
             reader.ExpectRows(std::size_t(std::min<quint64>(rows, MostExpectedRows)));
         }
     }
+    // The connection's mutex is held for a batch of rows at a time: each
+    // call below then takes it again on this thread, which is a count, not
+    // an atomic operation that another thread's work on the connection (the
+    // name index being added) makes contend; the other thread waits at most
+    // one batch, a millisecond or two.
+    BatchHold held(sqlite3_db_mutex(state.value()->handle.get()));
     for (std::size_t read = 0;; ++read) {
-        if (stop != nullptr && read % 4096 == 0 && stop->load(std::memory_order_relaxed))
-            return std::shared_ptr<const MovieListing>(std::make_shared<MovieListing>());
+        if (read % 1024 == 0) {
+            held.Release();
+            if (stop != nullptr && stop->load(std::memory_order_relaxed))
+                return std::shared_ptr<const MovieListing>(std::make_shared<MovieListing>());
+            held.Take();
+        }
         const int stepped = sqlite3_step(statement.get());
         if (stepped == SQLITE_DONE)
             break;

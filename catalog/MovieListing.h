@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "UnitBuffer.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -52,7 +53,7 @@ public:
     std::size_t DateCount() const { return m_dateStarts.size() - 1; }
     QStringView DateAt(std::size_t index) const
     {
-        return QStringView(m_dates.data() + m_dateStarts[index], qsizetype(m_dateStarts[index + 1] - m_dateStarts[index]));
+        return QStringView(m_dates.Data() + m_dateStarts[index], qsizetype(m_dateStarts[index + 1] - m_dateStarts[index]));
     }
     // The place of the movie's type in Types().
     qsizetype TypeIndex(std::size_t movie) const { return qsizetype(m_rows[movie].type); }
@@ -74,14 +75,14 @@ private:
         quint32 date;
         quint32 type;
     };
-    const char16_t* TextsOf(const Row& row) const { return m_texts[row.type].data(); }
+    const char16_t* TextsOf(const Row& row) const { return m_texts[row.type].Data(); }
 
     std::vector<Row> m_rows;
     // By type: each grows by itself while the catalog is read, so that no
     // buffer of every text is ever copied whole, and none needs laying out
     // again in the listing's order.
-    std::vector<std::vector<char16_t>> m_texts;
-    std::vector<char16_t> m_dates;
+    std::vector<UnitBuffer> m_texts;
+    UnitBuffer m_dates;
     std::vector<quint32> m_dateStarts{0};
     QStringList m_types;
 };

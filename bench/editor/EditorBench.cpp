@@ -199,6 +199,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
     ScriptedMessageBox* messages = kit.messages;
     // Start-up: from making the window until the list is shown and
     // searchable; the gaps from its showing on.
+    bench::MarkTime("start-up from");
     const double startCpu = ProcessCpuMilliseconds();
     QElapsedTimer startWall;
     startWall.start();
@@ -216,6 +217,7 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
         }
         figures.startUp = Step{double(wall.nsecsElapsed()) / 1e6, ProcessCpuMilliseconds() - cpu, gaps.Longest()};
         figures.startUpPeakMb = double(bench::StatusKilobytes("VmHWM")) / 1024.0;
+        bench::MarkTime("start-up to");
         gaps.Stop();
         AwaitQuiet();
         figures.startUpQuietCpu = ProcessCpuMilliseconds() - cpu;

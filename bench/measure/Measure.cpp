@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #ifdef __GLIBC__
@@ -89,6 +90,20 @@ double ProcessCpuMilliseconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+} // namespace selvaro::bench
+
+namespace selvaro::bench {
+
+void MarkTime(const char* what)
+{
+    static const bool marking = qEnvironmentVariableIntValue("SELVARO_BENCH_MARKS") != 0;
+    if (!marking)
+        return;
+    timespec clock{};
+    clock_gettime(CLOCK_MONOTONIC, &clock);
+    std::fprintf(stderr, "mark %s %ld.%06ld\n", what, long(clock.tv_sec), long(clock.tv_nsec / 1000));
 }
 
 } // namespace selvaro::bench

@@ -44,4 +44,9 @@ namespace selvaro::bench {
 // and system), in milliseconds.
 double ProcessCpuMilliseconds();
 
+// SELVARO_BENCH_MARKS=1: writes `what` to standard error with the time on the
+// monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps its samples, so
+// that a profile can be cut to one step (`perf report --time FROM,TO`).
+void MarkTime(const char* what);
+
 } // namespace selvaro::bench

@@ -243,16 +243,23 @@ void CatalogQueriesTest::listingOfACatalogCutShort()
 // differs in a byte (a trailing space, a different length).
 void CatalogQueriesTest::manyTypesAndDatesEachKeptOnce()
 {
+    // Some differ only by a trailing space; long ones share their first
+    // dozen bytes and their length, and differ only after them.
     const auto dateOf = [](int movie) {
+        if (movie % 7 == 0)
+            return QStringLiteral("2020-01-01 %1").arg(movie % 2500);
         return movie % 3 == 0 ? QStringLiteral("%1").arg(movie % 2500) : QStringLiteral("%1 ").arg(movie % 2500);
+    };
+    const auto typeOf = [](int movie) {
+        return movie % 2 == 0 ? QStringLiteral("类%1").arg(movie % 300) : QStringLiteral("很长的类别名称第%1").arg(movie % 300);
     };
     QSet<QString> dates;
     m_raw->exec(QStringLiteral("BEGIN"));
     for (int movie = 0; movie < 6000; ++movie) {
         const QString date = dateOf(movie);
         dates.insert(date);
-        m_raw->exec(QStringLiteral("INSERT INTO mov (type, name, date) VALUES ('类%1', '片%2', '%3')")
-                        .arg(movie % 300)
+        m_raw->exec(QStringLiteral("INSERT INTO mov (type, name, date) VALUES ('%1', '片%2', '%3')")
+                        .arg(typeOf(movie))
                         .arg(movie)
                         .arg(date));
     }
@@ -266,8 +273,13 @@ void CatalogQueriesTest::manyTypesAndDatesEachKeptOnce()
     for (std::size_t at = 0; at < listing.Size(); ++at) {
         const int movie = listing.Title(at).mid(1).toInt();
         QCOMPARE(listing.RowId(at), qint64(movie + 1));
-        QCOMPARE(listing.Type(at).toString(), QStringLiteral("类%1").arg(movie % 300));
+        QCOMPARE(listing.Type(at).toString(), typeOf(movie));
         QCOMPARE(listing.Date(at).toString(), dateOf(movie));
+        // Types one after the other, each's movies in table order.
+        if (at > 0 && listing.TypeIndex(at) == listing.TypeIndex(at - 1))
+            QVERIFY(listing.RowId(at) > listing.RowId(at - 1));
+        else if (at > 0)
+            QCOMPARE(listing.TypeIndex(at), listing.TypeIndex(at - 1) + 1);
     }
 }
 
