@@ -8,6 +8,7 @@
 // string object per text would cost several times the room and the time.
 #include "CatalogState.h"
 #include "MovieListing.h"
+#include "ReadAhead.h"
 
 #include <QStringDecoder>
 
@@ -157,16 +158,6 @@ QString TextOf(QStringView text)
     return text.isEmpty() ? QStringLiteral("") : text.toString();
 }
 
-bool MovieListing::SameTitles(const MovieListing& other) const
-{
-    if (Size() != other.Size())
-        return false;
-    for (std::size_t movie = 0; movie < Size(); ++movie)
-        if (Title(movie) != other.Title(movie))
-            return false;
-    return true;
-}
-
 // Fills a listing row by row, in table order, then lays it out by type.
 class ListingReader
 {
@@ -183,6 +174,7 @@ public:
             } else {
                 m_lastGroup = quint32(m_listing.m_types.size());
                 m_groupOfType.Add(typeBytes, m_lastGroup);
+                Fingerprint(typeBytes);
                 m_listing.m_types.append(columnText(row, 0));
                 m_listing.m_texts.emplace_back();
             }
@@ -199,7 +191,11 @@ public:
         MovieListing::Row entry{};
         entry.rowid = sqlite3_column_int64(row, 4);
         entry.text = quint32(before);
-        entry.titleLength = Append(texts, columnBytes(row, 1));
+        const std::string_view titleBytes = columnBytes(row, 1);
+        // The titles, in table order, and the types, which with it make the
+        // listing's order.
+        Fingerprint(titleBytes, m_lastGroup);
+        entry.titleLength = Append(texts, titleBytes);
         entry.actorsLength = Append(texts, columnBytes(row, 3));
         entry.date = m_lastDateIndex;
         entry.type = m_lastGroup;
@@ -281,6 +277,13 @@ private:
         return quint32(texts.Size() - at);
     }
 
+    void Fingerprint(std::string_view bytes, quint64 more = 0)
+    {
+        quint64& print = m_listing.m_titlesFingerprint;
+        print = (print ^ (std::hash<std::string_view>()(bytes) + more + bytes.size())) * 0x9e3779b97f4a7c15ULL;
+        print ^= print >> 29;
+    }
+
     quint32 DateIndex(std::string_view bytes)
     {
         if (const std::optional<quint32> found = m_dateOf.Find(bytes))
@@ -343,6 +346,7 @@ Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection&
     // an atomic operation that another thread's work on the connection (the
     // name index being added) makes contend; the other thread waits at most
     // one batch, a millisecond or two.
+    const ReadAhead ahead(state.value()->handle.get());
     BatchHold held(sqlite3_db_mutex(state.value()->handle.get()));
     for (std::size_t read = 0;; ++read) {
         if (read % 1024 == 0) {

@@ -60,8 +60,15 @@ public:
     // The distinct types, in the listing's order.
     const QStringList& Types() const { return m_types; }
     // Whether `other` lists the same titles in the same order (a change that
-    // kept every title keeps the title order).
-    bool SameTitles(const MovieListing& other) const;
+    // kept every title keeps the title order). Told by a fingerprint of each
+    // listing's titles and types, taken while it was read, so that asking
+    // reads neither list: two different lists share one by a chance of one
+    // in 2^64, and a title order kept by it would show titles out of order,
+    // never a wrong movie (the rows keep their row ids).
+    bool SameTitles(const MovieListing& other) const
+    {
+        return Size() == other.Size() && m_titlesFingerprint == other.m_titlesFingerprint;
+    }
 
 private:
     friend class ListingReader;
@@ -85,6 +92,7 @@ private:
     UnitBuffer m_dates;
     std::vector<quint32> m_dateStarts{0};
     QStringList m_types;
+    quint64 m_titlesFingerprint = 0;
 };
 
 // A listed text as a string; an empty one (NULL in the catalog included) is

@@ -1,6 +1,7 @@
 #include "CatalogJournal.h"
 #include "CatalogSchema.h"
 #include "NetworkMount.h"
+#include "ReadAhead.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ Result<std::unique_ptr<CatalogConnection::State>> openCatalogFile(const QString&
     // read-only and can be browsed.
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), &handle,
-                                     forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+                                     forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, ReadAheadLayerName());
     state->handle.reset(handle);
     if (code != SQLITE_OK)
         return state->failure();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace selvaro;
 using namespace selvaro::testing;
@@ -95,6 +98,8 @@ private slots:
     void sorting();
     void titleOrderOfANewList_data();
     void titleOrderOfANewList();
+    void titleOrderAfterAChange_data();
+    void titleOrderAfterAChange();
 };
 
 void MovieSearchTest::typing_data()
@@ -450,6 +455,38 @@ void MovieSearchTest::titleOrderOfANewList()
     QCOMPARE(ShownTitles(form), (QStringList{"阿甘正传", "白蛇传", "大江大河", "英雄", "英雄本色", "长城"}));
     ClickHeader(grid, 1);
     QCOMPARE(ShownTitles(form), (QStringList{"长城", "英雄本色", "英雄", "大江大河", "白蛇传", "阿甘正传"}));
+    QVERIFY(open.window.kit.messages->History().isEmpty());
+}
+
+void MovieSearchTest::titleOrderAfterAChange_data()
+{
+    QTest::addColumn<QString>("change"); // by another program, the titles kept
+
+    QTest::newRow("actors") << QStringLiteral("UPDATE mov SET man = '周润发' WHERE name = '英雄本色'");
+    QTest::newRow("one movie's type") << QStringLiteral("UPDATE mov SET type = '剧情' WHERE name = '英雄本色'");
+    QTest::newRow("a type renamed, sorting after the other") << QStringLiteral("UPDATE mov SET type = '喜剧' WHERE type = '动作'");
+}
+
+// The title order outlives a refresh only while the list keeps its titles in
+// their places: a type changed moves movies in the list.
+void MovieSearchTest::titleOrderAfterAChange()
+{
+    QFETCH(QString, change);
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    FlexGrid& grid = form.MSFlexGrid1();
+    ClickHeader(grid, 1);
+    const QStringList sorted{"阿甘正传", "大江大河", "英雄", "英雄本色", "长城"};
+    QCOMPARE(ShownTitles(form), sorted);
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(open.folder.CatalogPath()).constData(), &other), SQLITE_OK);
+    const int changed = sqlite3_exec(other, change.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(changed, SQLITE_OK);
+    QTest::mouseClick(&form.Command4(), Qt::LeftButton);
+    QCOMPARE(ShownTitles(form), sorted);
+    ClickHeader(grid, 1);
+    QCOMPARE(ShownTitles(form), (QStringList{"长城", "英雄本色", "英雄", "大江大河", "阿甘正传"}));
     QVERIFY(open.window.kit.messages->History().isEmpty());
 }
 
