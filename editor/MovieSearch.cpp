@@ -249,6 +249,7 @@ void MovieSearch::Filter()
         if (added != 0) {
             const std::vector<quint32>& letters = *typed->nextLetters;
             std::vector<int> found;
+            found.reserve(letters.size()); // room untouched takes no memory
             for (std::size_t place = 0; place < letters.size(); ++place)
                 if (letters[place] & added)
                     found.push_back((*within)[place]);

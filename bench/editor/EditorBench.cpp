@@ -266,7 +266,9 @@ bool Measure(int movies, const QString& cacheRoot, Figures& figures)
     const double peakBeforeTyping = double(bench::StatusKilobytes("VmHWM")) / 1024.0;
     const bool typingPeakApart = bench::ResetPeakMemory();
     gaps.Start();
+    bench::MarkTime("typing from");
     typeAll(0, figures.keystrokes);
+    bench::MarkTime("typing to");
     figures.searchGap = gaps.Longest();
     gaps.Stop();
     gaps.Start();
