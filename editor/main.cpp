@@ -34,6 +34,41 @@ void print(std::FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
+// Where the window's display is meant to be: the platform asked for, the
+// Wayland display, or the X display.
+QString displayNamed()
+{
+    for (const char* variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return QStringLiteral("%1（%2）").arg(QString::fromLocal8Bit(value), QString::fromLatin1(variable));
+    }
+    return QString();
+}
+
+QString programPath(int argc, char* argv[])
+{
+    return QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "selvaro")).absoluteFilePath();
+}
+
+QString g_programPath;
+
+// While the application starts: Qt ends the program (abort, a core file)
+// when the display it is given does not answer, as a DISPLAY left over from
+// an earlier login does; here it ends with a line that says so instead,
+// before anything was opened.
+void refuseWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        print(stderr, qFormatLogMessage(type, context, message) + QLatin1Char('\n'));
+        return;
+    }
+    print(stderr, QStringLiteral("selvaro：连接不上显示器 %1，窗口无法打开。请检查显示器，或在虚拟显示器上运行：xvfb-run -a %2\n")
+                      .arg(displayNamed(), g_programPath));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 QStringList argumentsOf(int argc, char* argv[])
 {
     QStringList arguments;
@@ -56,12 +91,11 @@ int main(int argc, char* argv[])
         return *options.exitStatus;
     }
 
+    g_programPath = programPath(argc, argv);
     if (!hasDisplay()) {
-        const QString program = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "selvaro")).absoluteFilePath();
-        std::fprintf(stderr,
-                     "selvaro: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
-                     "run it under a virtual display with: xvfb-run -a %s\n",
-                     program.toLocal8Bit().constData());
+        print(stderr, QStringLiteral("selvaro：没有显示器（DISPLAY 与 WAYLAND_DISPLAY 都没有设置），窗口无法打开"
+                                     "（命令行工具 selvaro-catalog 不需要显示器）。请在虚拟显示器上运行：xvfb-run -a %1\n")
+                          .arg(g_programPath));
         return 1;
     }
 
@@ -69,7 +103,9 @@ int main(int argc, char* argv[])
     // EFBIG, which the window reports, instead of ending the program.
     selvaro::IgnoreFileSizeLimitSignal();
 
+    const QtMessageHandler previousHandler = qInstallMessageHandler(refuseWithoutDisplay);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
     QApplication::setApplicationName(QStringLiteral("selvaro"));
     QApplication::setApplicationVersion(QStringLiteral(SELVARO_VERSION));
     // Matches the installed desktop entry, so desktops pair the window with

@@ -54,6 +54,7 @@ class ProgramsTest : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void withoutDisplay_data();
     void withoutDisplay();
     void demoCatalog();
     void demoKeepsWhatExists();
@@ -108,12 +109,27 @@ void ProgramsTest::commandLine()
         QVERIFY2(errors.contains(err), qPrintable(errors));
 }
 
-// No display: one clear line that says how to run it, and exit code 1.
+void ProgramsTest::withoutDisplay_data()
+{
+    QTest::addColumn<QString>("display"); // DISPLAY; empty: none
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("none") << QString() << QStringLiteral("没有显示器");
+    // As a DISPLAY left over from an earlier login: nothing answers there.
+    QTest::newRow("one that does not answer") << QStringLiteral(":187") << QStringLiteral("连接不上显示器 :187（DISPLAY）");
+}
+
+// No display, or one that does not answer: a clear line that says how to run
+// it, and exit code 1, not a crash.
 void ProgramsTest::withoutDisplay()
 {
+    QFETCH(QString, display);
+    QFETCH(QString, said);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(variable));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(SELVARO_PROGRAM), {});
@@ -123,10 +139,11 @@ void ProgramsTest::withoutDisplay()
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
     const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-    QCOMPARE(error.count(QLatin1Char('\n')), 1);
-    QVERIFY2(error.endsWith(QStringLiteral("xvfb-run -a %1\n").arg(QFileInfo(QStringLiteral(SELVARO_PROGRAM)).absoluteFilePath())),
+    const QString last = error.section(QLatin1Char('\n'), -2);
+    QVERIFY2(last.startsWith(QStringLiteral("selvaro：")), qPrintable(error));
+    QVERIFY2(last.contains(said), qPrintable(error));
+    QVERIFY2(last.endsWith(QStringLiteral("xvfb-run -a %1\n").arg(QFileInfo(QStringLiteral(SELVARO_PROGRAM)).absoluteFilePath())),
              qPrintable(error));
-    QVERIFY(error.contains(QStringLiteral("no display")));
 }
 
 // The demo: a catalog of several movies of several types whose pictures are
