@@ -78,7 +78,9 @@ private:
     static Slot KeyOf(std::string_view bytes, quint32 number)
     {
         Slot key;
-        std::memcpy(key.head, bytes.data(), std::min(bytes.size(), sizeof key.head));
+        // An empty text (NULL in the catalog) may have no bytes at all.
+        if (!bytes.empty())
+            std::memcpy(key.head, bytes.data(), std::min(bytes.size(), sizeof key.head));
         key.length = quint8(std::min<std::size_t>(bytes.size(), 255));
         key.numberPlusOne = number + 1;
         return key;
