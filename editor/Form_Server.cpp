@@ -15,6 +15,7 @@
 #include "safety/SafetyDialogs.h"
 #include "serverset.h"
 #include "toolkit/ChineseFonts.h"
+#include "toolkit/ElidedLine.h"
 
 #include "ui_Form_Server.h"
 
@@ -141,6 +142,9 @@ void Form_Server::BuildFrame()
     // The status line takes the extra width too: with the number shown by a
     // search, a large catalog's line is wider than its laid-out box.
     m_growth->Anchor(m_ui->Label3, GrowingArea::GrowWidth);
+    // Where it is wider still, it is shortened in the middle, the count
+    // shown kept in sight.
+    ElidedLine::Install(*m_ui->Label3);
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_ui->Text2_0, m_ui->Text2_1, m_ui->Text2_2, m_ui->Text2_3, m_ui->Text2_4, m_ui->Combo1,
              m_ui->Label2_0, m_ui->Label2_1, m_ui->Label2_2, m_ui->Label2_3, m_ui->Label2_5, m_ui->Label2_6,

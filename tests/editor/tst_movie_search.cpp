@@ -5,6 +5,7 @@
 #include "MainMenus.h"
 #include "MovieSearch.h"
 #include "TestTime.h"
+#include "toolkit/ElidedLine.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"
 
@@ -100,6 +101,7 @@ private slots:
     void titleOrderOfANewList();
     void titleOrderAfterAChange_data();
     void titleOrderAfterAChange();
+    void aLongStatusLineKeepsBothEnds();
 };
 
 void MovieSearchTest::typing_data()
@@ -488,6 +490,35 @@ void MovieSearchTest::titleOrderAfterAChange()
     ClickHeader(grid, 1);
     QCOMPARE(ShownTitles(form), (QStringList{"长城", "英雄本色", "英雄", "大江大河", "阿甘正传"}));
     QVERIFY(open.window.kit.messages->History().isEmpty());
+}
+
+// At a million movies the status line is wider than its place: it shows
+// its start and its end (the count shown), the text itself whole.
+void MovieSearchTest::aLongStatusLineKeepsBothEnds()
+{
+    OpenWindow open;
+    Form_Server& form = open.window.form;
+    QLabel& line = form.Label3();
+    const QString status = QStringLiteral("一共有[1000000]部电影；共[30]类，显示[28725]部");
+    line.setText(status);
+    QVERIFY(line.fontMetrics().horizontalAdvance(status) > line.contentsRect().width());
+    const QString shown = ElidedLine::Shown(line);
+    QVERIFY2(shown.startsWith(QStringLiteral("一共有[")) && shown.endsWith(QStringLiteral("显示[28725]部"))
+                 && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QCOMPARE(line.text(), status);
+    // What is painted is that shortened line.
+    QLabel painted(shown);
+    painted.setFont(line.font());
+    painted.setPalette(line.palette());
+    painted.setAlignment(line.alignment());
+    painted.resize(line.size());
+    QCOMPARE(line.grab().toImage().convertToFormat(QImage::Format_RGB32),
+             painted.grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    form.resize(form.width() + 400, form.height());
+    QTRY_VERIFY(line.contentsRect().width() >= line.fontMetrics().horizontalAdvance(status));
+    QCOMPARE(ElidedLine::Shown(line), status);
 }
 
 QTEST_MAIN(MovieSearchTest)
