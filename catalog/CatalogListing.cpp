@@ -243,7 +243,8 @@ public:
         // The rows are moved into type order where they lie (a second
         // vector of them would be the largest block the listing needs): each
         // is given its place, rows of one type in the order they were read
-        // (of row ids), and then the places are taken cycle by cycle.
+        // (of row ids), and then the places are taken cycle by cycle. The
+        // place is kept in the row, in room its alignment leaves anyway.
         // Room reserved beyond the rows is never touched: it takes no memory.
         std::vector<MovieListing::Row>& rows = listing.m_rows;
         std::vector<std::size_t> next(order.size() + 1, 0);
@@ -253,16 +254,11 @@ public:
         }
         for (std::size_t type = 0; type < order.size(); ++type)
             next[type + 1] += next[type];
-        std::vector<quint32> target(rows.size());
+        for (MovieListing::Row& row : rows)
+            row.place = quint32(next[row.type]++);
         for (std::size_t at = 0; at < rows.size(); ++at)
-            target[at] = quint32(next[rows[at].type]++);
-        for (std::size_t at = 0; at < rows.size(); ++at) {
-            while (target[at] != at) {
-                const quint32 to = target[at];
-                std::swap(rows[at], rows[to]);
-                std::swap(target[at], target[to]);
-            }
-        }
+            while (rows[at].place != at)
+                std::swap(rows[at], rows[rows[at].place]);
     }
 
 private:

@@ -81,7 +81,9 @@ private:
         quint32 actorsLength;
         quint32 date;
         quint32 type;
+        quint32 place; // in the listing's order, while the rows are laid out in it
     };
+    static_assert(sizeof(Row) == 32, "the place takes room the row's alignment leaves");
     const char16_t* TextsOf(const Row& row) const { return m_texts[row.type].Data(); }
 
     std::vector<Row> m_rows;
