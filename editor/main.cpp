@@ -18,16 +18,6 @@
 
 namespace {
 
-bool hasDisplay()
-{
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return true;
-    }
-    return false;
-}
-
 void print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -35,7 +25,7 @@ void print(std::FILE* stream, const QString& text)
 }
 
 // Where the window's display is meant to be: the platform asked for, the
-// Wayland display, or the X display.
+// Wayland display, or the X display; empty where none is set.
 QString displayNamed()
 {
     for (const char* variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
@@ -92,7 +82,7 @@ int main(int argc, char* argv[])
     }
 
     g_programPath = programPath(argc, argv);
-    if (!hasDisplay()) {
+    if (displayNamed().isEmpty()) {
         print(stderr, QStringLiteral("selvaro：没有显示器（DISPLAY 与 WAYLAND_DISPLAY 都没有设置），窗口无法打开"
                                      "（命令行工具 selvaro-catalog 不需要显示器）。请在虚拟显示器上运行：xvfb-run -a %1\n")
                           .arg(g_programPath));
