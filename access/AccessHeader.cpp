@@ -1,4 +1,4 @@
-#include "AccessHeader.h"
+#include "access/AccessHeader.h"
 
 #include <cstring>
 

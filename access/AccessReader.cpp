@@ -1,8 +1,8 @@
-#include "AccessReader.h"
+#include "access/AccessReader.h"
 
-#include "FileFailure.h"
-#include "FrameDecoder.h"
-#include "RegularFile.h"
+#include "files/FileFailure.h"
+#include "access/FrameDecoder.h"
+#include "files/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

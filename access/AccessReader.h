@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccessHeader.h"
-#include "Result.h"
+#include "access/AccessHeader.h"
+#include "common/Result.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "FrameDecoder.h"
+#include "access/FrameDecoder.h"
 
 namespace selvaro {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccessReader.h"
-#include "ReaderFrames.h"
+#include "access/AccessReader.h"
+#include "access/ReaderFrames.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "BackupName.h"
+#include "backups/BackupName.h"
 
 #include <QRegularExpression>
 

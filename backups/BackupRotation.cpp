@@ -1,6 +1,6 @@
-#include "BackupRotation.h"
+#include "backups/BackupRotation.h"
 
-#include "BackupName.h"
+#include "backups/BackupName.h"
 
 #include <algorithm>
 #include <set>

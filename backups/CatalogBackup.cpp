@@ -1,11 +1,11 @@
-#include "CatalogBackup.h"
+#include "backups/CatalogBackup.h"
 
-#include "BackupRotation.h"
-#include "SqliteFile.h"
-#include "FileFailure.h"
-#include "OwnedFiles.h"
-#include "RegularFile.h"
-#include "RenameKeeping.h"
+#include "backups/BackupRotation.h"
+#include "backups/SqliteFile.h"
+#include "files/FileFailure.h"
+#include "files/OwnedFiles.h"
+#include "files/RegularFile.h"
+#include "files/RenameKeeping.h"
 
 #include <QDir>
 #include <QFile>

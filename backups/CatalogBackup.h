@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BackupName.h"
-#include "Result.h"
-#include "SqliteFile.h"
+#include "backups/BackupName.h"
+#include "common/Result.h"
+#include "backups/SqliteFile.h"
 
 #include <QDateTime>
 #include <QString>

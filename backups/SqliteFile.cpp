@@ -1,6 +1,6 @@
-#include "SqliteFile.h"
+#include "backups/SqliteFile.h"
 
-#include "FileFailure.h"
+#include "files/FileFailure.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

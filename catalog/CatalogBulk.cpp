@@ -1,10 +1,10 @@
-#include "CatalogBulk.h"
+#include "catalog/CatalogBulk.h"
 
-#include "CatalogRows.h"
-#include "CatalogSchema.h"
-#include "CatalogState.h"
-#include "FileDescriptor.h"
-#include "RenameKeeping.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogSchema.h"
+#include "catalog/CatalogState.h"
+#include "files/FileDescriptor.h"
+#include "files/RenameKeeping.h"
 
 #include <QDir>
 #include <QFile>

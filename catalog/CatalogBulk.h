@@ -3,9 +3,9 @@
 // Bringing whole catalogs in: columns another catalog has that mov lacks, rows
 // appended one by one (RowAppender), and an old-format catalog file replaced
 // by a new one with the original kept.
-#include "CatalogStore.h"
-#include "RowAppender.h"
-#include "StoredValue.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/RowAppender.h"
+#include "catalog/StoredValue.h"
 
 #include <QStringList>
 

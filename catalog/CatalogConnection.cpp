@@ -1,4 +1,4 @@
-#include "CatalogState.h"
+#include "catalog/CatalogState.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "CatalogJournal.h"
+#include "catalog/CatalogJournal.h"
 
-#include "NetworkMount.h"
+#include "paths/NetworkMount.h"
 
 namespace selvaro {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogState.h"
+#include "catalog/CatalogState.h"
 
 namespace selvaro {
 

@@ -6,9 +6,9 @@
 // cost many times the reading itself. The rows are stepped through SQLite
 // directly, and each text is decoded straight into the listing's buffer: a
 // string object per text would cost several times the room and the time.
-#include "CatalogState.h"
-#include "MovieListing.h"
-#include "ReadAhead.h"
+#include "catalog/CatalogState.h"
+#include "catalog/MovieListing.h"
+#include "catalog/ReadAhead.h"
 
 #include <QStringDecoder>
 

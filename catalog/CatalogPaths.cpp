@@ -1,7 +1,7 @@
-#include "CatalogPaths.h"
+#include "catalog/CatalogPaths.h"
 
-#include "CatalogState.h"
-#include "CatalogTransaction.h"
+#include "catalog/CatalogState.h"
+#include "catalog/CatalogTransaction.h"
 
 namespace selvaro {
 

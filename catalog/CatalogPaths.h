@@ -2,7 +2,7 @@
 
 // The two path columns of every movie, read and rewritten in bulk: for moving
 // the stored paths of a renamed share.
-#include "CatalogStore.h"
+#include "catalog/CatalogStore.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "CatalogRows.h"
+#include "catalog/CatalogRows.h"
 
-#include "CatalogState.h"
-#include "CatalogTransaction.h"
-#include "RowChange.h"
+#include "catalog/CatalogState.h"
+#include "catalog/CatalogTransaction.h"
+#include "catalog/RowChange.h"
 
 namespace selvaro {
 

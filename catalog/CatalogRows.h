@@ -3,9 +3,9 @@
 // Whole rows of mov by their row id: every column, the ones this program
 // knows and any others the table has, each value exactly as stored. For
 // copying, restoring and undoing rows without losing what they hold.
-#include "CatalogStore.h"
-#include "RowAppender.h"
-#include "StoredValue.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/RowAppender.h"
+#include "catalog/StoredValue.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "CatalogSchema.h"
+#include "catalog/CatalogSchema.h"
 
-#include "RenameKeeping.h"
+#include "files/RenameKeeping.h"
 
 #include <QFile>
 #include <QUuid>

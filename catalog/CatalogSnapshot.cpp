@@ -1,8 +1,8 @@
-#include "CatalogSnapshot.h"
+#include "catalog/CatalogSnapshot.h"
 
-#include "CatalogSchema.h"
-#include "CatalogState.h"
-#include "FileDescriptor.h"
+#include "catalog/CatalogSchema.h"
+#include "catalog/CatalogState.h"
+#include "files/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogStore.h"
+#include "catalog/CatalogStore.h"
 
 #include <QString>
 

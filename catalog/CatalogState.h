@@ -3,10 +3,10 @@
 // What an open catalog holds. For catalog/ only: everything outside reaches
 // the catalog through CatalogStore.h, CatalogRows.h, CatalogTransaction.h and
 // CatalogSnapshot.h.
-#include "CatalogStore.h"
-#include "SqliteFailure.h"
-#include "SqliteStatement.h"
-#include "TypeOrder.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/SqliteFailure.h"
+#include "catalog/SqliteStatement.h"
+#include "catalog/TypeOrder.h"
 
 #include <QString>
 

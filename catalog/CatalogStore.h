@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MountTable.h"
-#include "MovieRecord.h"
-#include "Result.h"
+#include "paths/MountTable.h"
+#include "catalog/MovieRecord.h"
+#include "common/Result.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "CatalogTransaction.h"
+#include "catalog/CatalogTransaction.h"
 
-#include "CatalogState.h"
+#include "catalog/CatalogState.h"
 
 #include <utility>
 

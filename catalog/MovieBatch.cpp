@@ -1,9 +1,9 @@
-#include "MovieBatch.h"
+#include "catalog/MovieBatch.h"
 
-#include "CatalogRows.h"
-#include "CatalogState.h"
-#include "CatalogTransaction.h"
-#include "MovieTexts.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogState.h"
+#include "catalog/CatalogTransaction.h"
+#include "catalog/MovieTexts.h"
 
 #include <QDate>
 #include <QHash>

@@ -3,8 +3,8 @@
 // Many movies changed or deleted at once, found by their row ids: each batch
 // in one transaction, checked first against the list the operator chose from,
 // and recorded so that it can be taken back and made again exactly.
-#include "CatalogStore.h"
-#include "StoredValue.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/StoredValue.h"
 
 #include <QString>
 #include <QStringList>

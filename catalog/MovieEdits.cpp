@@ -2,10 +2,10 @@
 // further columns of mov keep their values. Overwrite and remove change the
 // row with the movie's row id, in one transaction (ChangeOneRow): a missing
 // row and a write that the catalog's triggers ignored are told apart.
-#include "CatalogState.h"
-#include "CatalogTransaction.h"
-#include "MovieTexts.h"
-#include "RowChange.h"
+#include "catalog/CatalogState.h"
+#include "catalog/CatalogTransaction.h"
+#include "catalog/MovieTexts.h"
+#include "catalog/RowChange.h"
 
 namespace selvaro {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "UnitBuffer.h"
+#include "common/Result.h"
+#include "catalog/UnitBuffer.h"
 
 #include <QStringList>
 #include <QStringView>

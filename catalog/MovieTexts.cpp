@@ -1,7 +1,7 @@
-#include "MovieTexts.h"
+#include "catalog/MovieTexts.h"
 
-#include "CatalogRows.h"
-#include "RowChange.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/RowChange.h"
 
 namespace selvaro {
 

@@ -1,8 +1,8 @@
-#include "CatalogJournal.h"
-#include "CatalogSchema.h"
-#include "NetworkMount.h"
-#include "ReadAhead.h"
-#include "RegularFile.h"
+#include "catalog/CatalogJournal.h"
+#include "catalog/CatalogSchema.h"
+#include "paths/NetworkMount.h"
+#include "catalog/ReadAhead.h"
+#include "files/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

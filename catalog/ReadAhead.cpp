@@ -1,7 +1,7 @@
 // A file layer between SQLite and the system's: every call passes through to
 // the system's layer, but while reading ahead is on, a page read that misses
 // the block held reads the next 256 KB of the file into it.
-#include "ReadAhead.h"
+#include "catalog/ReadAhead.h"
 
 #include <algorithm>
 #include <cstddef>

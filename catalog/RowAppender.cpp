@@ -1,7 +1,7 @@
-#include "RowAppender.h"
+#include "catalog/RowAppender.h"
 
-#include "CatalogState.h"
-#include "SqliteStatement.h"
+#include "catalog/CatalogState.h"
+#include "catalog/SqliteStatement.h"
 
 namespace selvaro {
 

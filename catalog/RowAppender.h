@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogStore.h"
-#include "StoredValue.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/StoredValue.h"
 
 #include <QStringList>
 

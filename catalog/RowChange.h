@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogState.h"
-#include "CatalogStore.h"
-#include "CatalogTransaction.h"
+#include "catalog/CatalogState.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/CatalogTransaction.h"
 
 namespace selvaro {
 

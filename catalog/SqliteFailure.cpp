@@ -1,6 +1,6 @@
-#include "SqliteFailure.h"
+#include "catalog/SqliteFailure.h"
 
-#include "FileFailure.h"
+#include "files/FileFailure.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "SqliteStatement.h"
+#include "catalog/SqliteStatement.h"
 
-#include "SqliteFailure.h"
+#include "catalog/SqliteFailure.h"
 
 #include <QStringDecoder>
 

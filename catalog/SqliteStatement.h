@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "StoredValue.h"
+#include "common/Result.h"
+#include "catalog/StoredValue.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "TypeOrder.h"
+#include "catalog/TypeOrder.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "UnitBuffer.h"
+#include "catalog/UnitBuffer.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "CatalogFileFormat.h"
+#include "catalogfolder/CatalogFileFormat.h"
 
-#include "FileFailure.h"
-#include "RegularFile.h"
+#include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
-#include "CatalogFolder.h"
+#include "catalogfolder/CatalogFolder.h"
 
-#include "CatalogStore.h"
-#include "OwnedFiles.h"
-#include "Settings.h"
+#include "catalog/CatalogStore.h"
+#include "files/OwnedFiles.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "FolderCheck.h"
+#include "catalogfolder/FolderCheck.h"
 
-#include "CatalogFolder.h"
-#include "RegularFile.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "files/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>

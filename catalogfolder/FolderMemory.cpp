@@ -1,4 +1,4 @@
-#include "FolderMemory.h"
+#include "catalogfolder/FolderMemory.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 // every file-system call. A call that outlasts the time limit is abandoned
 // with its thread; its share is reported as not answering and a new scan
 // goes on behind it.
-#include "CatalogCheck.h"
+#include "check/CatalogCheck.h"
 
-#include "CatalogReview.h"
-#include "PathScan.h"
+#include "check/CatalogReview.h"
+#include "check/PathScan.h"
 
 #include <QSet>
 

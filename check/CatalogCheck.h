@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CheckFinding.h"
-#include "FileSystem.h"
-#include "MountTable.h"
-#include "MovieRecord.h"
+#include "check/CheckFinding.h"
+#include "check/FileSystem.h"
+#include "paths/MountTable.h"
+#include "catalog/MovieRecord.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "CatalogReview.h"
+#include "check/CatalogReview.h"
 
-#include "FoldedText.h"
-#include "TitleKey.h"
+#include "check/FoldedText.h"
+#include "check/TitleKey.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CheckFinding.h"
-#include "MoviePaths.h"
-#include "MovieRecord.h"
+#include "check/CheckFinding.h"
+#include "check/MoviePaths.h"
+#include "catalog/MovieRecord.h"
 
 #include <QSet>
 #include <QString>

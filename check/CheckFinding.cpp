@@ -1,4 +1,4 @@
-#include "CheckFinding.h"
+#include "check/CheckFinding.h"
 
 namespace selvaro {
 

@@ -1,8 +1,8 @@
-#include "CheckSource.h"
+#include "check/CheckSource.h"
 
-#include "CatalogRows.h"
-#include "CatalogStore.h"
-#include "Settings.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogStore.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "FindingsCsv.h"
+#include "check/FindingsCsv.h"
 
-#include "CsvWriter.h"
-#include "DurableFile.h"
+#include "csv/CsvWriter.h"
+#include "files/DurableFile.h"
 
 namespace selvaro {
 

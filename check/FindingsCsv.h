@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CheckFinding.h"
-#include "Result.h"
+#include "check/CheckFinding.h"
+#include "common/Result.h"
 
 #include <QByteArray>
 #include <QString>

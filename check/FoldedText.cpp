@@ -1,4 +1,4 @@
-#include "FoldedText.h"
+#include "check/FoldedText.h"
 
 namespace selvaro {
 namespace {

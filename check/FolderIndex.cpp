@@ -1,4 +1,4 @@
-#include "FolderIndex.h"
+#include "check/FolderIndex.h"
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "MoviePaths.h"
+#include "check/MoviePaths.h"
 
 #include <algorithm>
 

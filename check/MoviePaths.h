@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LocalPath.h"
-#include "MovieRecord.h"
+#include "paths/LocalPath.h"
+#include "catalog/MovieRecord.h"
 
 #include <QString>
 #include <QStringView>

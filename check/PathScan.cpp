@@ -1,10 +1,10 @@
 // The file-system half of the check, on a thread of its own. Every call goes
 // through the channel's bookkeeping first, so the check can tell a call that
 // hangs, give up on this thread and start another behind it.
-#include "PathScan.h"
+#include "check/PathScan.h"
 
-#include "FolderIndex.h"
-#include "PictureHeader.h"
+#include "check/FolderIndex.h"
+#include "check/PictureHeader.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CatalogReview.h"
-#include "CheckFinding.h"
-#include "FileSystem.h"
-#include "MoviePaths.h"
-#include "MovieRecord.h"
+#include "check/CatalogReview.h"
+#include "check/CheckFinding.h"
+#include "check/FileSystem.h"
+#include "check/MoviePaths.h"
+#include "catalog/MovieRecord.h"
 
 #include <QSet>
 #include <QString>

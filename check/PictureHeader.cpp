@@ -1,4 +1,4 @@
-#include "PictureHeader.h"
+#include "check/PictureHeader.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "check/FileSystem.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "TitleKey.h"
+#include "check/TitleKey.h"
 
 namespace selvaro {
 

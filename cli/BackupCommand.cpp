@@ -1,10 +1,10 @@
 // backup: a copy of the catalog in tarvio-backups, as the window takes one
 // before a change; --list shows the backups there.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CatalogBackup.h"
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
+#include "backups/CatalogBackup.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,13 +1,13 @@
 // check: the catalog against the shares, as 工具 → 检查目录… checks it; only
 // reads. Exit 0 when nothing was found, 2 when something was.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CatalogCheck.h"
-#include "CheckSource.h"
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
-#include "FindingsCsv.h"
-#include "OwnedFiles.h"
+#include "check/CatalogCheck.h"
+#include "check/CheckSource.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
+#include "check/FindingsCsv.h"
+#include "files/OwnedFiles.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
-#include "CommandCatalog.h"
+#include "cli/CommandCatalog.h"
 
-#include "CatalogBackup.h"
-#include "CatalogFileFormat.h"
-#include "CatalogFolder.h"
-#include "CatalogStore.h"
+#include "backups/CatalogBackup.h"
+#include "catalogfolder/CatalogFileFormat.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "catalog/CatalogStore.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogStore.h"
-#include "Result.h"
-#include "Subcommand.h"
+#include "catalog/CatalogStore.h"
+#include "common/Result.h"
+#include "cli/Subcommand.h"
 
 #include <QCommandLineParser>
 #include <QString>

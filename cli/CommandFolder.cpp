@@ -1,6 +1,6 @@
-#include "CommandFolder.h"
+#include "cli/CommandFolder.h"
 
-#include "CatalogFolder.h"
+#include "catalogfolder/CatalogFolder.h"
 
 #include <cerrno>
 

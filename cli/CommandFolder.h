@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FolderCheck.h"
-#include "FolderMemory.h"
-#include "Result.h"
+#include "catalogfolder/FolderCheck.h"
+#include "catalogfolder/FolderMemory.h"
+#include "common/Result.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "CommandFolder.h"
-#include "ExitCodes.h"
-#include "HelpLayout.h"
-#include "Subcommands.h"
+#include "cli/CommandFolder.h"
+#include "cli/ExitCodes.h"
+#include "cli/HelpLayout.h"
+#include "cli/Subcommands.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "CommandTransfer.h"
+#include "cli/CommandTransfer.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Console.h"
-#include "TransferControl.h"
+#include "cli/Console.h"
+#include "transfer/TransferControl.h"
 
 namespace selvaro::cli {
 

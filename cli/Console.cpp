@@ -1,7 +1,7 @@
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "ExitCodes.h"
-#include "FileFailure.h"
+#include "cli/ExitCodes.h"
+#include "files/FileFailure.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // export-csv FILE: every movie in table order to a CSV file, as 文件 → 导出
 // CSV… does; an existing file is replaced only with --overwrite.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CommandCatalog.h"
-#include "CommandTransfer.h"
-#include "CsvExport.h"
-#include "ExitCodes.h"
+#include "cli/CommandCatalog.h"
+#include "cli/CommandTransfer.h"
+#include "transfer/CsvExport.h"
+#include "cli/ExitCodes.h"
 
 #include <QFileInfo>
 

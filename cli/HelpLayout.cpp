@@ -1,4 +1,4 @@
-#include "HelpLayout.h"
+#include "cli/HelpLayout.h"
 
 #include <QStringList>
 

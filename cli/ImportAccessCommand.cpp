@@ -1,13 +1,13 @@
 // import-access FILE: the rows of an Access file's table appended to the
 // catalog in one transaction, as 文件 → 导入 Access 目录… does; the folder's
 // own tarvio.mdb in Access format is converted as the window offers to.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "AccessImport.h"
-#include "CatalogFolder.h"
-#include "CommandCatalog.h"
-#include "CommandTransfer.h"
-#include "ExitCodes.h"
+#include "transfer/AccessImport.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "cli/CommandCatalog.h"
+#include "cli/CommandTransfer.h"
+#include "cli/ExitCodes.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
 // import-csv FILE: the rows of a CSV file appended to the catalog in one
 // transaction, as 文件 → 导入 CSV… does.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CatalogRows.h"
-#include "CommandCatalog.h"
-#include "CommandTransfer.h"
-#include "CsvImport.h"
-#include "ExitCodes.h"
+#include "catalog/CatalogRows.h"
+#include "cli/CommandCatalog.h"
+#include "cli/CommandTransfer.h"
+#include "transfer/CsvImport.h"
+#include "cli/ExitCodes.h"
 
 #include <QFileInfo>
 

@@ -1,14 +1,14 @@
 // info: what the catalog folder holds, read without changing anything there.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CatalogFileFormat.h"
-#include "CommandCatalog.h"
-#include "CatalogFolder.h"
-#include "CatalogStore.h"
-#include "ExitCodes.h"
-#include "FolderCheck.h"
-#include "MovieBatch.h"
-#include "Settings.h"
+#include "catalogfolder/CatalogFileFormat.h"
+#include "cli/CommandCatalog.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "catalog/CatalogStore.h"
+#include "cli/ExitCodes.h"
+#include "catalogfolder/FolderCheck.h"
+#include "catalog/MovieBatch.h"
+#include "settings/Settings.h"
 
 #include <QFileInfo>
 

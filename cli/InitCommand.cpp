@@ -1,9 +1,9 @@
 // init: a new, empty catalog in the folder, as the window's 新建 makes it;
 // never over a tarvio.mdb that is there in any form.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
 
 namespace selvaro::cli {
 

@@ -1,10 +1,10 @@
 // list: the movies as the window lists them, one tab-separated line each
 // (row id, type, title, date), read without changing anything.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
-#include "MovieListing.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
+#include "catalog/MovieListing.h"
 
 namespace selvaro::cli {
 

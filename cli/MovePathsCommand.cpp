@@ -1,10 +1,10 @@
 // move-paths OLD NEW: every stored path under one folder moved to another,
 // as 工具 → 批量修改路径… does: a backup first, then one transaction.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "BulkMove.h"
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
+#include "pathmove/BulkMove.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
 
 namespace selvaro::cli {
 

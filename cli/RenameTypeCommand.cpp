@@ -1,11 +1,11 @@
 // rename-type OLD NEW: every movie of one type given another, as 工具 →
 // 类型管理… does: a backup first, then one transaction. A type that exists
 // already takes the movies in (the two types merge).
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
-#include "MovieBatch.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
+#include "catalog/MovieBatch.h"
 
 #include <algorithm>
 

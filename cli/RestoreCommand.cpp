@@ -1,10 +1,10 @@
 // restore FILE: a backup put in place of the catalog, after a backup of the
 // catalog as it is, as 文件 → 恢复备份… does.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CatalogBackup.h"
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
+#include "backups/CatalogBackup.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
 
 #include <QDateTime>
 #include <QDir>

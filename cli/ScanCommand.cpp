@@ -1,16 +1,16 @@
 // scan: movie files on the share that no movie names, proposed as new
 // movies; with --csv written for import-csv, with --add added to the catalog.
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
-#include "CommandCatalog.h"
-#include "ExitCodes.h"
-#include "KnownMovies.h"
-#include "MoviePaths.h"
-#include "MovieScan.h"
-#include "NewMovieTexts.h"
-#include "ProposalCsv.h"
-#include "ScanAddition.h"
-#include "OwnedFiles.h"
+#include "cli/CommandCatalog.h"
+#include "cli/ExitCodes.h"
+#include "scan/KnownMovies.h"
+#include "check/MoviePaths.h"
+#include "scan/MovieScan.h"
+#include "catalog/NewMovieTexts.h"
+#include "scan/ProposalCsv.h"
+#include "scan/ScanAddition.h"
+#include "files/OwnedFiles.h"
 
 #include <QDate>
 #include <QFileInfo>

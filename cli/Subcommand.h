@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Console.h"
-#include "FolderCheck.h"
+#include "cli/Console.h"
+#include "catalogfolder/FolderCheck.h"
 
 #include <QCommandLineParser>
 #include <QString>

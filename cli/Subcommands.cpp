@@ -1,4 +1,4 @@
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
 namespace selvaro::cli {
 

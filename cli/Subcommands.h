@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Subcommand.h"
+#include "cli/Subcommand.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // selvaro-catalog: the catalog folder's tool for servers without a display.
-#include "CommandLine.h"
-#include "DurableFile.h"
+#include "cli/CommandLine.h"
+#include "files/DurableFile.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

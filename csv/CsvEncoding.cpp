@@ -1,6 +1,6 @@
-#include "CsvEncoding.h"
+#include "csv/CsvEncoding.h"
 
-#include "CsvFileOpen.h"
+#include "csv/CsvFileOpen.h"
 
 #include <QFile>
 #include <QStringDecoder>

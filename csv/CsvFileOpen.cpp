@@ -1,7 +1,7 @@
-#include "CsvFileOpen.h"
+#include "csv/CsvFileOpen.h"
 
-#include "FileFailure.h"
-#include "RegularFile.h"
+#include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 #include <cerrno>
 

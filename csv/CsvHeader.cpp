@@ -1,4 +1,4 @@
-#include "CsvHeader.h"
+#include "csv/CsvHeader.h"
 
 #include <algorithm>
 #include <cerrno>

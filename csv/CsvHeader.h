@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CsvReader.h"
-#include "Result.h"
+#include "csv/CsvReader.h"
+#include "common/Result.h"
 
 #include <QStringList>
 

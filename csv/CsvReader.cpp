@@ -1,8 +1,8 @@
 // Parsing is libcsv's (Debian libcsv-dev), in strict mode; this file adds the
 // decoding, the line numbers and the NULL/empty distinction.
-#include "CsvReader.h"
+#include "csv/CsvReader.h"
 
-#include "CsvFileOpen.h"
+#include "csv/CsvFileOpen.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CsvEncoding.h"
-#include "Result.h"
+#include "csv/CsvEncoding.h"
+#include "common/Result.h"
 
 #include <QString>
 

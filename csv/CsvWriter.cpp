@@ -1,8 +1,8 @@
 // Quoting is libcsv's csv_write. GBK never uses the quote byte inside a
 // character, so quoting the encoded bytes is safe for both encodings.
-#include "CsvWriter.h"
+#include "csv/CsvWriter.h"
 
-#include "CodePage936.h"
+#include "settings/CodePage936.h"
 
 #include <csv.h>
 

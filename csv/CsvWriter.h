@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CsvEncoding.h"
-#include "CsvReader.h"
-#include "Result.h"
+#include "csv/CsvEncoding.h"
+#include "csv/CsvReader.h"
+#include "common/Result.h"
 
 #include <QByteArray>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "AboutText.h"
+#include "editor/AboutText.h"
 
 #include <QDir>
 #include <QtGlobal>

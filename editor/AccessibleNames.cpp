@@ -4,9 +4,9 @@
 // name does not make plain a description. Nothing on the screen changes: the
 // texts, places and Tab order of the layout stay as they are, and the search
 // field joins the Tab order after them.
-#include "Form_Server.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
+#include "editor/Form_Server.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
 #include "toolkit/Accessibility.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"

@@ -1,8 +1,8 @@
-#include "CatalogFolderPrompt.h"
+#include "editor/CatalogFolderPrompt.h"
 
-#include "CatalogBackup.h"
-#include "FailureMessage.h"
-#include "FolderCheck.h"
+#include "backups/CatalogBackup.h"
+#include "editor/FailureMessage.h"
+#include "catalogfolder/FolderCheck.h"
 #include "toolkit/FolderDialog.h"
 #include "toolkit/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogFolder.h"
+#include "catalogfolder/CatalogFolder.h"
 
 #include <QString>
 

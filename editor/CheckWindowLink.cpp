@@ -1,13 +1,13 @@
 // The editor's side of the catalog check: the window it opens from 工具 →
 // 检查目录…, and the movie it shows when the operator double-clicks a result
 // (clearing the search when it hides that movie).
-#include "CheckSource.h"
-#include "CheckWindow.h"
-#include "Form_Server.h"
-#include "MovieName.h"
-#include "MoviePaths.h"
-#include "MovieSearch.h"
-#include "scan/ScanNewMovies.h"
+#include "check/CheckSource.h"
+#include "check/window/CheckWindow.h"
+#include "editor/Form_Server.h"
+#include "scan/MovieName.h"
+#include "check/MoviePaths.h"
+#include "editor/MovieSearch.h"
+#include "editor/scan/ScanNewMovies.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
 #include "toolkit/TextLine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NewMovieTexts.h" // DefaultSynopsis, which a new entry starts with
+#include "catalog/NewMovieTexts.h" // DefaultSynopsis, which a new entry starts with
 
 namespace selvaro {
 

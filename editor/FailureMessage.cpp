@@ -1,4 +1,4 @@
-#include "FailureMessage.h"
+#include "editor/FailureMessage.h"
 
 namespace selvaro {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "serverset.h"
+#include "common/Result.h"
+#include "editor/serverset.h"
 
 namespace selvaro {
 

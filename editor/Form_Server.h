@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EditorState.h"
-#include "ImportCommand.h"
-#include "RowCommand.h"
+#include "editor/EditorState.h"
+#include "undo/ImportCommand.h"
+#include "undo/RowCommand.h"
 #include "toolkit/Toolkit.h"
 
 #include <QPointer>

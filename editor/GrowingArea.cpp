@@ -1,4 +1,4 @@
-#include "GrowingArea.h"
+#include "editor/GrowingArea.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "LargeBlocks.h"
+#include "editor/LargeBlocks.h"
 
 #include <cstdlib> // defines __GLIBC__ where it is the C library
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MovieListing.h"
-#include "SearchIndex.h"
+#include "catalog/MovieListing.h"
+#include "search/SearchIndex.h"
 #include "toolkit/GridSource.h"
 
 #include <memory>

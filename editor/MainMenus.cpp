@@ -1,4 +1,4 @@
-#include "MainMenus.h"
+#include "editor/MainMenus.h"
 
 #include <QAction>
 #include <QEvent>

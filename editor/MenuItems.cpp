@@ -7,11 +7,11 @@
 // AddItem keeps 退出 and 关于 Selvaro at the end of their menus. A menu
 // shows only while it has items. Messages go through
 // MsgBox, the message-box seam that tests answer.
-#include "AboutText.h"
-#include "Form_Server.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
-#include "scan/ScanNewMovies.h"
+#include "editor/AboutText.h"
+#include "editor/Form_Server.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
+#include "editor/scan/ScanNewMovies.h"
 
 #include <QAction>
 

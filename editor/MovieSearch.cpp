@@ -1,8 +1,8 @@
-#include "MovieSearch.h"
+#include "editor/MovieSearch.h"
 
-#include "AwaitWork.h"
-#include "CommandMessages.h"
-#include "PinyinOrder.h"
+#include "editor/AwaitWork.h"
+#include "editor/CommandMessages.h"
+#include "search/PinyinOrder.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ListedMovies.h"
-#include "SearchIndex.h"
+#include "editor/ListedMovies.h"
+#include "search/SearchIndex.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -1,6 +1,6 @@
-#include "CatalogFolderPrompt.h"
-#include "FolderMemory.h"
-#include "Form_Server.h"
+#include "editor/CatalogFolderPrompt.h"
+#include "catalogfolder/FolderMemory.h"
+#include "editor/Form_Server.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PictureJob.h"
+#include "editor/PictureJob.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,4 +1,4 @@
-#include "ProgramOptions.h"
+#include "editor/ProgramOptions.h"
 
 #include <QCommandLineParser>
 

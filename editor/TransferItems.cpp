@@ -1,17 +1,17 @@
 // 文件 → 导入 Access 目录…, 导入 CSV…, 导出 CSV…, and the offer to convert an
 // Access catalog found at start-up. The work runs off the window's thread on
 // a connection of its own; the window refreshes once it has landed.
-#include "AccessImport.h"
-#include "CatalogFolder.h"
-#include "CatalogHistory.h"
-#include "CsvExport.h"
-#include "CsvImport.h"
-#include "Form_Server.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
-#include "TransferDialogs.h"
-#include "TransferJob.h"
-#include "serverset.h"
+#include "transfer/AccessImport.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "undo/CatalogHistory.h"
+#include "transfer/CsvExport.h"
+#include "transfer/CsvImport.h"
+#include "editor/Form_Server.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
+#include "editor/transfer/TransferDialogs.h"
+#include "editor/transfer/TransferJob.h"
+#include "editor/serverset.h"
 
 #include <QAction>
 #include <QDir>

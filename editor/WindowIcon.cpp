@@ -1,4 +1,4 @@
-#include "WindowIcon.h"
+#include "editor/WindowIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "WindowMemory.h"
+#include "editor/WindowMemory.h"
 
 #include "toolkit/FlexGrid.h"
 

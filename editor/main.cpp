@@ -1,11 +1,11 @@
 // Selvaro: the catalog editor of the media server.
-#include "CatalogFolderPrompt.h"
-#include "DurableFile.h"
-#include "Form_Server.h"
-#include "FolderMemory.h"
-#include "LargeBlocks.h"
-#include "ProgramOptions.h"
-#include "WindowIcon.h"
+#include "editor/CatalogFolderPrompt.h"
+#include "files/DurableFile.h"
+#include "editor/Form_Server.h"
+#include "catalogfolder/FolderMemory.h"
+#include "editor/LargeBlocks.h"
+#include "editor/ProgramOptions.h"
+#include "editor/WindowIcon.h"
 
 #include <QApplication>
 #include <QFileInfo>

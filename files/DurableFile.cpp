@@ -1,11 +1,11 @@
-#include "DurableFile.h"
+#include "files/DurableFile.h"
 
-#include "FileDescriptor.h"
-#include "FileFailure.h"
-#include "InPlaceRewrite.h"
-#include "OwnedFiles.h"
-#include "RegularFile.h"
-#include "RenameKeeping.h"
+#include "files/FileDescriptor.h"
+#include "files/FileFailure.h"
+#include "files/InPlaceRewrite.h"
+#include "files/OwnedFiles.h"
+#include "files/RegularFile.h"
+#include "files/RenameKeeping.h"
 
 #include <QFile>
 #include <QFileInfo>

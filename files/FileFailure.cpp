@@ -1,4 +1,4 @@
-#include "FileFailure.h"
+#include "files/FileFailure.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
-#include "InPlaceRewrite.h"
+#include "files/InPlaceRewrite.h"
 
-#include "FileDescriptor.h"
-#include "FileFailure.h"
-#include "RegularFile.h"
-#include "RenameKeeping.h"
+#include "files/FileDescriptor.h"
+#include "files/FileFailure.h"
+#include "files/RegularFile.h"
+#include "files/RenameKeeping.h"
 
 #include <QCryptographicHash>
 #include <QDir>

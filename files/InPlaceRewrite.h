@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DurableFile.h"
+#include "files/DurableFile.h"
 
 namespace selvaro {
 

@@ -1,6 +1,6 @@
-#include "OwnedFiles.h"
+#include "files/OwnedFiles.h"
 
-#include "FileFailure.h"
+#include "files/FileFailure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "RegularFile.h"
+#include "files/RegularFile.h"
 
-#include "FileFailure.h"
+#include "files/FileFailure.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileDescriptor.h"
-#include "Result.h"
+#include "files/FileDescriptor.h"
+#include "common/Result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RenameKeeping.h"
+#include "files/RenameKeeping.h"
 
 #include <QFile>
 

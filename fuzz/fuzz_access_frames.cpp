@@ -1,9 +1,9 @@
 // What the Access reader program sends back, as a damaged or hostile child
 // could send it: decoded whole and piece by piece, the frames are the same,
 // and a frame that makes no sense stops the decoding without a crash.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "FrameDecoder.h"
+#include "access/FrameDecoder.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
 // Any bytes as tarvio.mdb: opening it for reading and for the window, the
 // listing, fetching every movie and the check's reads end in a clear failure
 // or a result, never a crash.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "CatalogReview.h"
-#include "CatalogStore.h"
-#include "CheckSource.h"
-#include "LocalPath.h"
-#include "MoviePaths.h"
+#include "check/CatalogReview.h"
+#include "catalog/CatalogStore.h"
+#include "check/CheckSource.h"
+#include "paths/LocalPath.h"
+#include "check/MoviePaths.h"
 
 #include <QDir>
 

@@ -2,12 +2,12 @@
 // every record read, both as texts (the preview) and as bytes (the import).
 // A file the reader accepts, written out again and read back, gives the same
 // records, in UTF-8 and, where every character fits, in GBK.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "CsvEncoding.h"
-#include "CsvHeader.h"
-#include "CsvReader.h"
-#include "CsvWriter.h"
+#include "csv/CsvEncoding.h"
+#include "csv/CsvHeader.h"
+#include "csv/CsvReader.h"
+#include "csv/CsvWriter.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // An NFO beside a movie file, as any tool or person wrote it: it is read or
 // left aside with a note, never a crash, the same from the file as from its
 // bytes.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "NfoFile.h"
+#include "scan/NfoFile.h"
 
 using namespace selvaro;
 using namespace selvaro::fuzz;

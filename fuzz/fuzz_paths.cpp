@@ -4,12 +4,12 @@
 //
 // Input: a mount table, a blank line, then one line each: the old folder,
 // the new folder, and stored paths (each also a ";" list of paths).
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "FolderMove.h"
-#include "LocalPath.h"
-#include "MountTable.h"
-#include "MovePlan.h"
+#include "pathmove/FolderMove.h"
+#include "paths/LocalPath.h"
+#include "paths/MountTable.h"
+#include "pathmove/MovePlan.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // Any bytes as a picture file: the check's header test and the preview's
 // loader give a clear answer, never a crash; a file the loader shows is one
 // the check takes for a picture.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "PictureHeader.h"
+#include "check/PictureHeader.h"
 #include "toolkit/PictureLoader.h"
 
 #include <QGuiApplication>

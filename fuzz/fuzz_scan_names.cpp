@@ -3,10 +3,10 @@
 // title the rules could use has no release tag's brackets left around it.
 //
 // Input: the file's name on the first line, its folder's name after it.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "MovieName.h"
-#include "ReleaseTags.h"
+#include "scan/MovieName.h"
+#include "scan/ReleaseTags.h"
 
 using namespace selvaro;
 using namespace selvaro::fuzz;

@@ -8,13 +8,13 @@
 //
 // Input: the query on the first line, then one movie a line: type, title,
 // actors and date separated by tabs.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "PinyinOrder.h"
-#include "PinyinTable.h"
-#include "SearchIndex.h"
-#include "SearchQuery.h"
-#include "TextFolding.h"
+#include "search/PinyinOrder.h"
+#include "search/PinyinTable.h"
+#include "search/SearchIndex.h"
+#include "search/SearchQuery.h"
+#include "search/TextFolding.h"
 
 #include <unicode/ucol.h>
 

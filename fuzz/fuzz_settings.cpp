@@ -1,12 +1,12 @@
 // The settings file as any editor may have left it: every key is read, then
 // one setting is written, and the file must change only where that setting
 // stands (the media server owns every other byte).
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ProfileEncoding.h"
-#include "ProfileLines.h"
-#include "ProfileLookup.h"
-#include "Settings.h"
+#include "settings/ProfileEncoding.h"
+#include "settings/ProfileLines.h"
+#include "settings/ProfileLookup.h"
+#include "settings/Settings.h"
 
 #include <QList>
 #include <QPair>

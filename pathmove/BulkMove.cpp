@@ -1,6 +1,6 @@
-#include "BulkMove.h"
+#include "pathmove/BulkMove.h"
 
-#include "CatalogPaths.h"
+#include "catalog/CatalogPaths.h"
 
 #include <QStringList>
 

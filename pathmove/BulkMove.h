@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogStore.h"
-#include "FolderMove.h"
-#include "MovePlan.h"
+#include "catalog/CatalogStore.h"
+#include "pathmove/FolderMove.h"
+#include "pathmove/MovePlan.h"
 
 #include <QSet>
 

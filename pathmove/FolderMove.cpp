@@ -1,4 +1,4 @@
-#include "FolderMove.h"
+#include "pathmove/FolderMove.h"
 
 #include <QStringView>
 

@@ -1,4 +1,4 @@
-#include "MovePlan.h"
+#include "pathmove/MovePlan.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderMove.h"
+#include "pathmove/FolderMove.h"
 
 #include <QString>
 

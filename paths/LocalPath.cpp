@@ -1,4 +1,4 @@
-#include "LocalPath.h"
+#include "paths/LocalPath.h"
 
 #include <QChar>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MountTable.h"
+#include "paths/MountTable.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "MountTable.h"
+#include "paths/MountTable.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "NetworkMount.h"
+#include "paths/NetworkMount.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PickedPath.h"
+#include "paths/PickedPath.h"
 
 namespace selvaro {
 

@@ -1,12 +1,12 @@
-#include "KnownMovies.h"
+#include "scan/KnownMovies.h"
 
-#include "CatalogStore.h"
-#include "FoldedText.h"
-#include "MoviePaths.h"
-#include "RegularFile.h"
-#include "Settings.h"
-#include "SqliteFailure.h"
-#include "TitleKey.h"
+#include "catalog/CatalogStore.h"
+#include "check/FoldedText.h"
+#include "check/MoviePaths.h"
+#include "files/RegularFile.h"
+#include "settings/Settings.h"
+#include "catalog/SqliteFailure.h"
+#include "check/TitleKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MovieRecord.h"
-#include "Result.h"
+#include "catalog/MovieRecord.h"
+#include "common/Result.h"
 
 #include <QSet>
 #include <QString>

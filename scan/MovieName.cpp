@@ -2,9 +2,9 @@
 // title an operator would type. The steps run on the whole name first (web
 // sites, brackets), then on its words (tags, the year, parts), then put the
 // title together.
-#include "MovieName.h"
+#include "scan/MovieName.h"
 
-#include "ReleaseTags.h"
+#include "scan/ReleaseTags.h"
 
 #include <QDate>
 #include <QList>

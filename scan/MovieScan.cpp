@@ -1,13 +1,13 @@
 // The scan: one folder at a time, its movie files grouped into movies, each
 // new one given its title, type, picture, NFO fields, date and synopsis.
-#include "MovieScan.h"
+#include "scan/MovieScan.h"
 
-#include "NfoFile.h"
-#include "PathScan.h"
-#include "PickedPath.h"
-#include "RegularFile.h"
-#include "ScanFolder.h"
-#include "StoredForm.h"
+#include "scan/NfoFile.h"
+#include "check/PathScan.h"
+#include "paths/PickedPath.h"
+#include "files/RegularFile.h"
+#include "scan/ScanFolder.h"
+#include "scan/StoredForm.h"
 
 #include <QDir>
 #include <QFileInfo>

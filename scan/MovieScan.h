@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KnownMovies.h"
-#include "MovieName.h"
-#include "MovieRecord.h"
-#include "MountTable.h"
-#include "WatchedListing.h"
+#include "scan/KnownMovies.h"
+#include "scan/MovieName.h"
+#include "catalog/MovieRecord.h"
+#include "paths/MountTable.h"
+#include "scan/WatchedListing.h"
 
 #include <QString>
 #include <QStringList>

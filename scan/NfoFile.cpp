@@ -1,6 +1,6 @@
-#include "NfoFile.h"
+#include "scan/NfoFile.h"
 
-#include "RegularFile.h"
+#include "files/RegularFile.h"
 
 #include <QXmlStreamReader>
 

@@ -1,8 +1,8 @@
-#include "ProposalCsv.h"
+#include "scan/ProposalCsv.h"
 
-#include "CatalogRows.h"
-#include "CsvWriter.h"
-#include "DurableFile.h"
+#include "catalog/CatalogRows.h"
+#include "csv/CsvWriter.h"
+#include "files/DurableFile.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MovieScan.h"
-#include "Result.h"
+#include "scan/MovieScan.h"
+#include "common/Result.h"
 
 #include <QString>
 

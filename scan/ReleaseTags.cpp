@@ -1,4 +1,4 @@
-#include "ReleaseTags.h"
+#include "scan/ReleaseTags.h"
 
 #include <QHash>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "ScanAddition.h"
+#include "scan/ScanAddition.h"
 
-#include "CatalogRows.h"
-#include "CatalogTransaction.h"
-#include "KnownMovies.h"
-#include "MoviePaths.h"
-#include "RowAppender.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogTransaction.h"
+#include "scan/KnownMovies.h"
+#include "check/MoviePaths.h"
+#include "catalog/RowAppender.h"
 
 #include <QSet>
 

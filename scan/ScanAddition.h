@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogStore.h"
-#include "MovieRecord.h"
-#include "Result.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/MovieRecord.h"
+#include "common/Result.h"
 
 #include <QString>
 #include <QStringList>

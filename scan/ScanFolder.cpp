@@ -1,4 +1,4 @@
-#include "ScanFolder.h"
+#include "scan/ScanFolder.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "StoredForm.h"
+#include "scan/StoredForm.h"
 
-#include "PickedPath.h"
+#include "paths/PickedPath.h"
 
 namespace selvaro {
 namespace {

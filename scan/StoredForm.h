@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MoviePaths.h"
+#include "check/MoviePaths.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "WatchedListing.h"
+#include "scan/WatchedListing.h"
 
-#include "MountTable.h"
+#include "paths/MountTable.h"
 
 #include <QDir>
 

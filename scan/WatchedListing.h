@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScanFolder.h"
+#include "scan/ScanFolder.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PinyinOrder.h"
+#include "search/PinyinOrder.h"
 
 #include <unicode/ucol.h>
 

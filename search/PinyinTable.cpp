@@ -1,6 +1,6 @@
-#include "PinyinTable.h"
+#include "search/PinyinTable.h"
 
-#include "PinyinData.h"
+#include "search/PinyinData.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,8 @@
-#include "SearchIndex.h"
+#include "search/SearchIndex.h"
 
-#include "PinyinTable.h"
-#include "TextFolding.h"
-#include "WordMatcher.h"
+#include "search/PinyinTable.h"
+#include "search/TextFolding.h"
+#include "search/WordMatcher.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
-#include "SearchQuery.h"
+#include "search/SearchQuery.h"
 
-#include "TextFolding.h"
-#include "WordMatcher.h"
+#include "search/TextFolding.h"
+#include "search/WordMatcher.h"
 
 #include <algorithm>
 

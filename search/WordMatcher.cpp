@@ -1,7 +1,7 @@
-#include "WordMatcher.h"
+#include "search/WordMatcher.h"
 
-#include "PinyinTable.h"
-#include "TextFolding.h"
+#include "search/PinyinTable.h"
+#include "search/TextFolding.h"
 
 #include <bit>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PinyinTable.h"
-#include "SearchQuery.h"
+#include "search/PinyinTable.h"
+#include "search/SearchQuery.h"
 
 #include <QStringView>
 

@@ -1,4 +1,4 @@
-#include "CodePage936.h"
+#include "settings/CodePage936.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
-#include "ProfileEditor.h"
+#include "settings/ProfileEditor.h"
 
-#include "ProfileLines.h"
-#include "ProfileLookup.h"
+#include "settings/ProfileLines.h"
+#include "settings/ProfileLookup.h"
 
 namespace selvaro {
 

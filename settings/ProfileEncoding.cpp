@@ -1,6 +1,6 @@
-#include "ProfileEncoding.h"
+#include "settings/ProfileEncoding.h"
 
-#include "CodePage936.h"
+#include "settings/CodePage936.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

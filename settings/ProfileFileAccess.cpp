@@ -1,7 +1,7 @@
-#include "ProfileFileAccess.h"
+#include "settings/ProfileFileAccess.h"
 
-#include "DurableFile.h"
-#include "RegularFile.h"
+#include "files/DurableFile.h"
+#include "files/RegularFile.h"
 
 namespace selvaro {
 

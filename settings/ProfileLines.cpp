@@ -1,4 +1,4 @@
-#include "ProfileLines.h"
+#include "settings/ProfileLines.h"
 
 
 namespace selvaro {

@@ -1,4 +1,4 @@
-#include "ProfileLookup.h"
+#include "settings/ProfileLookup.h"
 
 
 namespace selvaro {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProfileLines.h"
+#include "settings/ProfileLines.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "Settings.h"
+#include "settings/Settings.h"
 
-#include "ProfileEditor.h"
-#include "ProfileEncoding.h"
-#include "ProfileFileAccess.h"
-#include "ProfileLines.h"
-#include "ProfileLookup.h"
-#include "ProfileValue.h"
-#include "RegularFile.h"
+#include "settings/ProfileEditor.h"
+#include "settings/ProfileEncoding.h"
+#include "settings/ProfileFileAccess.h"
+#include "settings/ProfileLines.h"
+#include "settings/ProfileLookup.h"
+#include "settings/ProfileValue.h"
+#include "files/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "AccessImport.h"
+#include "transfer/AccessImport.h"
 
-#include "CatalogBulk.h"
-#include "CatalogRows.h"
-#include "CatalogTransaction.h"
+#include "catalog/CatalogBulk.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogTransaction.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AccessReader.h"
-#include "CatalogStore.h"
-#include "TransferControl.h"
+#include "access/AccessReader.h"
+#include "catalog/CatalogStore.h"
+#include "transfer/TransferControl.h"
 
 namespace selvaro {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogStore.h"
-#include "CsvEncoding.h"
-#include "TransferControl.h"
+#include "catalog/CatalogStore.h"
+#include "csv/CsvEncoding.h"
+#include "transfer/TransferControl.h"
 
 #include <optional>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "CsvImport.h"
+#include "transfer/CsvImport.h"
 
-#include "CatalogBulk.h"
-#include "CatalogRows.h"
-#include "CatalogTransaction.h"
-#include "CsvHeader.h"
-#include "CsvReader.h"
+#include "catalog/CatalogBulk.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogTransaction.h"
+#include "csv/CsvHeader.h"
+#include "csv/CsvReader.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CatalogStore.h"
-#include "CsvEncoding.h"
-#include "CsvHeader.h"
-#include "TransferControl.h"
+#include "catalog/CatalogStore.h"
+#include "csv/CsvEncoding.h"
+#include "csv/CsvHeader.h"
+#include "transfer/TransferControl.h"
 
 #include <cerrno>
 

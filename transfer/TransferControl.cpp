@@ -1,4 +1,4 @@
-#include "TransferControl.h"
+#include "transfer/TransferControl.h"
 
 namespace selvaro {
 

@@ -1,4 +1,4 @@
-#include "BatchCommand.h"
+#include "undo/BatchCommand.h"
 
 namespace selvaro {
 

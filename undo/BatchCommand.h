@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogCommand.h"
-#include "MovieBatch.h"
+#include "undo/CatalogCommand.h"
+#include "catalog/MovieBatch.h"
 
 namespace selvaro {
 

@@ -1,6 +1,6 @@
-#include "BulkMoveCommand.h"
+#include "undo/BulkMoveCommand.h"
 
-#include "BulkMove.h"
+#include "pathmove/BulkMove.h"
 
 namespace selvaro {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogCommand.h"
-#include "MovePlan.h"
-#include "RowCommand.h"
+#include "undo/CatalogCommand.h"
+#include "pathmove/MovePlan.h"
+#include "undo/RowCommand.h"
 
 #include <vector>
 

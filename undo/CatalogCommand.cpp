@@ -1,6 +1,6 @@
-#include "CatalogCommand.h"
+#include "undo/CatalogCommand.h"
 
-#include "CatalogStore.h"
+#include "catalog/CatalogStore.h"
 
 namespace selvaro {
 

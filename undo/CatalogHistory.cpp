@@ -1,4 +1,4 @@
-#include "CatalogHistory.h"
+#include "undo/CatalogHistory.h"
 
 namespace selvaro {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogCommand.h"
+#include "undo/CatalogCommand.h"
 
 #include <QObject>
 #include <QUndoStack>

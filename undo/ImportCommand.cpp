@@ -1,6 +1,6 @@
-#include "ImportCommand.h"
+#include "undo/ImportCommand.h"
 
-#include "CatalogTransaction.h"
+#include "catalog/CatalogTransaction.h"
 
 namespace selvaro {
 

@@ -1,6 +1,6 @@
-#include "RestoreCommand.h"
+#include "undo/RestoreCommand.h"
 
-#include "CatalogBackup.h"
+#include "backups/CatalogBackup.h"
 
 #include <QDateTime>
 

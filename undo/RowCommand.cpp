@@ -1,6 +1,6 @@
-#include "RowCommand.h"
+#include "undo/RowCommand.h"
 
-#include "CatalogTransaction.h"
+#include "catalog/CatalogTransaction.h"
 
 namespace selvaro {
 

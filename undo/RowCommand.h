@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogCommand.h"
-#include "CatalogRows.h"
+#include "undo/CatalogCommand.h"
+#include "catalog/CatalogRows.h"
 
 #include <QStringList>
 

@@ -5,8 +5,8 @@
 //
 //   selvaro-access-reader [--jet3-charset NAME|header] [--table NAME] FILE
 //   selvaro-access-reader --list FILE
-#include "AccessHeader.h"
-#include "ReaderFrames.h"
+#include "access/AccessHeader.h"
+#include "access/ReaderFrames.h"
 
 // mdbtools.h 1.0 uses glib and iconv without including them first.
 #include <glib.h>

@@ -6,14 +6,14 @@
 // Prints the medians and the ratios, measured in one run.
 //
 //   QT_QPA_PLATFORM=offscreen batch_bench [runs] [movies]
-#include "CatalogStore.h"
-#include "Form_Server.h"
-#include "batch/ListSelection.h"
-#include "Measure.h"
-#include "MovieBatch.h"
-#include "MovieSearch.h"
-#include "SampleCatalog.h"
-#include "ScriptedToolkit.h"
+#include "catalog/CatalogStore.h"
+#include "editor/Form_Server.h"
+#include "editor/batch/ListSelection.h"
+#include "bench/measure/Measure.h"
+#include "catalog/MovieBatch.h"
+#include "editor/MovieSearch.h"
+#include "bench/sample-catalog/SampleCatalog.h"
+#include "tests/support/ScriptedToolkit.h"
 #include "toolkit/FlexGrid.h"
 
 #include <QApplication>

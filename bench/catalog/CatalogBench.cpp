@@ -3,9 +3,9 @@
 // reading every value. Prints the medians and the store/baseline ratios.
 //
 //   catalog_bench [runs] [movies]
-#include "CatalogStore.h"
-#include "Measure.h"
-#include "SampleCatalog.h"
+#include "catalog/CatalogStore.h"
+#include "bench/measure/Measure.h"
+#include "bench/sample-catalog/SampleCatalog.h"
 
 #include <QCoreApplication>
 #include <QFile>

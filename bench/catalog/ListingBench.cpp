@@ -7,12 +7,12 @@
 //
 // The catalog is the one editor_bench makes (generated once into DIR,
 // default bench-cache beside the program's bin folder), read read-only.
-#include "CatalogStore.h"
-#include "LargeBlocks.h"
-#include "ListingBaseline.h"
-#include "Measure.h"
-#include "MovieListing.h"
-#include "SampleCatalog.h"
+#include "catalog/CatalogStore.h"
+#include "editor/LargeBlocks.h"
+#include "bench/sample-catalog/ListingBaseline.h"
+#include "bench/measure/Measure.h"
+#include "catalog/MovieListing.h"
+#include "bench/sample-catalog/SampleCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,12 +14,12 @@
 // timings stay out of the figure.
 //
 //   check_bench [runs] [movies]
-#include "CatalogCheck.h"
-#include "CatalogStore.h"
-#include "CheckSource.h"
-#include "Measure.h"
-#include "SampleCatalog.h"
-#include "Settings.h"
+#include "check/CatalogCheck.h"
+#include "catalog/CatalogStore.h"
+#include "check/CheckSource.h"
+#include "bench/measure/Measure.h"
+#include "bench/sample-catalog/SampleCatalog.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

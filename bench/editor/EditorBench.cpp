@@ -15,19 +15,19 @@
 // bench-cache beside the program's bin folder) and copied from there for each
 // run, since the run changes its copy. Each size's peak memory is its own
 // (the peak is reset before it), but run 1,000,000 alone: it takes minutes.
-#include "CatalogHistory.h"
-#include "CatalogStore.h"
-#include "Form_Server.h"
-#include "ListingBaseline.h"
-#include "LargeBlocks.h"
-#include "LoopGaps.h"
-#include "Measure.h"
-#include "MovieSearch.h"
-#include "SampleCatalog.h"
-#include "serverset.h"
+#include "undo/CatalogHistory.h"
+#include "catalog/CatalogStore.h"
+#include "editor/Form_Server.h"
+#include "bench/sample-catalog/ListingBaseline.h"
+#include "editor/LargeBlocks.h"
+#include "bench/measure/LoopGaps.h"
+#include "bench/measure/Measure.h"
+#include "editor/MovieSearch.h"
+#include "bench/sample-catalog/SampleCatalog.h"
+#include "editor/serverset.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"
-#include "ScriptedToolkit.h"
+#include "tests/support/ScriptedToolkit.h"
 
 #include <QApplication>
 #include <QDir>

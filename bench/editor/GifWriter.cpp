@@ -1,4 +1,4 @@
-#include "GifWriter.h"
+#include "bench/editor/GifWriter.h"
 
 #include <QByteArray>
 #include <QSaveFile>

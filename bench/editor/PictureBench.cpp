@@ -5,12 +5,12 @@
 // through a mounted share as on the server, and the peak memory of each.
 //
 //   picture_bench [runs]      default 7; the posters get three times as many
-#include "Form_Server.h"
-#include "GifWriter.h"
-#include "Measure.h"
-#include "TestPictures.h"
+#include "editor/Form_Server.h"
+#include "bench/editor/GifWriter.h"
+#include "bench/measure/Measure.h"
+#include "bench/editor/TestPictures.h"
 #include "toolkit/PictureBox.h"
-#include "ScriptedToolkit.h"
+#include "tests/support/ScriptedToolkit.h"
 #include "toolkit/TextBox.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "TestPictures.h"
+#include "bench/editor/TestPictures.h"
 
 #include <algorithm>
 #include <cmath>

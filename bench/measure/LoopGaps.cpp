@@ -1,4 +1,4 @@
-#include "LoopGaps.h"
+#include "bench/measure/LoopGaps.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "Measure.h"
+#include "bench/measure/Measure.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

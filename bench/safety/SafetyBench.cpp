@@ -6,11 +6,11 @@
 // Prints the medians and the ratios, measured in one run.
 //
 //   safety_bench [runs] [movies]
-#include "BulkMove.h"
-#include "CatalogBackup.h"
-#include "CatalogStore.h"
-#include "Measure.h"
-#include "SampleCatalog.h"
+#include "pathmove/BulkMove.h"
+#include "backups/CatalogBackup.h"
+#include "catalog/CatalogStore.h"
+#include "bench/measure/Measure.h"
+#include "bench/sample-catalog/SampleCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ListingBaseline.h"
+#include "bench/sample-catalog/ListingBaseline.h"
 
-#include "Measure.h"
+#include "bench/measure/Measure.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "SampleCatalog.h"
+#include "bench/sample-catalog/SampleCatalog.h"
 
-#include "CatalogStore.h"
+#include "catalog/CatalogStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,11 +6,11 @@
 //   catalog's paths;
 // - the name rules alone, in names a second;
 // - the peak memory of the scan.
-#include "KnownMovies.h"
-#include "Measure.h"
-#include "MovieName.h"
-#include "MovieScan.h"
-#include "Settings.h"
+#include "scan/KnownMovies.h"
+#include "bench/measure/Measure.h"
+#include "scan/MovieName.h"
+#include "scan/MovieScan.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

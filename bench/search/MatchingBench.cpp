@@ -8,9 +8,9 @@
 // ahead" the next keystroke's search when that work was done.
 //
 //   matching_bench [movies]      default: 1000000
-#include "Measure.h"
-#include "SampleCatalog.h"
-#include "SearchIndex.h"
+#include "bench/measure/Measure.h"
+#include "bench/sample-catalog/SampleCatalog.h"
+#include "search/SearchIndex.h"
 
 #include <QCoreApplication>
 

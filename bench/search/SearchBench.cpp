@@ -14,17 +14,17 @@
 // which a loaded machine does not inflate; the load average is printed.
 //
 //   search_bench [movies]      default: 100000
-#include "CatalogStore.h"
-#include "Form_Server.h"
-#include "LargeBlocks.h"
-#include "ListingBaseline.h"
-#include "Measure.h"
-#include "MovieSearch.h"
-#include "SampleCatalog.h"
-#include "serverset.h"
+#include "catalog/CatalogStore.h"
+#include "editor/Form_Server.h"
+#include "editor/LargeBlocks.h"
+#include "bench/sample-catalog/ListingBaseline.h"
+#include "bench/measure/Measure.h"
+#include "editor/MovieSearch.h"
+#include "bench/sample-catalog/SampleCatalog.h"
+#include "editor/serverset.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
-#include "ScriptedToolkit.h"
+#include "tests/support/ScriptedToolkit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,12 +8,12 @@
 // with the peak memory of each of ours (streaming: it must stay flat). Ours and
 // the baseline run in turns, so a change in the machine's load falls on both.
 // Usage: transfer_bench [movies] [runs]   (default 100000 and 5)
-#include "AccessImport.h"
-#include "CatalogStore.h"
-#include "CsvExport.h"
-#include "CsvImport.h"
-#include "Measure.h"
-#include "SampleCatalog.h"
+#include "transfer/AccessImport.h"
+#include "catalog/CatalogStore.h"
+#include "transfer/CsvExport.h"
+#include "transfer/CsvImport.h"
+#include "bench/measure/Measure.h"
+#include "bench/sample-catalog/SampleCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>

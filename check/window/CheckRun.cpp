@@ -1,4 +1,4 @@
-#include "CheckRun.h"
+#include "check/window/CheckRun.h"
 
 #include <QMetaType>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogCheck.h"
-#include "Result.h"
+#include "check/CatalogCheck.h"
+#include "common/Result.h"
 
 #include <QObject>
 

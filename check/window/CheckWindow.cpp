@@ -1,6 +1,6 @@
-#include "CheckWindow.h"
+#include "check/window/CheckWindow.h"
 
-#include "FindingsCsv.h"
+#include "check/FindingsCsv.h"
 #include "toolkit/Accessibility.h"
 
 #include <QClipboard>

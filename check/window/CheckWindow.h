@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CheckRun.h"
-#include "FindingsModel.h"
+#include "check/window/CheckRun.h"
+#include "check/window/FindingsModel.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "FindingsModel.h"
+#include "check/window/FindingsModel.h"
 
 namespace selvaro {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CheckFinding.h"
+#include "check/CheckFinding.h"
 
 #include <QAbstractTableModel>
 

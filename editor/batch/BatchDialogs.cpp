@@ -1,7 +1,7 @@
-#include "BatchDialogs.h"
+#include "editor/batch/BatchDialogs.h"
 
-#include "BatchEditDialog.h"
-#include "TypeManagerDialog.h"
+#include "editor/batch/BatchEditDialog.h"
+#include "editor/batch/TypeManagerDialog.h"
 
 namespace selvaro {
 

@@ -1,6 +1,6 @@
-#include "BatchEditDialog.h"
+#include "editor/batch/BatchEditDialog.h"
 
-#include "FailureMessage.h"
+#include "editor/FailureMessage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MovieBatch.h"
+#include "catalog/MovieBatch.h"
 
 #include <QString>
 #include <QStringList>

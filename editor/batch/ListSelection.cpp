@@ -1,6 +1,6 @@
-#include "ListSelection.h"
+#include "editor/batch/ListSelection.h"
 
-#include "MovieSearch.h"
+#include "editor/MovieSearch.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
 

@@ -1,6 +1,6 @@
-#include "TypeManagerDialog.h"
+#include "editor/batch/TypeManagerDialog.h"
 
-#include "FailureMessage.h"
+#include "editor/FailureMessage.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchDialogs.h"
+#include "editor/batch/BatchDialogs.h"
 
 #include <QDialog>
 

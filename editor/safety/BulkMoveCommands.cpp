@@ -1,13 +1,13 @@
 // 工具 → 批量修改路径… at the window: ask, preview, back up, move in one
 // transaction, record one undo step, offer the folder settings too.
-#include "BulkMove.h"
-#include "BulkMoveCommand.h"
-#include "CatalogHistory.h"
-#include "Form_Server.h"
-#include "MovieSearch.h"
-#include "SafetyMessages.h"
-#include "Settings.h"
-#include "serverset.h"
+#include "pathmove/BulkMove.h"
+#include "undo/BulkMoveCommand.h"
+#include "undo/CatalogHistory.h"
+#include "editor/Form_Server.h"
+#include "editor/MovieSearch.h"
+#include "editor/safety/SafetyMessages.h"
+#include "settings/Settings.h"
+#include "editor/serverset.h"
 #include "toolkit/TextLine.h"
 
 #include <QLabel>

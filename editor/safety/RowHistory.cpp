@@ -1,10 +1,10 @@
 // Recording the window's saves, adds and deletes for undo: the movie's whole
 // row before and after, found by its row id.
-#include "CatalogHistory.h"
-#include "CatalogPaths.h"
-#include "CatalogRows.h"
-#include "Form_Server.h"
-#include "RowCommand.h"
+#include "undo/CatalogHistory.h"
+#include "catalog/CatalogPaths.h"
+#include "catalog/CatalogRows.h"
+#include "editor/Form_Server.h"
+#include "undo/RowCommand.h"
 
 namespace selvaro {
 

@@ -1,4 +1,4 @@
-#include "SafetyDialogs.h"
+#include "editor/safety/SafetyDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

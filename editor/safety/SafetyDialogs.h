@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogBackup.h"
-#include "MovePlan.h"
+#include "backups/CatalogBackup.h"
+#include "pathmove/MovePlan.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CatalogBackup.h"
-#include "SafetyDialogs.h"
+#include "backups/CatalogBackup.h"
+#include "editor/safety/SafetyDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

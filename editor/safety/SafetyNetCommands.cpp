@@ -1,14 +1,14 @@
 // 文件 → 恢复备份… and 编辑 → 撤销 / 重做 at the window.
-#include "CatalogBackup.h"
-#include "CatalogFileFormat.h"
-#include "CatalogFolder.h"
-#include "CatalogHistory.h"
-#include "FailureMessage.h"
-#include "Form_Server.h"
-#include "RestoreCommand.h"
-#include "SafetyMessages.h"
-#include "batch/ListSelection.h"
-#include "serverset.h"
+#include "backups/CatalogBackup.h"
+#include "catalogfolder/CatalogFileFormat.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "undo/CatalogHistory.h"
+#include "editor/FailureMessage.h"
+#include "editor/Form_Server.h"
+#include "undo/RestoreCommand.h"
+#include "editor/safety/SafetyMessages.h"
+#include "editor/batch/ListSelection.h"
+#include "editor/serverset.h"
 
 #include <QDateTime>
 #include <QDir>

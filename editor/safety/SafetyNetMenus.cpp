@@ -1,7 +1,7 @@
 // The safety net's menu items: 文件 → 恢复备份…, 编辑 → 撤销 / 重做.
-#include "CatalogHistory.h"
-#include "Form_Server.h"
-#include "MainMenus.h"
+#include "undo/CatalogHistory.h"
+#include "editor/Form_Server.h"
+#include "editor/MainMenus.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "ScanPreviewDialog.h"
+#include "editor/scan/ScanPreviewDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

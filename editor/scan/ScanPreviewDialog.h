@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MovieRecord.h"
-#include "MovieScan.h"
+#include "catalog/MovieRecord.h"
+#include "scan/MovieScan.h"
 
 #include <QDialog>
 #include <QStringList>

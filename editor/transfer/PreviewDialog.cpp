@@ -1,4 +1,4 @@
-#include "PreviewDialog.h"
+#include "editor/transfer/PreviewDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferDialogs.h"
+#include "editor/transfer/TransferDialogs.h"
 
 #include <QDialog>
 

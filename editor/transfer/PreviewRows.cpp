@@ -1,6 +1,6 @@
-#include "TransferDialogs.h"
+#include "editor/transfer/TransferDialogs.h"
 
-#include "CsvReader.h"
+#include "csv/CsvReader.h"
 
 namespace selvaro {
 

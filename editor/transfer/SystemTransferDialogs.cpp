@@ -1,5 +1,5 @@
-#include "PreviewDialog.h"
-#include "TransferDialogs.h"
+#include "editor/transfer/PreviewDialog.h"
+#include "editor/transfer/TransferDialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

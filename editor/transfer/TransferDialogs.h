@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AccessReader.h"
-#include "CsvEncoding.h"
-#include "Result.h"
+#include "access/AccessReader.h"
+#include "csv/CsvEncoding.h"
+#include "common/Result.h"
 
 #include <QString>
 #include <QStringList>

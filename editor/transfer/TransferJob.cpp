@@ -1,4 +1,4 @@
-#include "TransferJob.h"
+#include "editor/transfer/TransferJob.h"
 
 #include <QFutureWatcher>
 #include <QProgressDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "TransferControl.h"
+#include "common/Result.h"
+#include "transfer/TransferControl.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "DemoMovies.h"
+#include "scripts/demo-catalog/DemoMovies.h"
 
 namespace selvaro::demo {
 

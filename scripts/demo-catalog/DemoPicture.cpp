@@ -1,4 +1,4 @@
-#include "DemoPicture.h"
+#include "scripts/demo-catalog/DemoPicture.h"
 
 #include "toolkit/ChineseFonts.h"
 

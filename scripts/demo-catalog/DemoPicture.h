@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DemoMovies.h"
+#include "scripts/demo-catalog/DemoMovies.h"
 
 #include <QImage>
 

@@ -2,12 +2,12 @@
 // for its first run: tarvio.mdb with a few movies of a few types, a poster for
 // each in demo-pictures/, and mediaserver.ini naming the two demo folders.
 // An existing catalog, settings file or picture is never touched.
-#include "CatalogStore.h"
-#include "DemoMovies.h"
-#include "DemoPicture.h"
-#include "DurableFile.h"
-#include "FailureMessage.h"
-#include "Settings.h"
+#include "catalog/CatalogStore.h"
+#include "scripts/demo-catalog/DemoMovies.h"
+#include "scripts/demo-catalog/DemoPicture.h"
+#include "files/DurableFile.h"
+#include "editor/FailureMessage.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

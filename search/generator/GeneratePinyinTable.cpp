@@ -136,7 +136,7 @@ int main(int argc, char* argv[])
 
     QByteArray out;
     out += "// Generated at build time from the Unihan readings of Debian's unicode-data;\n"
-           "// do not edit.\n#include \"PinyinData.h\"\n\nnamespace selvaro::pinyin::data {\n\n";
+           "// do not edit.\n#include \"search/PinyinData.h\"\n\nnamespace selvaro::pinyin::data {\n\n";
     out += "const char* const Syllables[] = {";
     for (qsizetype i = 0; i < syllables.size(); ++i)
         out += (i % 12 == 0 ? "\n    \"" : " \"") + syllables[i].toLatin1() + "\",";

@@ -1,8 +1,8 @@
 // The Access reader against real Access files made for this (fixtures/README.txt):
 // every value as the file holds it, the wrong-code-page Access 97 file, files
 // that are refused, and a reader stopped early.
-#include "AccessFixtures.h"
-#include "AccessReader.h"
+#include "tests/access/AccessFixtures.h"
+#include "access/AccessReader.h"
 
 #include <QTemporaryDir>
 #include <QTest>

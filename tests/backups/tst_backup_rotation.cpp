@@ -1,6 +1,6 @@
 // Backup names and rotation: which files are ours, and which of ours stay.
-#include "BackupName.h"
-#include "BackupRotation.h"
+#include "backups/BackupName.h"
+#include "backups/BackupRotation.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // Taking, rotating, listing and restoring backups of a real catalog file, with
 // another program holding it and with a folder that refuses the copy.
-#include "ActAsOrdinaryUser.h"
-#include "BackupName.h"
-#include "CatalogBackup.h"
-#include "CatalogLocker.h"
-#include "RawCatalog.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "backups/BackupName.h"
+#include "backups/CatalogBackup.h"
+#include "tests/reliability/CatalogLocker.h"
+#include "tests/catalog/RawCatalog.h"
 
 #include <QDir>
 #include <QFile>

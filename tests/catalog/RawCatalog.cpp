@@ -1,4 +1,4 @@
-#include "RawCatalog.h"
+#include "tests/catalog/RawCatalog.h"
 
 #include <QDir>
 #include <QFile>

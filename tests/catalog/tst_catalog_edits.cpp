@@ -1,8 +1,8 @@
 // Writing the catalog: append, and overwrite and remove by row id, what they
 // leave in the file, and how they fail.
-#include "CatalogStore.h"
-#include "RawCatalog.h"
-#include "TestMovies.h"
+#include "catalog/CatalogStore.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/catalog/TestMovies.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // Reading the catalog: the listing in pinyin type order, the type list, and
 // fetching a movie by its row id.
-#include "CatalogStore.h"
-#include "MovieListing.h"
-#include "RawCatalog.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/MovieListing.h"
+#include "tests/catalog/RawCatalog.h"
 
 #include <QDir>
 #include <QRegularExpression>

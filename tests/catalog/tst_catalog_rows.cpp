@@ -1,11 +1,11 @@
 // Whole rows by row id, transactions over several statements, and backups:
 // the catalog calls that copying, undoing and importing build on.
-#include "CatalogSnapshot.h"
-#include "CatalogRows.h"
-#include "CatalogStore.h"
-#include "CatalogTransaction.h"
-#include "RawCatalog.h"
-#include "TestMovies.h"
+#include "catalog/CatalogSnapshot.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/CatalogTransaction.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/catalog/TestMovies.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // tables without one, triggers that drop writes, titles that start with a
 // byte-order mark, files that are not regular files, and files this program
 // must not change merely by opening them.
-#include "CatalogStore.h"
-#include "MovieTexts.h"
-#include "RawCatalog.h"
-#include "TestMovies.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/MovieTexts.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/catalog/TestMovies.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // A catalog on a network file system (SMB/CIFS, NFS): found through the mount
 // table, whatever links lead there, and kept on SQLite's rollback journal.
 // The mount table is a fake one over real folders.
-#include "ActAsOrdinaryUser.h"
-#include "CatalogStore.h"
-#include "RawCatalog.h"
-#include "TestMovies.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "catalog/CatalogStore.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/catalog/TestMovies.h"
 
 #include <QDir>
 #include <QFile>

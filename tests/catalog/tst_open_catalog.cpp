@@ -1,9 +1,9 @@
 // Opening the catalog: a new file, refused files left untouched, the name
 // index, and the connection's life.
-#include "ActAsOrdinaryUser.h"
-#include "CatalogStore.h"
-#include "RawCatalog.h"
-#include "TestMovies.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "catalog/CatalogStore.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/catalog/TestMovies.h"
 
 #include <QDir>
 #include <QFile>

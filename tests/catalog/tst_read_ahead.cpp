@@ -1,10 +1,10 @@
 // Reading the catalog file ahead in large blocks: what is read must be what
 // the file holds, however it was changed and by whom, across blocks, short
 // last blocks and pages that overflow.
-#include "CatalogStore.h"
-#include "MovieListing.h"
-#include "RawCatalog.h"
-#include "ReadAhead.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/MovieListing.h"
+#include "tests/catalog/RawCatalog.h"
+#include "catalog/ReadAhead.h"
 
 #include <QDir>
 #include <QMap>

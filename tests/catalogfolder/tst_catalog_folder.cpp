@@ -1,11 +1,11 @@
 // Which folder the window and the tool open, what they find out about it
 // before opening it, and the folder remembered between runs.
-#include "ActAsOrdinaryUser.h"
-#include "CatalogFileFormat.h"
-#include "CatalogFolder.h"
-#include "CatalogStore.h"
-#include "FolderCheck.h"
-#include "FolderMemory.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "catalogfolder/CatalogFileFormat.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "catalog/CatalogStore.h"
+#include "catalogfolder/FolderCheck.h"
+#include "catalogfolder/FolderMemory.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CheckRecorder.h"
+#include "tests/check/CheckRecorder.h"
 
 #include <algorithm>
 

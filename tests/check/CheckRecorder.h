@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogCheck.h"
+#include "check/CatalogCheck.h"
 
 #include <QList>
 #include <QPair>

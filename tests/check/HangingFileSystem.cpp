@@ -1,4 +1,4 @@
-#include "HangingFileSystem.h"
+#include "tests/check/HangingFileSystem.h"
 
 namespace selvaro::test {
 

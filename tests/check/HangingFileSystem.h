@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSystem.h"
+#include "check/FileSystem.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The catalog review: fields and duplicates, judged from the rows alone; the
 // title key behind near-equal titles; the picture header test.
-#include "CatalogReview.h"
-#include "CheckRecorder.h"
-#include "PictureHeader.h"
-#include "TitleKey.h"
+#include "check/CatalogReview.h"
+#include "tests/check/CheckRecorder.h"
+#include "check/PictureHeader.h"
+#include "check/TitleKey.h"
 
 #include <QBuffer>
 #include <QImage>

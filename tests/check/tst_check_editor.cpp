@@ -1,10 +1,10 @@
 // The check as the operator meets it: 工具 → 检查目录… on the real window,
 // with one share of the catalog not mounted. Its movies are unreachable,
 // none missing; the editor stays usable; a double-click shows the movie.
-#include "CheckWindow.h"
-#include "EditorFixture.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
+#include "check/window/CheckWindow.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"
 #include "toolkit/TextBox.h"

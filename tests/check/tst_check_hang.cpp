@@ -3,9 +3,9 @@
 // checked all the same, and a cancel ends the check while the call still
 // hangs. Nothing here waits for the hung call: the check must come back
 // while it is still held.
-#include "CatalogCheck.h"
-#include "CheckRecorder.h"
-#include "HangingFileSystem.h"
+#include "check/CatalogCheck.h"
+#include "tests/check/CheckRecorder.h"
+#include "tests/check/HangingFileSystem.h"
 
 #include <QDir>
 #include <QElapsedTimer>

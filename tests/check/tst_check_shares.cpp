@@ -1,9 +1,9 @@
 // The check on real folders behind a fake mount table: mounted, unmounted and
 // dead shares, an unreadable folder, files that are no pictures, a pipe named
 // as a picture, and strays; nothing is written.
-#include "ActAsOrdinaryUser.h"
-#include "CatalogCheck.h"
-#include "CheckRecorder.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "check/CatalogCheck.h"
+#include "tests/check/CheckRecorder.h"
 
 #include <QDir>
 #include <QDirIterator>

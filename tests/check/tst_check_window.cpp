@@ -1,9 +1,9 @@
 // The check's window, headless: results stream into the table while the
 // window stays usable, even with a share that hangs; the kind filter, the CSV
 // export, copying a path and choosing a movie.
-#include "CheckRecorder.h"
-#include "CheckWindow.h"
-#include "HangingFileSystem.h"
+#include "tests/check/CheckRecorder.h"
+#include "check/window/CheckWindow.h"
+#include "tests/check/HangingFileSystem.h"
 
 #include <QApplication>
 #include <QClipboard>

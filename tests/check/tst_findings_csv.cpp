@@ -1,6 +1,6 @@
 // The check's findings written as CSV: a file already at the path is
 // replaced only when the caller says the operator confirmed it.
-#include "FindingsCsv.h"
+#include "check/FindingsCsv.h"
 
 #include <QDir>
 #include <QFile>

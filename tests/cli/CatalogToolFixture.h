@@ -2,11 +2,11 @@
 
 // selvaro-catalog as a server runs it: a home of its own, no display, the
 // program copied into a folder of its own and started as a child process.
-#include "CatalogFolder.h"
-#include "CatalogRows.h"
-#include "CatalogStore.h"
-#include "FolderMemory.h"
-#include "Settings.h"
+#include "catalogfolder/CatalogFolder.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogStore.h"
+#include "catalogfolder/FolderMemory.h"
+#include "settings/Settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>

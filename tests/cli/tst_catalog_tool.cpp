@@ -1,6 +1,6 @@
 // selvaro-catalog as a server runs it: its command line, its exit codes, and
 // info on the folders an operator has.
-#include "CatalogToolFixture.h"
+#include "tests/cli/CatalogToolFixture.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // A catalog started on a server without a display: init, the imports that
 // make the catalog they fill, the listing, and the way from an Access
 // catalog named wherever one is met.
-#include "CatalogToolFixture.h"
+#include "tests/cli/CatalogToolFixture.h"
 
 #include <QTest>
 

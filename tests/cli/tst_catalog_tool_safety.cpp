@@ -1,8 +1,8 @@
 // selvaro-catalog backup, restore and move-paths: the same backups and bulk
 // moves as the window, and every refusal leaving the folder as it was.
-#include "CatalogBackup.h"
-#include "CatalogToolFixture.h"
-#include "TmpfsMount.h"
+#include "backups/CatalogBackup.h"
+#include "tests/cli/CatalogToolFixture.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QDateTime>
 #include <QDirIterator>

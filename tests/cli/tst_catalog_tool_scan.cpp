@@ -1,7 +1,7 @@
 // selvaro-catalog scan, run as a server runs it: the proposal printed without
 // a write, the CSV that import-csv reads back, --add after a backup and never
 // twice, an unreachable movie folder, and files it must not write over.
-#include "CatalogToolFixture.h"
+#include "tests/cli/CatalogToolFixture.h"
 
 #include <QTest>
 

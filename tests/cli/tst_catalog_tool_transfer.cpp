@@ -1,7 +1,7 @@
 // selvaro-catalog check, import-access, import-csv and export-csv: the
 // window's check and transfers without a display, on real files.
-#include "CatalogToolFixture.h"
-#include "TestFiles.h"
+#include "tests/cli/CatalogToolFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

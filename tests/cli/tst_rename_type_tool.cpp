@@ -1,7 +1,7 @@
 // selvaro-catalog rename-type: every movie of a type renamed after a backup,
 // in one transaction, merged into a type that exists; a refusal leaves the
 // folder as it was.
-#include "CatalogToolFixture.h"
+#include "tests/cli/CatalogToolFixture.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // CSV reading and writing on real files: RFC 4180's cases, line numbers of
 // what is not CSV, encodings, the round trip and header matching.
-#include "CsvEncoding.h"
-#include "CsvHeader.h"
-#include "CsvReader.h"
-#include "CsvWriter.h"
+#include "csv/CsvEncoding.h"
+#include "csv/CsvHeader.h"
+#include "csv/CsvReader.h"
+#include "csv/CsvWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "CatalogFile.h"
+#include "tests/editor/CatalogFile.h"
 
-#include "RawCatalog.h"
+#include "tests/catalog/RawCatalog.h"
 
 #include <QFile>
 

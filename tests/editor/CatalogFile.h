@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MovieRecord.h"
+#include "catalog/MovieRecord.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,7 +3,7 @@
 // What the full-disk and file-size-limit tests of catalog writes share: the
 // save that cannot reach the disk, set up and looked at the same way in the
 // test and in its size-limited child.
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QCryptographicHash>
 #include <QStringList>

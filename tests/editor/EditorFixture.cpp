@@ -1,6 +1,6 @@
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include "Settings.h"
+#include "settings/Settings.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/GridModel.h"

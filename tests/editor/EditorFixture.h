@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CatalogStore.h"
-#include "Form_Server.h"
-#include "MainMenus.h"
-#include "ScriptedToolkit.h"
+#include "catalog/CatalogStore.h"
+#include "editor/Form_Server.h"
+#include "editor/MainMenus.h"
+#include "tests/support/ScriptedToolkit.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -3,10 +3,10 @@
 // dialog as a PNG under whatever display Qt is given (offscreen will do).
 //
 //   scan_preview_shot FOLDER OUT.png
-#include "KnownMovies.h"
-#include "MovieScan.h"
-#include "NewMovieTexts.h"
-#include "scan/ScanPreviewDialog.h"
+#include "scan/KnownMovies.h"
+#include "scan/MovieScan.h"
+#include "catalog/NewMovieTexts.h"
+#include "editor/scan/ScanPreviewDialog.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "safety/SafetyDialogs.h"
+#include "editor/safety/SafetyDialogs.h"
 
 #include <QQueue>
 

@@ -5,9 +5,9 @@
 // 英雄 is added to the folder's catalog first, when it has none.
 //
 //   window_shots FOLDER OUTDIR
-#include "CatalogStore.h"
-#include "Form_Server.h"
-#include "MovieSearch.h"
+#include "catalog/CatalogStore.h"
+#include "editor/Form_Server.h"
+#include "editor/MovieSearch.h"
 #include "toolkit/FlexGrid.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // RLIMIT_FSIZE to LIMIT bytes and saves, as the operator would. It prints what
 // the window showed and kept, as JSON.
 //   limited_editor LIMIT FOLDER [TITLE]
-#include "CatalogWriteRefusal.h"
-#include "DurableFile.h"
+#include "tests/editor/CatalogWriteRefusal.h"
+#include "files/DurableFile.h"
 
 #include <QApplication>
 #include <QJsonArray>

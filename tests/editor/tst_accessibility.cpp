@@ -5,13 +5,13 @@
 // beside it, no table or list keeps Tab, and every dialog has a default
 // button and closes with Esc without an answer. A new dialog joins the table
 // of windows below.
-#include "CatalogFolderPrompt.h"
-#include "CheckWindow.h"
-#include "EditorFixture.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
-#include "TransferDialogs.h"
-#include "safety/SafetyDialogs.h"
+#include "editor/CatalogFolderPrompt.h"
+#include "check/window/CheckWindow.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
+#include "editor/transfer/TransferDialogs.h"
+#include "editor/safety/SafetyDialogs.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/MessageBox.h"

@@ -2,7 +2,7 @@
 // and while it runs beyond a moment the window's event loop keeps answering
 // and the status line says what the window is doing, then shows again what
 // it showed before.
-#include "AwaitWork.h"
+#include "editor/AwaitWork.h"
 
 #include <QLabel>
 #include <QTest>

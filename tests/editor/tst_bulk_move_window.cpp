@@ -1,14 +1,14 @@
 // 工具 → 批量修改路径… on the real window: the preview before anything is
 // written, the backup, the move, the folder setting offered, and undo.
-#include "BackupName.h"
-#include "CatalogBackup.h"
-#include "CatalogFile.h"
-#include "CatalogHistory.h"
-#include "EditorFixture.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
-#include "SaveTexts.h"
-#include "ScriptedSafetyDialogs.h"
+#include "backups/BackupName.h"
+#include "backups/CatalogBackup.h"
+#include "tests/editor/CatalogFile.h"
+#include "undo/CatalogHistory.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
+#include "tests/editor/SaveTexts.h"
+#include "tests/editor/ScriptedSafetyDialogs.h"
 
 #include <QAction>
 #include <QLineEdit>

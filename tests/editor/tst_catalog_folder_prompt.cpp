@@ -1,12 +1,12 @@
 // Which folder the window opens: the questions the operator is asked on a
 // first run, for a folder that is gone or has no catalog, and for a folder
 // that cannot be written; and the window on the folder it was given.
-#include "ActAsOrdinaryUser.h"
-#include "CatalogBackup.h"
-#include "CatalogFolderPrompt.h"
-#include "EditorFixture.h"
-#include "FolderMemory.h"
-#include "MainMenus.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "backups/CatalogBackup.h"
+#include "editor/CatalogFolderPrompt.h"
+#include "tests/editor/EditorFixture.h"
+#include "catalogfolder/FolderMemory.h"
+#include "editor/MainMenus.h"
 #include "toolkit/FlexGrid.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // Start-up, refresh and selection on the real window: the grid, the status
 // line, the path boxes, the type list, the date, and what a click loads.
-#include "CatalogLocker.h"
-#include "EditorFixture.h"
-#include "RawCatalog.h"
-#include "TestTime.h"
-#include "EntryTexts.h"
-#include "serverset.h"
+#include "tests/reliability/CatalogLocker.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/support/TestTime.h"
+#include "editor/EntryTexts.h"
+#include "editor/serverset.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"

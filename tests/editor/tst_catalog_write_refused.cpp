@@ -3,11 +3,11 @@
 // number and description), never a "完成"; the catalog stays byte for byte;
 // the typing stays in the boxes and the mode stays, so the save can simply be
 // tried again once there is room.
-#include "CatalogWriteRefusal.h"
-#include "CommandMessages.h"
-#include "FailureMessage.h"
-#include "RawCatalog.h"
-#include "TmpfsMount.h"
+#include "tests/editor/CatalogWriteRefusal.h"
+#include "editor/CommandMessages.h"
+#include "editor/FailureMessage.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // window: "添加", "确定修改" in add and update mode, "删除该电影". What they
 // do is checked in the catalog file and the settings file themselves, and in
 // the messages the operator was shown.
-#include "ActAsOrdinaryUser.h"
-#include "CatalogFile.h"
-#include "EditorFixture.h"
-#include "EntryTexts.h"
-#include "RawCatalog.h"
-#include "SaveTexts.h"
-#include "TmpfsMount.h"
-#include "serverset.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "tests/editor/CatalogFile.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/EntryTexts.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/editor/SaveTexts.h"
+#include "tests/support/TmpfsMount.h"
+#include "editor/serverset.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"

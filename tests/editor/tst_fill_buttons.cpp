@@ -1,9 +1,9 @@
 // The small buttons beside the entry boxes and the picture preview, driven
 // through the real window with a scripted clipboard and open-file dialog, and
 // a mount table of the test's own standing in for this machine's mounts.
-#include "EditorFixture.h"
-#include "TestFiles.h"
-#include "serverset.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/support/TestFiles.h"
+#include "editor/serverset.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/TextLine.h"

@@ -1,9 +1,9 @@
 // The window's controls: names, kinds, texts, places, tab order, fonts, and
 // how the window opens and closes.
-#include "EditorFixture.h"
-#include "EntryTexts.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/EntryTexts.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/PictureBox.h"

@@ -2,10 +2,10 @@
 // pressed where the focus is: find a movie, change it, save, undo; add one
 // with its files and picture chosen in the file dialogs; run the check and
 // open one of its findings. The dialogs are answered through their seams.
-#include "CheckWindow.h"
-#include "EditorFixture.h"
-#include "FindingsModel.h"
-#include "MovieSearch.h"
+#include "check/window/CheckWindow.h"
+#include "tests/editor/EditorFixture.h"
+#include "check/window/FindingsModel.h"
+#include "editor/MovieSearch.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"

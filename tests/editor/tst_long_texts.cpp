@@ -2,9 +2,9 @@
 // through the real window: loaded from the catalog into their box, edited
 // there, saved and read back from the file; pasted with the fill buttons;
 // typed into the folder boxes.
-#include "CatalogFile.h"
-#include "EditorFixture.h"
-#include "SaveTexts.h"
+#include "tests/editor/CatalogFile.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/SaveTexts.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/TextArea.h"
 #include "toolkit/TextBox.h"

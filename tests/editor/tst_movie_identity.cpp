@@ -3,11 +3,11 @@
 // each loaded, changed, deleted, undone and found by the search on their own,
 // on the real window. What the window did is read back from the file byte for
 // byte.
-#include "CatalogHistory.h"
-#include "EditorFixture.h"
-#include "MovieSearch.h"
-#include "RawCatalog.h"
-#include "SaveTexts.h"
+#include "undo/CatalogHistory.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/MovieSearch.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/editor/SaveTexts.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"
 

@@ -1,10 +1,10 @@
 // Find-as-you-type on the real window: the list, the status line, the keys
 // of the search field, selection and refresh with a search applied, and the
 // sort order of the column headers.
-#include "EditorFixture.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
-#include "TestTime.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
+#include "tests/support/TestTime.h"
 #include "toolkit/ElidedLine.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"

@@ -2,9 +2,9 @@
 // the list it loaded, and names the mount; a WAL catalog there is switched
 // back to the rollback journal, or refused when it cannot be. The mount table
 // is a fake one over the test's real folders.
-#include "CommandMessages.h"
-#include "EditorFixture.h"
-#include "RawCatalog.h"
+#include "editor/CommandMessages.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/catalog/RawCatalog.h"
 #include "toolkit/TextBox.h"
 
 #include <QDir>

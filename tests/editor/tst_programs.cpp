@@ -1,7 +1,7 @@
 // The programs as the run command starts them: selvaro without a display,
 // and selvaro-demo laying its demo catalog beside the program.
-#include "CatalogStore.h"
-#include "Settings.h"
+#include "catalog/CatalogStore.h"
+#include "settings/Settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The backup before the run's first change, at the window: taken once per
 // run, holding the catalog as it was; when it fails the operator chooses,
 // and Cancel leaves catalog, settings and boxes as they were.
-#include "BackupName.h"
-#include "CatalogBackup.h"
-#include "CatalogFile.h"
-#include "EditorFixture.h"
-#include "SaveTexts.h"
+#include "backups/BackupName.h"
+#include "backups/CatalogBackup.h"
+#include "tests/editor/CatalogFile.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/SaveTexts.h"
 #include "toolkit/TextBox.h"
 
 #include <QDir>

@@ -2,14 +2,14 @@
 // thread, the real preview dialog (answered in place of its exec), the
 // addition after a backup as one undo step, and the dialog's keyboard and
 // screen-reader names.
-#include "CatalogBackup.h"
-#include "CatalogHistory.h"
-#include "CheckWindow.h"
-#include "EditorFixture.h"
-#include "MainMenus.h"
-#include "RawCatalog.h"
-#include "scan/ScanNewMovies.h"
-#include "scan/ScanPreviewDialog.h"
+#include "backups/CatalogBackup.h"
+#include "undo/CatalogHistory.h"
+#include "check/window/CheckWindow.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/MainMenus.h"
+#include "tests/catalog/RawCatalog.h"
+#include "editor/scan/ScanNewMovies.h"
+#include "editor/scan/ScanPreviewDialog.h"
 #include "toolkit/FlexGrid.h"
 
 #include <QAbstractButton>

@@ -8,9 +8,9 @@
 #include "toolkit/MessageBox.h"
 #include "toolkit/OpenFileDialog.h"
 #include "toolkit/PictureLoader.h"
-#include "ScriptedToolkit.h"
+#include "tests/support/ScriptedToolkit.h"
 #include "toolkit/TextArea.h"
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 #include "toolkit/ToolkitErrors.h"
 
 #include <QAbstractButton>

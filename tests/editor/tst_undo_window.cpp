@@ -1,8 +1,8 @@
 // 编辑 → 撤销 / 重做 of saves, adds and deletes on the real window: the list
 // shows the movie back in its place, and another program's change is kept.
-#include "CatalogFile.h"
-#include "CatalogHistory.h"
-#include "EditorFixture.h"
+#include "tests/editor/CatalogFile.h"
+#include "undo/CatalogHistory.h"
+#include "tests/editor/EditorFixture.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/TextBox.h"
 

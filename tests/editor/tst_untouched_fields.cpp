@@ -3,9 +3,9 @@
 // UTF-8, lone LF / CR / U+2028 in the boxes of several lines). A changed
 // field is stored as the text the operator sees, or refused when the
 // column's type would store it differently.
-#include "EditorFixture.h"
-#include "RawCatalog.h"
-#include "SaveTexts.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/editor/SaveTexts.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/TextBox.h"
 

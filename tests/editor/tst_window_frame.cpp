@@ -1,9 +1,9 @@
 // The frame around the laid-out controls: the menu bar, a window that grows
 // without moving a control away from its corner, and the size, place and
 // column widths remembered between runs.
-#include "EditorFixture.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
 #include "toolkit/PictureBox.h"

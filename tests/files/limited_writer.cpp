@@ -2,8 +2,8 @@
 // writes, and prints the failure's number and description (0 on success).
 // It does not touch SIGXFSZ itself: the writer must keep it from ending the
 // program.
-#include "DurableFile.h"
-#include "Settings.h"
+#include "files/DurableFile.h"
+#include "settings/Settings.h"
 
 #include <QByteArray>
 #include <QString>

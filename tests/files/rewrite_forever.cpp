@@ -1,6 +1,6 @@
 // The writer child of the kill test: rewrites PATH with two versions in
 // turn, for ever, until it is killed.
-#include "DurableFile.h"
+#include "files/DurableFile.h"
 
 #include <QByteArray>
 #include <QString>

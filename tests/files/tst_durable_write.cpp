@@ -1,10 +1,10 @@
 // WriteFileDurably on real files and real failing file systems: a write that
 // did not reach the disk fails with its errno and the file named, and the
 // old file stays byte for byte.
-#include "DurableFile.h"
-#include "FileFixture.h"
-#include "SizeLimitedChild.h"
-#include "TmpfsMount.h"
+#include "files/DurableFile.h"
+#include "tests/files/FileFixture.h"
+#include "tests/support/SizeLimitedChild.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QTemporaryDir>
 #include <QTest>

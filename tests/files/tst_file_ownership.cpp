@@ -2,9 +2,9 @@
 // owner, group, mode and every hard link, and a symbolic link stays a link.
 // Owners other than the writer need root to set up; those cases skip
 // elsewhere.
-#include "ActAsOrdinaryUser.h"
-#include "DurableFile.h"
-#include "FileFixture.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "files/DurableFile.h"
+#include "tests/files/FileFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,7 +2,7 @@
 // file is one whole version, or a whole copy of the old version waits
 // beside it. Kills land at random points; every outcome is checked, so no
 // timing matters.
-#include "FileFixture.h"
+#include "tests/files/FileFixture.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

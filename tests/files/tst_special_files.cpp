@@ -1,9 +1,9 @@
 // Anything but a regular file where a file is expected (a FIFO, a socket, a
 // device, a folder) is refused at once, for reading and for writing, and
 // never opened in a way that could block.
-#include "DurableFile.h"
-#include "FileFixture.h"
-#include "RegularFile.h"
+#include "files/DurableFile.h"
+#include "tests/files/FileFixture.h"
+#include "files/RegularFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

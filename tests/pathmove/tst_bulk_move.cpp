@@ -1,11 +1,11 @@
 // The bulk move on a real catalog: every matching path of every movie in one
 // transaction, other bytes untouched, undone and redone exactly, and refused
 // whole when another program changed a movie meanwhile.
-#include "BulkMove.h"
-#include "BulkMoveCommand.h"
-#include "CatalogHistory.h"
-#include "CatalogStore.h"
-#include "RawCatalog.h"
+#include "pathmove/BulkMove.h"
+#include "undo/BulkMoveCommand.h"
+#include "undo/CatalogHistory.h"
+#include "catalog/CatalogStore.h"
+#include "tests/catalog/RawCatalog.h"
 
 #include <QDir>
 #include <QTemporaryDir>

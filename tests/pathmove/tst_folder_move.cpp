@@ -1,7 +1,7 @@
 // Moving stored paths from one folder to another: where a folder ends, case
 // and separators as Windows sees them, ";" lists, and the preview.
-#include "FolderMove.h"
-#include "MovePlan.h"
+#include "pathmove/FolderMove.h"
+#include "pathmove/MovePlan.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "CatalogLocker.h"
+#include "tests/reliability/CatalogLocker.h"
 
 namespace selvaro::testing {
 

@@ -1,4 +1,4 @@
-#include "ChurnPlan.h"
+#include "tests/reliability/ChurnPlan.h"
 
 #include <QStringEncoder>
 

@@ -4,7 +4,7 @@
 // tell, from the driver's last reported step, what the catalog and the
 // settings file may hold.
 
-#include "MovieRecord.h"
+#include "catalog/MovieRecord.h"
 
 #include <QByteArray>
 #include <QSet>

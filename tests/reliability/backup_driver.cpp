@@ -4,7 +4,7 @@
 // Usage: selvaro_backup_driver <catalog> backup
 //        selvaro_backup_driver <catalog> restore <copy 0> <copy 1>
 
-#include "CatalogBackup.h"
+#include "backups/CatalogBackup.h"
 
 #include <QCoreApplication>
 #include <QStringList>

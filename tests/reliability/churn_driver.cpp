@@ -7,9 +7,9 @@
 //
 // Usage: selvaro_churn_driver <folder> <first iteration> [<last iteration>]
 
-#include "CatalogStore.h"
-#include "ChurnPlan.h"
-#include "Settings.h"
+#include "catalog/CatalogStore.h"
+#include "tests/reliability/ChurnPlan.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

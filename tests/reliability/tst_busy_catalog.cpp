@@ -2,9 +2,9 @@
 // a bounded time, fail with SQLite's busy error, change nothing, leave no lock
 // behind, and succeed once the other program lets go.
 
-#include "CatalogLocker.h"
-#include "CatalogStore.h"
-#include "RawCatalog.h"
+#include "tests/reliability/CatalogLocker.h"
+#include "catalog/CatalogStore.h"
+#include "tests/catalog/RawCatalog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 // number and description; the catalog is as it was, the operator's boxes and
 // the editor's mode are kept, and once the other program lets go the same
 // command goes through.
-#include "CatalogFile.h"
-#include "CatalogLocker.h"
-#include "EditorFixture.h"
-#include "SaveTexts.h"
+#include "tests/editor/CatalogFile.h"
+#include "tests/reliability/CatalogLocker.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/SaveTexts.h"
 #include "toolkit/TextLine.h"
 
 #include <QElapsedTimer>

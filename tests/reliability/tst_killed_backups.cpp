@@ -1,8 +1,8 @@
 // Kills a process in the middle of taking backups, or of restoring them, at
 // random moments: the catalog must stay whole, the old one or the restored
 // one, and every file named as a backup must be a whole copy.
-#include "BackupName.h"
-#include "CatalogBackup.h"
+#include "backups/BackupName.h"
+#include "backups/CatalogBackup.h"
 
 #include <QDir>
 #include <QFile>

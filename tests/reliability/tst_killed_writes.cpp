@@ -4,10 +4,10 @@
 // one before or the one after the last write, and nothing lost that the
 // driver had reported done.
 
-#include "CatalogStore.h"
-#include "ChurnPlan.h"
-#include "RawCatalog.h"
-#include "Settings.h"
+#include "catalog/CatalogStore.h"
+#include "tests/reliability/ChurnPlan.h"
+#include "tests/catalog/RawCatalog.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>

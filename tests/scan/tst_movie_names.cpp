@@ -1,8 +1,8 @@
 // The name rules on a table of real-world names. Rows the rules get wrong are
 // listed in knownMisses with the reason, so the table keeps the right answer
 // and a mend shows up as an unexpected pass.
-#include "MovieName.h"
-#include "MovieNameCases.h"
+#include "scan/MovieName.h"
+#include "tests/scan/MovieNameCases.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,14 +1,14 @@
 // The scan on real folders: shares behind a mount table of the test's own, a
 // catalog's known files and titles, pictures, NFOs, parts, and what it must
 // pass over without hanging (FIFOs, link loops, odd names, huge NFOs).
-#include "ActAsOrdinaryUser.h"
-#include "KnownMovies.h"
-#include "MoviePaths.h"
-#include "MovieScan.h"
-#include "NfoFile.h"
-#include "RawCatalog.h"
-#include "ScanAddition.h"
-#include "Settings.h"
+#include "tests/support/ActAsOrdinaryUser.h"
+#include "scan/KnownMovies.h"
+#include "check/MoviePaths.h"
+#include "scan/MovieScan.h"
+#include "scan/NfoFile.h"
+#include "tests/catalog/RawCatalog.h"
+#include "scan/ScanAddition.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The pinyin order of titles: the order the type box and a sort by title
 // must agree on, equal titles kept as listed, and keys of any length.
-#include "PinyinOrder.h"
+#include "search/PinyinOrder.h"
 
 #include <QCollator>
 #include <QTest>

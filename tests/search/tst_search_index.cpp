@@ -1,6 +1,6 @@
 // Matching typed text against the movies' type, title, actors and date.
-#include "PinyinTable.h"
-#include "SearchIndex.h"
+#include "search/PinyinTable.h"
+#include "search/SearchIndex.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -3,7 +3,7 @@
 // Helpers shared by the settings-file tests: raw bytes in and out of real
 // files, and the code page 936 bytes of the names the tables use.
 
-#include "ActAsOrdinaryUser.h"
+#include "tests/support/ActAsOrdinaryUser.h"
 
 #include <QByteArray>
 #include <QDir>

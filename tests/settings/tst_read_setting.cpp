@@ -1,8 +1,8 @@
 // ReadSetting on real files: what comes back from given bytes, and what comes
 // back from what WriteSetting wrote.
 
-#include "Settings.h"
-#include "SettingsFixture.h"
+#include "settings/Settings.h"
+#include "tests/settings/SettingsFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

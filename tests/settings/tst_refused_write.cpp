@@ -1,8 +1,8 @@
 // Writes that must fail: each reports a number and names the file, and the
 // file stays byte for byte as it was (or stays missing).
 
-#include "Settings.h"
-#include "SettingsFixture.h"
+#include "settings/Settings.h"
+#include "tests/settings/SettingsFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The settings file through failing disks, other owners, links and special
 // files: a write that did not reach the disk fails and leaves the file byte
 // for byte; a write that did leaves the file the media server's.
-#include "Settings.h"
-#include "SettingsFixture.h"
-#include "SizeLimitedChild.h"
-#include "TmpfsMount.h"
+#include "settings/Settings.h"
+#include "tests/settings/SettingsFixture.h"
+#include "tests/support/SizeLimitedChild.h"
+#include "tests/support/TmpfsMount.h"
 
 #include <QTemporaryDir>
 #include <QTest>

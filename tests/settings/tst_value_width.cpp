@@ -1,8 +1,8 @@
 // The read width cut at the byte level. Decoding hides a half character at
 // the end (Qt drops it), so only the bytes show whether one was cut in two.
 
-#include "ProfileValue.h"
-#include "SettingsFixture.h"
+#include "settings/ProfileValue.h"
+#include "tests/settings/SettingsFixture.h"
 
 #include <QTest>
 

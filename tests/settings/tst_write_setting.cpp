@@ -1,7 +1,7 @@
 // WriteSetting on real files: the bytes before and after each call.
 
-#include "Settings.h"
-#include "SettingsFixture.h"
+#include "settings/Settings.h"
+#include "tests/settings/SettingsFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

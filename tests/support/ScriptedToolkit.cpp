@@ -1,4 +1,4 @@
-#include "ScriptedToolkit.h"
+#include "tests/support/ScriptedToolkit.h"
 
 namespace selvaro {
 

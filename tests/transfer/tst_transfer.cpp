@@ -1,11 +1,11 @@
 // Whole catalogs in and out on real files: Access files imported and converted,
 // CSV imported and exported, and what stays untouched when any of it fails.
-#include "AccessFixtures.h"
-#include "AccessImport.h"
-#include "CatalogRows.h"
-#include "CatalogStore.h"
-#include "CsvExport.h"
-#include "CsvImport.h"
+#include "tests/access/AccessFixtures.h"
+#include "transfer/AccessImport.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogStore.h"
+#include "transfer/CsvExport.h"
+#include "transfer/CsvImport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

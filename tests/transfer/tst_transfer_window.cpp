@@ -1,18 +1,18 @@
 // The window's import and export on the real window, headless: the menu
 // items, their previews, the work off the window's thread, and the offer to
 // convert an Access catalog at start-up.
-#include "AccessFixtures.h"
-#include "BackupName.h"
-#include "CatalogBackup.h"
-#include "CatalogFile.h"
-#include "CatalogHistory.h"
-#include "EditorFixture.h"
+#include "tests/access/AccessFixtures.h"
+#include "backups/BackupName.h"
+#include "backups/CatalogBackup.h"
+#include "tests/editor/CatalogFile.h"
+#include "undo/CatalogHistory.h"
+#include "tests/editor/EditorFixture.h"
 #include "toolkit/FlexGrid.h"
-#include "MainMenus.h"
-#include "MovieSearch.h"
-#include "RawCatalog.h"
-#include "ScriptedTransferDialogs.h"
-#include "TestTime.h"
+#include "editor/MainMenus.h"
+#include "editor/MovieSearch.h"
+#include "tests/catalog/RawCatalog.h"
+#include "tests/transfer/ScriptedTransferDialogs.h"
+#include "tests/support/TestTime.h"
 
 #include <QAction>
 #include <QDir>

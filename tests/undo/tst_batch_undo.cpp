@@ -1,11 +1,11 @@
 // Batches of movies on a real catalog: changed, deleted and a type renamed by
 // row id in one transaction, undone and redone to every stored byte, and
 // refused, with nothing written, when the catalog is not as the list showed it.
-#include "BatchCommand.h"
-#include "CatalogHistory.h"
-#include "CatalogStore.h"
-#include "MovieTexts.h"
-#include "RawCatalog.h"
+#include "undo/BatchCommand.h"
+#include "undo/CatalogHistory.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/MovieTexts.h"
+#include "tests/catalog/RawCatalog.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The history of the run's changes: a step that fails to undo or redo leaves
 // the history where it was; a restore undone and redone on a real catalog.
-#include "CatalogBackup.h"
-#include "CatalogHistory.h"
-#include "RawCatalog.h"
-#include "RestoreCommand.h"
+#include "backups/CatalogBackup.h"
+#include "undo/CatalogHistory.h"
+#include "tests/catalog/RawCatalog.h"
+#include "undo/RestoreCommand.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Undo and redo of single movies on a real catalog: rows come back exactly,
 // at their place in table order, and a row another program changed after
 // our change is left as that program left it.
-#include "CatalogHistory.h"
-#include "CatalogRows.h"
-#include "CatalogStore.h"
-#include "RawCatalog.h"
-#include "RowCommand.h"
+#include "undo/CatalogHistory.h"
+#include "catalog/CatalogRows.h"
+#include "catalog/CatalogStore.h"
+#include "tests/catalog/RawCatalog.h"
+#include "undo/RowCommand.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "TextLine.h"
+#include "toolkit/TextLine.h"
 
 #include <limits>
 

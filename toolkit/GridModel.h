@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridSource.h"
+#include "toolkit/GridSource.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

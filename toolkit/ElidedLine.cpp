@@ -1,4 +1,4 @@
-#include "ElidedLine.h"
+#include "toolkit/ElidedLine.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextBox.h"
+#include "toolkit/TextBox.h"
 
 #include <QLineEdit>
 

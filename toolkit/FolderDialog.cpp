@@ -1,4 +1,4 @@
-#include "FolderDialog.h"
+#include "toolkit/FolderDialog.h"
 
 #include <QFileDialog>
 

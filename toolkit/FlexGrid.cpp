@@ -1,7 +1,7 @@
-#include "FlexGrid.h"
+#include "toolkit/FlexGrid.h"
 
-#include "GridModel.h"
-#include "ToolkitErrors.h"
+#include "toolkit/GridModel.h"
+#include "toolkit/ToolkitErrors.h"
 
 #include <QEvent>
 #include <QHeaderView>

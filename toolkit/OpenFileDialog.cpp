@@ -1,7 +1,7 @@
-#include "OpenFileDialog.h"
+#include "toolkit/OpenFileDialog.h"
 
-#include "RegularFile.h"
-#include "ToolkitErrors.h"
+#include "files/RegularFile.h"
+#include "toolkit/ToolkitErrors.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clipboard.h"
-#include "FolderDialog.h"
-#include "MessageBox.h"
-#include "OpenFileDialog.h"
-#include "PictureLoader.h"
+#include "toolkit/Clipboard.h"
+#include "toolkit/FolderDialog.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/OpenFileDialog.h"
+#include "toolkit/PictureLoader.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Clipboard.h"
+#include "toolkit/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ChineseFonts.h"
+#include "toolkit/ChineseFonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

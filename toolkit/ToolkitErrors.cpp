@@ -1,7 +1,7 @@
-#include "ToolkitErrors.h"
+#include "toolkit/ToolkitErrors.h"
 
-#include "FileFailure.h"
-#include "RegularFile.h"
+#include "files/FileFailure.h"
+#include "files/RegularFile.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "TextArea.h"
+#include "toolkit/TextArea.h"
 
 #include <QTextDocument>
 

@@ -1,7 +1,7 @@
-#include "PictureLoader.h"
+#include "toolkit/PictureLoader.h"
 
-#include "RegularFile.h"
-#include "ToolkitErrors.h"
+#include "files/RegularFile.h"
+#include "toolkit/ToolkitErrors.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "ComboBox.h"
+#include "toolkit/ComboBox.h"
 
-#include "ToolkitErrors.h"
+#include "toolkit/ToolkitErrors.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "PictureBox.h"
+#include "toolkit/PictureBox.h"
 
 #include <QPixmap>
 
