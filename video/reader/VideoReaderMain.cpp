@@ -172,6 +172,16 @@ AVStream* videoStream(AVFormatContext* format)
     return nullptr;
 }
 
+void refuseTooLarge(AVFormatContext* format)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* parameters = format->streams[i]->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO
+            && (std::uint32_t(parameters->width) > vf::MaxVideoSide || std::uint32_t(parameters->height) > vf::MaxVideoSide))
+            fail(vf::ErrorKind::TooLarge, std::to_string(parameters->width) + "x" + std::to_string(parameters->height));
+    }
+}
+
 const char* audioCodec(AVFormatContext* format)
 {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -419,6 +429,9 @@ int main(int argc, char* argv[])
     if (const int opened = avformat_open_input(&opening, nullptr, nullptr, nullptr); opened < 0)
         fail(vf::ErrorKind::NotVideo, ffmpegMessage(opened)); // FFmpeg freed `opening`
     std::unique_ptr<AVFormatContext, FormatCloser> format(opening);
+    // A header claiming a picture too large to decode is refused before the
+    // stream analysis would allocate for it.
+    refuseTooLarge(format.get());
     if (const int found = avformat_find_stream_info(format.get(), nullptr); found < 0)
         fail(vf::ErrorKind::NotVideo, ffmpegMessage(found));
 
@@ -445,10 +458,7 @@ int main(int argc, char* argv[])
     if (!infoOnly) {
         if (video == nullptr)
             fail(vf::ErrorKind::NoVideo);
-        if (std::uint32_t(video->codecpar->width) > vf::MaxVideoSide
-            || std::uint32_t(video->codecpar->height) > vf::MaxVideoSide)
-            fail(vf::ErrorKind::TooLarge,
-                 std::to_string(video->codecpar->width) + "x" + std::to_string(video->codecpar->height));
+        refuseTooLarge(format.get());
         FrameTaker taker(format.get(), video, size);
         taker.open();
         Picture best;
