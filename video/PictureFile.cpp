@@ -6,6 +6,7 @@
 #include "video/PictureName.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QImageWriter>
 
@@ -112,7 +113,12 @@ Result<NewPicture> WriteNewPicture(const QString& folder, const QString& baseNam
                                .arg(MaxAttempts)};
 }
 
-Status RemoveWrittenPicture(const QString& localPath, QByteArrayView bytes)
+QByteArray PictureDigest(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+Status RemoveWrittenPicture(const QString& localPath, const QByteArray& digest)
 {
     const Result<std::optional<QByteArray>> held = ReadRegularFile(localPath, PictureKind);
     if (!held) {
@@ -122,7 +128,7 @@ Status RemoveWrittenPicture(const QString& localPath, QByteArrayView bytes)
     }
     if (!held.value())
         return Succeeded();
-    if (*held.value() != bytes)
+    if (PictureDigest(*held.value()) != digest)
         return Failure{EEXIST, QStringLiteral("图片 “%1” 在写入之后被改过，没有删除").arg(localPath), FailureNumber::Errno};
     if (::unlink(QFile::encodeName(localPath).constData()) != 0 && errno != ENOENT)
         return FileFailure(QStringLiteral("无法删除"), PictureKind, localPath, errno);

@@ -28,9 +28,13 @@ Result<QByteArray> JpegBytes(const QImage& image);
 // tried. Nothing is left behind on failure.
 Result<NewPicture> WriteNewPicture(const QString& folder, const QString& baseName, QByteArrayView bytes);
 
+// A fingerprint of a picture's bytes (SHA-256), kept instead of the bytes
+// to tell later whether the file is still the one written.
+QByteArray PictureDigest(QByteArrayView bytes);
+
 // Removes a picture WriteNewPicture made, only while the file still holds
-// exactly `bytes`: one that someone changed since is left alone (EEXIST).
-// A file already gone counts as removed.
-Status RemoveWrittenPicture(const QString& localPath, QByteArrayView bytes);
+// the bytes of `digest`: one that someone changed since is left alone
+// (EEXIST). A file already gone counts as removed.
+Status RemoveWrittenPicture(const QString& localPath, const QByteArray& digest);
 
 } // namespace selvaro

@@ -112,13 +112,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("someone's edit");
         file.close();
-        QVERIFY(RemoveWrittenPicture(kept.value().localPath, "ours"));
+        QVERIFY(RemoveWrittenPicture(kept.value().localPath, PictureDigest("ours")));
         QVERIFY(!QFile::exists(kept.value().localPath));
-        const Status refused = RemoveWrittenPicture(changed.value().localPath, "ours");
+        const Status refused = RemoveWrittenPicture(changed.value().localPath, PictureDigest("ours"));
         QVERIFY(!refused);
         QCOMPARE(refused.failure().number, EEXIST);
         QVERIFY(QFile::exists(changed.value().localPath));
-        QVERIFY(RemoveWrittenPicture(kept.value().localPath, "ours")); // already gone
+        QVERIFY(RemoveWrittenPicture(kept.value().localPath, PictureDigest("ours"))); // already gone
     }
 
     void encodesJpeg()

@@ -233,7 +233,9 @@ bool cutShort(AVFormatContext* format, std::int64_t length)
     }
     if (reached == AV_NOPTS_VALUE)
         return true;
-    return reached - start < length - std::max(EndSlack, length / 20);
+    // Short films are held to a closer end: two seconds are half of some.
+    const std::int64_t slack = std::min(EndSlack, std::max(length / 10, std::int64_t(AV_TIME_BASE / 2)));
+    return reached - start < length - slack;
 }
 
 struct Picture
