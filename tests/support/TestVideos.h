@@ -32,7 +32,7 @@ inline std::vector<TestVideo> TestVideoKinds()
         {"mpeg4.avi", "mpeg4", {QStringLiteral("-c:a"), QStringLiteral("mp3")}},
         {"mpeg2.mpg", "mpeg2video", {QStringLiteral("-c:a"), QStringLiteral("mp2")}},
         {"mpeg2.ts", "mpeg2video", {QStringLiteral("-c:a"), QStringLiteral("mp2")}},
-        {"vp8.webm", "libvpx", {QStringLiteral("-b:v"), QStringLiteral("400k"), QStringLiteral("-c:a"), QStringLiteral("libvorbis")}},
+        {"vp8.webm", "libvpx", {QStringLiteral("-b:v"), QStringLiteral("400k"), QStringLiteral("-deadline"), QStringLiteral("realtime"), QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-c:a"), QStringLiteral("libvorbis")}},
         {"vp9.mkv", "libvpx-vp9", {QStringLiteral("-b:v"), QStringLiteral("300k"), QStringLiteral("-deadline"), QStringLiteral("realtime"), QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-c:a"), QStringLiteral("libvorbis")}},
     };
 }
@@ -50,7 +50,7 @@ inline QString RunFfmpeg(const QStringList& arguments)
     ffmpeg.start(FfmpegProgram(), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                                               QStringLiteral("-nostdin")}
                                       + arguments);
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
         return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAll());
     return {};
 }
