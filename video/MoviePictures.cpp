@@ -72,7 +72,8 @@ Result<QString> LocalPictureFolder(const QString& pictureFolder, const PathResol
     return place.local;
 }
 
-Result<PageChanges> SetMoviePages(CatalogConnection& catalog, const std::vector<PageChange>& changes)
+Result<PageChanges> SetMoviePages(CatalogConnection& catalog, const std::vector<PageChange>& changes,
+                                  bool allOrNothing)
 {
     Result<CatalogTransaction> transaction = CatalogTransaction::Begin(catalog);
     if (!transaction)
@@ -84,6 +85,8 @@ Result<PageChanges> SetMoviePages(CatalogConnection& catalog, const std::vector<
             return movie.failure();
         if (!movie.value() || movie.value()->page != change.before) {
             done.leftAlone.push_back(change);
+            if (allOrNothing)
+                return PageChanges{{}, done.leftAlone}; // the transaction rolls back
             continue;
         }
         const Result<WriteOutcome> written =

@@ -50,7 +50,10 @@ struct PageChanges
 };
 
 // Sets each movie's `page` to `after` in one transaction, only where it
-// still holds `before`; every other column keeps its value.
-Result<PageChanges> SetMoviePages(CatalogConnection& catalog, const std::vector<PageChange>& changes);
+// still holds `before`; every other column keeps its value. With
+// `allOrNothing` (undo, redo) one movie that no longer holds `before`
+// changes nothing at all: the value's leftAlone then names it.
+Result<PageChanges> SetMoviePages(CatalogConnection& catalog, const std::vector<PageChange>& changes,
+                                  bool allOrNothing = false);
 
 } // namespace selvaro
