@@ -28,42 +28,12 @@ const QHash<QString, QString>& knownMisses()
 const QHash<QString, QString>& heldOutMisses()
 {
     static const QHash<QString, QString> misses = {
-        {QStringLiteral("[梦幻天堂·龙网][让子弹飞].Let.the.Bullets.Fly.2010.BluRay.720p.x264.AC3-CnSCG.mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[梦幻天堂·龙网(www.321n.net)].大武生.HD.720p.国语中字.mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[龙网][盗梦空间].Inception.2010.BluRay.720p.mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[MP4吧]西虹市首富.HD1080P.国语中字.mp4"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("【更多高清电影访问 www.BBQDDQ.com】海王[国语配音+中文字幕].Aquaman.2018.BluRay.1080p.x264.mkv"), QStringLiteral("a site phrase with words before its address is kept")},
-        {QStringLiteral("【更多无水印高清电影请访问 www.DDQBBQ.com】少年派的奇幻漂流.Life.of.Pi.2012.BluRay.1080p.mkv"), QStringLiteral("a site phrase with words before its address is kept")},
-        {QStringLiteral("更多电影请访问www.dy2018.com 大侦探福尔摩斯.Sherlock.Holmes.2009.BD.mkv"), QStringLiteral("a site phrase with words before its address is kept")},
-        {QStringLiteral("更多电影请访问 www.6vhao.net 一出好戏HD国语.mp4"), QStringLiteral("a site phrase with words before its address is kept")},
-        {QStringLiteral("[高清在线]我和我的家乡.2020.HD1080P.国语中字.mp4"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("【比特大雄】坏蛋联盟.The.Bad.Guys.2022.1080p.mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[片源网]人生大事.2022.HD1080P.国语中字.mp4"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[音范丝yinfans]寻龙诀.Mojin.The.Lost.Legend.2015.1080p.mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("十二怒汉.12.Angry.Men.1957.BluRay.1080p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("127小时.127.Hours.2010.BluRay.720p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("2001太空漫游.2001.A.Space.Odyssey.1968.BluRay.1080p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("斯巴达300勇士.300.2006.BluRay.1080p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("和莎莫的500天.500.Days.of.Summer.2009.1080p.BluRay.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("八英里.8.Mile.2002.1080p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("决战犹马镇.3.10.to.Yuma.2007.720p.BluRay.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("初恋50次.50.First.Dates.2004.DVDRip.XviD.avi"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("致命ID.Identity.2003.720p.mkv"), QStringLiteral("Latin letters ending a Chinese title are taken for the Latin title")},
-        {QStringLiteral("七号房的礼物.7.Beon-bang-ui.Seon-mul.2013.1080p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("十三条命.13.Lives.2022.1080p.WEB-DL.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("21点.21.2008.BluRay.720p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
-        {QStringLiteral("我的1919.My.1919.1999.DVDRip.avi"), QStringLiteral("a year-like number ending a Chinese title is taken for the year")},
-        {QStringLiteral("1917 4K.mkv"), QStringLiteral("a title of digits before a quality tag keeps the tag")},
-        {QStringLiteral("1987 HD.mp4"), QStringLiteral("a title of digits before a quality tag keeps the tag")},
-        {QStringLiteral("1900 DVD.avi"), QStringLiteral("a title of digits before a quality tag keeps the tag")},
-        {QStringLiteral("[美国][钢铁侠][BD1080P].mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[Nekomoe kissaten][Suzume no Tojimari][Movie][1080p][CHS].mp4"), QStringLiteral("a group in brackets before the title in brackets")},
-        {QStringLiteral("www.1TamilMV.cafe - Leo (2023) 1080p.mkv"), QStringLiteral("a site address with a top-level domain the rules do not know")},
-        {QStringLiteral("[猪猪乐园]泰囧.2012.DVD.rmvb"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[天天美剧][海上钢琴师].The.Legend.of.1900.1998.BluRay.720p.mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("【动作】【叶问】【2008】.mkv"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("[爱情][甜蜜蜜][1996][国粤双语].rmvb"), QStringLiteral("a site, group or category in brackets without an address is kept")},
-        {QStringLiteral("24小时：末路重生.24.Hours.to.Live.2017.1080p.mkv"), QStringLiteral("the digits starting the Latin title are joined to the Chinese title")},
+        {QStringLiteral("致命ID.Identity.2003.720p.mkv"),
+         QStringLiteral("Latin letters ending a Chinese title are taken for the Latin title")},
+        {QStringLiteral("我的1919.My.1919.1999.DVDRip.avi"),
+         QStringLiteral("a year-like number ending a Chinese title is taken for the year")},
+        {QStringLiteral("www.1TamilMV.cafe - Leo (2023) 1080p.mkv"),
+         QStringLiteral("a site address with a top-level domain the rules do not know")},
     };
     return misses;
 }
@@ -136,6 +106,8 @@ private slots:
         QTest::newRow("title 2046 is no number") << "2046.mkv" << "王家卫" << "2046" << 0 << 0 << file;
         QTest::newRow("generic folder too") << "movie.mkv" << "01" << "movie" << 0 << 0 << file;
         QTest::newRow("no folder") << "movie.mkv" << "" << "movie" << 0 << 0 << file;
+        QTest::newRow("video CD track") << "AVSEQ01.DAT" << "功夫VCD" << "功夫" << 0 << 0 << folder;
+        QTest::newRow("video CD folder says nothing") << "MUSIC03.DAT" << "MPEGAV" << "MUSIC03" << 0 << 0 << file;
     }
 
     void folderNamesGenericFiles()
@@ -151,6 +123,25 @@ private slots:
         QCOMPARE(named.name.year, year);
         QCOMPARE(named.name.part, part);
         QCOMPARE(int(named.source), source);
+    }
+
+    // A .dat is a movie by its content only: its name never makes it one.
+    void movieExtensions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("movie");
+        QTest::newRow("mkv") << "功夫.mkv" << true;
+        QTest::newRow("any case") << "功夫.RMVB" << true;
+        QTest::newRow("video CD track") << "AVSEQ01.DAT" << false;
+        QTest::newRow("named track") << "功夫.dat" << false;
+        QTest::newRow("no extension") << "功夫" << false;
+    }
+
+    void movieExtensions()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, movie);
+        QCOMPARE(HasMovieExtension(name), movie);
     }
 
     void yearRange_data()
