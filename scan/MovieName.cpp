@@ -139,9 +139,8 @@ qsizetype withSiteName(const QString& text, qsizetype start)
         qsizetype phraseStart = phraseEnd;
         while (phraseStart > 0 && nameChar(phraseStart - 1))
             --phraseStart;
-        return phraseStart < phraseEnd && NamesSite(QStringView(text).sliced(phraseStart, phraseEnd - phraseStart))
-            ? phraseStart
-            : start;
+        const QStringView phrase = QStringView(text).sliced(phraseStart, phraseEnd - phraseStart);
+        return !phrase.isEmpty() && (NamesSite(phrase) || phrase.contains(u"电影")) ? phraseStart : start;
     }
     const QStringView siteName = QStringView(text).sliced(nameStart, start - nameStart);
     return NamesSite(siteName) || siteName.endsWith(u"电影") || (nameStart > 0 && closerOf(text.at(nameStart - 1)))
@@ -561,7 +560,8 @@ qsizetype cutIndex(const QList<Token>& tokens)
 // Whether the number at `at`, after a Chinese title, is the title's own (速度与激情.8,
 // 战狼 2 2017), not the start of the Latin title beside it (三傻大闹宝莱坞.3.Idiots,
 // 21克.21.Grams, 一九四二.1942.2012). A sequel's number is short, ends the title
-// and is not the Chinese title's own number written again.
+// (or the Latin title after it ends with it too: 叶问.2.Ip.Man.2) and is not the
+// Chinese title's own number written again.
 bool numberEndsChineseTitle(const QList<Token>& words, qsizetype at)
 {
     const QString& number = words[at].text;
@@ -570,8 +570,13 @@ bool numberEndsChineseTitle(const QList<Token>& words, qsizetype at)
     qsizetype next = at + 1;
     while (next < words.size() && isDigits(words[next].text))
         ++next;
-    if (next < words.size() && words[next].kind != Kind::Dash && !hasCjk(words[next].text))
-        return false;
+    if (next < words.size() && words[next].kind != Kind::Dash && !hasCjk(words[next].text)) {
+        qsizetype latinEnd = next;
+        while (latinEnd < words.size() && !hasCjk(words[latinEnd].text))
+            ++latinEnd;
+        if (latinEnd - 1 <= next || words[latinEnd - 1].text != number)
+            return false;
+    }
     for (qsizetype i = at - 1; i >= 0; --i) {
         if (!hasCjk(words[i].text))
             continue;

@@ -77,6 +77,7 @@ inline constexpr MovieNameCase MovieNameCases[] = {
     {"【更多高清电影访问 www.BBQDDQ.com】钢铁侠.Iron.Man.2008.BluRay.1080p.mkv", "钢铁侠", 2008, 0},
     {"更多电影请访问www.dy2018.com 投名状.2007.DVD.rmvb", "投名状", 2007, 0},
     {"欢迎访问 www.dygang.com 投名状.rmvb", "投名状", 0, 0},
+    {"更多电影尽在 www.dygang.com 投名状.DVD.rmvb", "投名状", 0, 0},
     {"投名状.2007.BD.国语 更多电影请访问www.dy2018.com.mkv", "投名状", 2007, 0},
     // Chinese titles with tags glued, no separator
     {"片名HD国语中字.mp4", "片名", 0, 0},
@@ -189,6 +190,7 @@ inline constexpr MovieNameCase MovieNameCases[] = {
     {"一九四二.1942.2012.BluRay.1080p.mkv", "一九四二", 2012, 0},
     {"战狼2.Wolf.Warrior.2.2017.1080p.mkv", "战狼2", 2017, 0},
     {"唐人街探案.3.2021.mkv", "唐人街探案3", 2021, 0},
+    {"叶问.2.Ip.Man.2.2010.BluRay.mkv", "叶问2", 2010, 0},
     {"战狼 2 (2017).mkv", "战狼2", 2017, 0},
     {"速度与激情.8.HD国语中字.mp4", "速度与激情8", 0, 0},
     // numbers that are the title or part of it
