@@ -19,7 +19,7 @@ constexpr std::array movieExtensions{"mkv", "mp4", "avi", "rmvb", "rm", "wmv", "
                                      "mov", "flv", "m4v", "webm", "vob", "iso"};
 
 constexpr std::array genericWords{"movie", "video", "main", "film", "feature", "index", "title", "untitled",
-                                  "default", "new", "main_movie", "main movie", "full movie"};
+                                  "default", "new", "main_movie", "main movie", "full movie", "mpegav"};
 constexpr std::array genericChinese{u"电影", u"影片", u"正片", u"视频", u"主影片"};
 
 int latestYear()
@@ -63,7 +63,9 @@ bool isCjkSide(QChar c)
     return IsCjk(c) || IsFullWidth(c);
 }
 
-QStringView withoutExtension(QStringView name)
+// `name` without its movie extension; with `videoCd`, .dat counts too (a
+// track the scan found to be one by its content).
+QStringView withoutExtension(QStringView name, bool videoCd)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0 || name.size() - dot > 5)
@@ -73,7 +75,18 @@ QStringView withoutExtension(QStringView name)
         if (suffix.compare(QLatin1StringView(extension), Qt::CaseInsensitive) == 0)
             return name.first(dot);
     }
-    return name;
+    return videoCd && suffix.compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0 ? name.first(dot) : name;
+}
+
+// A Video CD's track names: AVSEQ01, MUSIC01.
+bool isVideoCdTrackName(QStringView lower)
+{
+    for (const QLatin1StringView prefix : {QLatin1StringView("avseq"), QLatin1StringView("music")}) {
+        if (lower.size() > prefix.size() && lower.size() <= prefix.size() + 3 && lower.startsWith(prefix)
+            && isDigits(lower.sliced(prefix.size())))
+            return true;
+    }
+    return false;
 }
 
 // ---- web sites ------------------------------------------------------------
@@ -111,14 +124,24 @@ qsizetype domainAt(const QString& text, qsizetype at)
 }
 
 // Where a site's address starting at `start` begins once a site's name glued
-// before it (阳光电影www.ygdy8.com) goes with it.
+// before it (阳光电影www.ygdy8.com) goes with it, or a phrase a space before it
+// that names a site (更多电影请访问 www.…).
 qsizetype withSiteName(const QString& text, qsizetype start)
 {
+    const auto nameChar = [&](qsizetype at) { return IsCjk(text.at(at)) || isAsciiAlnum(text.at(at)); };
     qsizetype nameStart = start;
-    while (nameStart > 0 && (IsCjk(text.at(nameStart - 1)) || isAsciiAlnum(text.at(nameStart - 1))))
+    while (nameStart > 0 && nameChar(nameStart - 1))
         --nameStart;
-    if (nameStart == start)
-        return start;
+    if (nameStart == start) {
+        qsizetype phraseEnd = start;
+        while (phraseEnd > 0 && (text.at(phraseEnd - 1) == QLatin1Char(' ') || text.at(phraseEnd - 1) == u'\u3000'))
+            --phraseEnd;
+        qsizetype phraseStart = phraseEnd;
+        while (phraseStart > 0 && nameChar(phraseStart - 1))
+            --phraseStart;
+        const QStringView phrase = QStringView(text).sliced(phraseStart, phraseEnd - phraseStart);
+        return !phrase.isEmpty() && (NamesSite(phrase) || phrase.contains(u"电影")) ? phraseStart : start;
+    }
     const QStringView siteName = QStringView(text).sliced(nameStart, start - nameStart);
     return NamesSite(siteName) || siteName.endsWith(u"电影") || (nameStart > 0 && closerOf(text.at(nameStart - 1)))
         ? nameStart
@@ -510,8 +533,11 @@ qsizetype cutIndex(const QList<Token>& tokens)
             wordSeen = true;
             continue;
         }
-        if (!wordSeen)
+        if (!wordSeen) {
+            // A title of digits (1942 HD): what follows it may end it.
+            wordSeen = token.kind == Kind::Year;
             continue;
+        }
         if (token.kind == Kind::Year) {
             if (token.cutAfter)
                 return i + 1;
@@ -529,6 +555,41 @@ qsizetype cutIndex(const QList<Token>& tokens)
         }
     }
     return tokens.size();
+}
+
+// Whether the number at `at`, after a Chinese title, is the title's own (速度与激情.8,
+// 战狼 2 2017), not the start of the Latin title beside it (三傻大闹宝莱坞.3.Idiots,
+// 21克.21.Grams, 一九四二.1942.2012). A sequel's number is short, ends the title
+// (or the Latin title after it ends with it too: 叶问.2.Ip.Man.2) and is not the
+// Chinese title's own number written again.
+bool numberEndsChineseTitle(const QList<Token>& words, qsizetype at)
+{
+    const QString& number = words[at].text;
+    if (number.size() > 2)
+        return false;
+    qsizetype next = at + 1;
+    while (next < words.size() && isDigits(words[next].text))
+        ++next;
+    if (next < words.size() && words[next].kind != Kind::Dash && !hasCjk(words[next].text)) {
+        qsizetype latinEnd = next;
+        while (latinEnd < words.size() && !hasCjk(words[latinEnd].text))
+            ++latinEnd;
+        if (latinEnd - 1 <= next || words[latinEnd - 1].text != number)
+            return false;
+    }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (!hasCjk(words[i].text))
+            continue;
+        const QString& chinese = words[i].text;
+        for (qsizetype from = chinese.indexOf(number); from >= 0; from = chinese.indexOf(number, from + 1)) {
+            const bool digitBefore = from > 0 && chinese.at(from - 1).isDigit();
+            const qsizetype after = from + number.size();
+            const bool digitAfter = after < chinese.size() && chinese.at(after).isDigit();
+            if (!digitBefore && !digitAfter)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool isSiteToken(const Token& token)
@@ -645,12 +706,66 @@ bool isIdentifier(QStringView text)
     return lower.size() >= 9 && lower.startsWith(QLatin1String("tt")) && isDigits(QStringView(lower).sliced(2));
 }
 
+// Whether a bracket's text could be a title: no tags, year, part, site or
+// database number alone.
+bool couldBeTitle(const QString& content)
+{
+    Found ignored;
+    return !content.isEmpty() && !isIdentifier(content) && !NamesSite(content) && yearOf(content) == 0
+        && PartNumber(content.toLower()) == 0 && !onlyTags(content, ignored);
+}
+
+// Takes out a bracket at the start that names a site, a group or a shelf
+// rather than the movie ([梦幻天堂·龙网][钢铁侠], [欧美][阿凡达], [Group][Title],
+// [片源网]人生大事): one a title follows, in the next bracket or outside any
+// bracket. A Chinese bracket before a Latin one keeps its place: that is the
+// title beside its translation ([钢铁侠][Iron Man]).
+QString withoutLeadingSiteBracket(QString text)
+{
+    qsizetype open = 0;
+    while (open < text.size() && onlySeparatorsIn(QStringView(text).sliced(open, 1)))
+        ++open;
+    if (open == text.size())
+        return text;
+    const QChar opener = text.at(open);
+    if (opener != QLatin1Char('[') && opener != u'【' && opener != u'〔' && opener != QLatin1Char('{'))
+        return text;
+    const qsizetype close = text.indexOf(QChar(*closerOf(opener)), open + 1);
+    if (close < 0)
+        return text;
+    const QString first = text.sliced(open + 1, close - open - 1).trimmed();
+    qsizetype next = close + 1;
+    while (next < text.size() && onlySeparatorsIn(QStringView(text).sliced(next, 1)))
+        ++next;
+    if (first.isEmpty() || next == text.size())
+        return text;
+    bool titleFollows = false;
+    if (const std::optional<char16_t> nextCloser = closerOf(text.at(next))) {
+        const qsizetype nextClose = text.indexOf(QChar(*nextCloser), next + 1);
+        if (nextClose < 0)
+            return text;
+        const QString second = text.sliced(next + 1, nextClose - next - 1).trimmed();
+        titleFollows = couldBeTitle(second) && !(hasCjk(first) && !hasCjk(second));
+    } else if (hasCjk(first)) {
+        qsizetype runEnd = next;
+        while (runEnd < text.size() && !closerOf(text.at(runEnd)))
+            ++runEnd;
+        const QString run = text.sliced(next, runEnd - next);
+        titleFollows = hasCjk(run) && couldBeTitle(run);
+    }
+    // Once only: [Title][Movie] after a group's bracket is no group again.
+    if (titleFollows)
+        text.remove(open, close - open + 1);
+    return text;
+}
+
 // Resolves the brackets from the last to the first: those holding a site, a
 // group, tags or a part go; a year stays as a word; a title is kept.
 QString resolveBrackets(QString text, Found& found)
 {
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return closerOf(c).has_value(); }))
         return text;
+    text = withoutLeadingSiteBracket(std::move(text));
     // Whether the name has Chinese outside every bracket.
     QString outside;
     {
@@ -754,7 +869,7 @@ bool isGeneric(const QString& title)
             return true;
     }
     // 01, 1, 003 or a long number; four digits may be a title (2046, 1917).
-    if (isDigits(title) && title.size() != 4)
+    if ((isDigits(title) && title.size() != 4) || isVideoCdTrackName(lower))
         return true;
     return isHash(title);
 }
@@ -776,13 +891,13 @@ QString TitleSourceText(TitleSource source)
 
 bool HasMovieExtension(QStringView fileName)
 {
-    return withoutExtension(fileName).size() != fileName.size();
+    return withoutExtension(fileName, false).size() != fileName.size();
 }
 
 CleanedName CleanMovieName(QStringView name)
 {
     Found found;
-    QString text = withoutExtension(name).toString();
+    QString text = withoutExtension(name, true).toString();
     for (QChar& c : text) {
         if (c == u'\u3000' || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
@@ -854,7 +969,13 @@ CleanedName CleanMovieName(QStringView name)
         while (last + 1 < words.size()) {
             const Token& next = words[last + 1];
             const QString lower = next.text.toLower();
-            if (hasCjk(next.text) || isDigits(next.text) || IsRomanNumeral(lower)) {
+            if (isDigits(next.text)) {
+                if (!numberEndsChineseTitle(words, last + 1))
+                    break;
+                ++last;
+                continue;
+            }
+            if (hasCjk(next.text) || IsRomanNumeral(lower)) {
                 ++last;
                 continue;
             }

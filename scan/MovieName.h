@@ -24,7 +24,8 @@ struct CleanedName
     bool generic = false; // the name does not name a movie: movie, video, 01, a hash, only tags
 };
 
-// Cleans a file or folder name (a known movie extension is dropped first).
+// Cleans a file or folder name (a known movie extension, or a Video CD's .dat,
+// is dropped first).
 // Pure: the same name always gives the same result within a year.
 CleanedName CleanMovieName(QStringView name);
 

@@ -8,6 +8,7 @@
 #include "files/RegularFile.h"
 #include "scan/ScanFolder.h"
 #include "scan/StoredForm.h"
+#include "scan/VideoCdFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -357,7 +358,7 @@ private:
 
     void scanFolder(const Pending& folder, bool isRoot, const ScanListing& listing, std::vector<Pending>& stack)
     {
-        const QString folderName = QFileInfo(folder.path).fileName();
+        const QString folderName = NamingFolder(folder.path);
         std::vector<Candidate> candidates;
         QHash<QString, QString> sideFiles; // pictures and NFOs beside the movies, by folded name
         for (const ScanEntry& entry : listing.entries) {
@@ -382,7 +383,7 @@ private:
                     stack.push_back({local, isRoot ? name : folder.top});
                 break;
             case ScanEntry::Kind::File:
-                if (HasMovieExtension(name)) {
+                if (HasMovieExtension(name) || entry.videoCd) {
                     ++m_report.moviesFiles;
                     if (isExtra(name))
                         skip(local, QStringLiteral("样片、预告片或花絮，没有收录"));

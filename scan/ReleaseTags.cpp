@@ -21,7 +21,7 @@ constexpr std::array strongTags{
     // source
     "bluray", "blu-ray", "bdrip", "brrip", "bdremux", "remux", "web-dl", "webdl", "webrip", "web-rip", "webhd",
     "hdtv", "hdrip", "dvdrip", "dvdscr", "dvd5", "dvd9", "dvdr", "dvd-r", "hdcam", "hdts", "hdtc", "camrip",
-    "tvrip", "pdtv", "hddvd", "hd-dvd", "bd25", "bd50", "bd-25", "bd-50", "ppvrip", "vhsrip", "amzn", "dsnp",
+    "tvrip", "vcd", "svcd", "pdtv", "hddvd", "hd-dvd", "bd25", "bd50", "bd-25", "bd-50", "ppvrip", "vhsrip", "amzn", "dsnp",
     "hmax", "atvp", "itunes", "uhd-bluray",
     // video
     "x264", "x265", "h264", "h265", "h.264", "h.265", "hevc", "avc", "xvid", "divx", "av1", "vp9", "vc-1", "vc1",
@@ -67,7 +67,7 @@ constexpr std::array chineseTags{
 constexpr std::array siteWords{
     u"电影天堂", u"阳光电影", u"飘花", u"影视", u"发布", u"论坛", u"下载", u"字幕组", u"首发", u"出品", u"压制",
     u"之家", u"资源", u"小组", u"部落", u"家园", u"影院", u"电影网", u"高清网", u"蓝光网", u"迅雷", u"bt天堂",
-    u"www", u"http", u"原创",
+    u"www", u"http", u"原创", u"访问", u"本站", u"网址",
 };
 
 constexpr std::array romanNumerals{"ii", "iii", "iv", "vi", "vii", "viii", "ix", "xi", "xii"};

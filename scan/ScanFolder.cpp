@@ -1,5 +1,7 @@
 #include "scan/ScanFolder.h"
 
+#include "scan/VideoCdFile.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -85,6 +87,8 @@ ScanListing ReadScanFolder(const QString& folder)
             break;
         }
         }
+        if (found.kind == ScanEntry::Kind::File && HasVideoCdSuffix(found.name))
+            found.videoCd = IsVideoCdTrack(::dirfd(dir), name); // read here, under the listing's time limit
         listing.entries.push_back(std::move(found));
         errno = 0;
     }

@@ -17,6 +17,7 @@ struct ScanEntry
     Kind kind = Kind::Broken;
     mode_t mode = 0; // for Special
     int error = 0;   // for Broken: why following it failed (ELOOP, ENOENT...)
+    bool videoCd = false; // for File: a .dat that is a Video CD track, by its first bytes
 };
 
 // A folder's listing, read without opening any of its files.

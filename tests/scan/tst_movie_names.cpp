@@ -24,6 +24,49 @@ const QHash<QString, QString>& knownMisses()
     return misses;
 }
 
+// The held-out names the rules do not get right, and why.
+const QHash<QString, QString>& heldOutMisses()
+{
+    static const QHash<QString, QString> misses = {
+        {QStringLiteral("致命ID.Identity.2003.720p.mkv"),
+         QStringLiteral("Latin letters ending a Chinese title are taken for the Latin title")},
+        {QStringLiteral("我的1919.My.1919.1999.DVDRip.avi"),
+         QStringLiteral("a year-like number ending a Chinese title is taken for the year")},
+        {QStringLiteral("www.1TamilMV.cafe - Leo (2023) 1080p.mkv"),
+         QStringLiteral("a site address with a top-level domain the rules do not know")},
+    };
+    return misses;
+}
+
+template<qsizetype N>
+void addRows(const MovieNameCase (&rows)[N])
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("part");
+    QSet<QString> seen;
+    for (const MovieNameCase& row : rows) {
+        const QString name = QString::fromUtf8(row.name);
+        QVERIFY2(!seen.contains(name), qPrintable(name));
+        seen.insert(name);
+        QTest::newRow(row.name) << name << QString::fromUtf8(row.title) << row.year << row.part;
+    }
+}
+
+void checkRow(const QHash<QString, QString>& misses)
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(int, year);
+    QFETCH(int, part);
+    const CleanedName cleaned = CleanMovieName(name);
+    if (const auto miss = misses.constFind(name); miss != misses.cend())
+        QEXPECT_FAIL("", qPrintable(miss.value()), Continue);
+    QCOMPARE(QStringList({cleaned.title, QString::number(cleaned.year), QString::number(cleaned.part)}),
+             QStringList({title, QString::number(year), QString::number(part)}));
+}
+
 } // namespace
 
 class tst_movie_names : public QObject
@@ -31,33 +74,15 @@ class tst_movie_names : public QObject
     Q_OBJECT
 
 private slots:
-    void table_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<int>("year");
-        QTest::addColumn<int>("part");
-        QSet<QString> seen;
-        for (const MovieNameCase& row : MovieNameCases) {
-            const QString name = QString::fromUtf8(row.name);
-            QVERIFY2(!seen.contains(name), qPrintable(name));
-            seen.insert(name);
-            QTest::newRow(row.name) << name << QString::fromUtf8(row.title) << row.year << row.part;
-        }
-    }
+    void table_data() { addRows(MovieNameCases); }
 
-    void table()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, title);
-        QFETCH(int, year);
-        QFETCH(int, part);
-        const CleanedName cleaned = CleanMovieName(name);
-        if (const auto miss = knownMisses().constFind(name); miss != knownMisses().cend())
-            QEXPECT_FAIL("", qPrintable(miss.value()), Continue);
-        QCOMPARE(QStringList({cleaned.title, QString::number(cleaned.year), QString::number(cleaned.part)}),
-                 QStringList({title, QString::number(year), QString::number(part)}));
-    }
+    void table() { checkRow(knownMisses()); }
+
+    // Names the rules were not tuned on: their score is the rules' score on
+    // names they have not seen.
+    void heldOut_data() { addRows(HeldOutMovieNameCases); }
+
+    void heldOut() { checkRow(heldOutMisses()); }
 
     // Generic file names give way to the folder's name; a named file keeps its own.
     void folderNamesGenericFiles_data()
@@ -81,6 +106,8 @@ private slots:
         QTest::newRow("title 2046 is no number") << "2046.mkv" << "王家卫" << "2046" << 0 << 0 << file;
         QTest::newRow("generic folder too") << "movie.mkv" << "01" << "movie" << 0 << 0 << file;
         QTest::newRow("no folder") << "movie.mkv" << "" << "movie" << 0 << 0 << file;
+        QTest::newRow("video CD track") << "AVSEQ01.DAT" << "功夫VCD" << "功夫" << 0 << 0 << folder;
+        QTest::newRow("video CD folder says nothing") << "MUSIC03.DAT" << "MPEGAV" << "MUSIC03" << 0 << 0 << file;
     }
 
     void folderNamesGenericFiles()
@@ -96,6 +123,25 @@ private slots:
         QCOMPARE(named.name.year, year);
         QCOMPARE(named.name.part, part);
         QCOMPARE(int(named.source), source);
+    }
+
+    // A .dat is a movie by its content only: its name never makes it one.
+    void movieExtensions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("movie");
+        QTest::newRow("mkv") << "功夫.mkv" << true;
+        QTest::newRow("any case") << "功夫.RMVB" << true;
+        QTest::newRow("video CD track") << "AVSEQ01.DAT" << false;
+        QTest::newRow("named track") << "功夫.dat" << false;
+        QTest::newRow("no extension") << "功夫" << false;
+    }
+
+    void movieExtensions()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, movie);
+        QCOMPARE(HasMovieExtension(name), movie);
     }
 
     void yearRange_data()
