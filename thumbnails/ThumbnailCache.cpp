@@ -10,9 +10,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -65,7 +66,11 @@ bool WritePng(const QString& file, const QImage& image, const QString& uri, cons
 {
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&encoded, "png").write(image))
+    QImageWriter writer(&encoded, "png");
+    // zlib's fastest level: the cache's files stay small, and making them
+    // costs little beside reading the picture.
+    writer.setQuality(80);
+    if (!writer.write(image))
         return false;
     QByteArray png = encoded.buffer();
     if (!InsertPngTexts(png, {{UriKey, uri.toLatin1()}, {MTimeKey, mtime.toLatin1()}, {"Software", "Selvaro"}}))
@@ -73,15 +78,20 @@ bool WritePng(const QString& file, const QImage& image, const QString& uri, cons
 
     if (!MakeFolders(QFileInfo(file).path()))
         return false;
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
+    // Written beside its place (made 0600) and renamed over it, so no reader
+    // meets half a file. Not synced to the disk, as QSaveFile would: a
+    // thumbnail lost in a crash is made again, and a sync each would cost
+    // more than the thumbnail.
+    QTemporaryFile scratch(file + QStringLiteral(".XXXXXX"));
+    if (!scratch.open() || scratch.write(png) != png.size() || !scratch.flush())
         return false;
-    save.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (save.write(png) != png.size()) {
-        save.cancelWriting();
+    // rename(2) replaces an older thumbnail in one step; QFile's renames
+    // refuse to replace a file.
+    scratch.close();
+    if (::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(file).constData()) != 0)
         return false;
-    }
-    return save.commit();
+    scratch.setAutoRemove(false);
+    return true;
 }
 
 Failure InvalidPicture(const QString& path)

@@ -24,7 +24,7 @@ inline constexpr std::int64_t MaxThumbnailSourcePixels = std::int64_t{16384} * 1
 // and root/large hold PNG files named by the MD5 of the picture's URI,
 // carrying the URI and the picture's modification time (Thumb::URI,
 // Thumb::MTime). A cached thumbnail is used while both match; otherwise it
-// is made again from the picture with a scaled read and written atomically,
+// is made again from the picture with a scaled read and renamed into place,
 // readable by its owner only (0600, its folders 0700), so a file manager
 // finds it too. A picture that does not decode is recorded in
 // root/fail/selvaro-<version>, and not tried again until it changes.
