@@ -7,17 +7,10 @@ namespace selvaro {
 namespace {
 
 constexpr QByteArrayView Signature("\x89PNG\r\n\x1a\n", 8);
-constexpr qsizetype HeaderEnd = 8 + 25; // the signature and the IHDR chunk
 
 quint32 Crc(QByteArrayView bytes)
 {
     return quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
-}
-
-void AppendBigEndian(QByteArray& bytes, quint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char((value >> shift) & 0xff));
 }
 
 quint32 BigEndianAt(QByteArrayView bytes, qsizetype at)
@@ -29,21 +22,6 @@ quint32 BigEndianAt(QByteArrayView bytes, qsizetype at)
 }
 
 } // namespace
-
-bool InsertPngTexts(QByteArray& png, const std::vector<std::pair<QByteArray, QByteArray>>& texts)
-{
-    if (!png.startsWith(Signature) || png.size() < HeaderEnd || png.mid(12, 4) != "IHDR")
-        return false;
-    QByteArray chunks;
-    for (const auto& [key, text] : texts) {
-        const QByteArray body = "tEXt" + key + '\0' + text;
-        AppendBigEndian(chunks, quint32(body.size() - 4));
-        chunks.append(body);
-        AppendBigEndian(chunks, Crc(body));
-    }
-    png.insert(HeaderEnd, chunks);
-    return true;
-}
 
 std::map<QByteArray, QByteArray> PngTexts(QByteArrayView png)
 {

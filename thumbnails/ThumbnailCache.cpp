@@ -3,13 +3,12 @@
 #include "files/FileFailure.h"
 #include "files/RegularFile.h"
 #include "thumbnails/PngTexts.h"
+#include "thumbnails/PngWriter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -64,16 +63,9 @@ QImage ReadCached(const QString& file, const QString& uri, const QString& mtime,
 
 bool WritePng(const QString& file, const QImage& image, const QString& uri, const QString& mtime)
 {
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "png");
-    // zlib's fastest level: the cache's files stay small, and making them
-    // costs little beside reading the picture.
-    writer.setQuality(80);
-    if (!writer.write(image))
-        return false;
-    QByteArray png = encoded.buffer();
-    if (!InsertPngTexts(png, {{UriKey, uri.toLatin1()}, {MTimeKey, mtime.toLatin1()}, {"Software", "Selvaro"}}))
+    const QByteArray png =
+        EncodePng(image, {{UriKey, uri.toLatin1()}, {MTimeKey, mtime.toLatin1()}, {"Software", "Selvaro"}});
+    if (png.isEmpty())
         return false;
 
     if (!MakeFolders(QFileInfo(file).path()))

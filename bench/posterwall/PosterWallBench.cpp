@@ -20,14 +20,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+
+#include <time.h>
 #include <vector>
 
 using namespace selvaro;
@@ -68,8 +72,18 @@ std::vector<QString> WritePosters(const QString& folder)
     std::vector<QString> paths;
     QImage poster(PosterSize, QImage::Format_RGB32);
     for (int i = 0; i < Pictures; ++i) {
-        poster.fill(QColor::fromHsv(i * 37 % 360, 160, 200));
+        // Shades and shapes rather than a flat colour, so that the
+        // thumbnails compress as a photograph's would, not to nothing.
         QPainter painter(&poster);
+        QLinearGradient shade(0, 0, PosterSize.width(), PosterSize.height());
+        shade.setColorAt(0, QColor::fromHsv(i * 37 % 360, 160, 220));
+        shade.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 200, 60));
+        painter.fillRect(poster.rect(), shade);
+        for (int shape = 0; shape < 40; ++shape) {
+            painter.setBrush(QColor::fromHsv((i * 13 + shape * 29) % 360, 180, 160 + shape % 90, 140));
+            painter.drawEllipse(QPoint((i * 71 + shape * 97) % PosterSize.width(), (i * 53 + shape * 131) % PosterSize.height()),
+                                40 + shape * 3, 30 + shape * 4);
+        }
         painter.setFont(QFont(QStringLiteral("sans"), 120));
         painter.drawText(poster.rect(), Qt::AlignCenter, QString::number(i));
         painter.end();
@@ -123,6 +137,13 @@ double LoaderPass(const std::vector<QString>& paths, const QString& root, Thumbn
     });
 }
 
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 bool AllInViewShown(PosterView& view)
 {
     const QRect area = view.viewport()->rect();
@@ -161,24 +182,25 @@ void Measure(int movies, const std::vector<QString>& paths, const QString& root)
     QCoreApplication::processEvents();
     const double firstScreen = double(clock.nsecsElapsed()) / 1e6;
 
-    // A scripted scroll from top to bottom in 2,000 steps, a step whenever
-    // the loop is free, tiles loading as they come into view.
+    // A scripted scroll from top to bottom in 2,000 steps, each step
+    // followed by the events it caused (the paint, the thumbnails that came
+    // meanwhile): the processor time of each is what the window's thread was
+    // held for on an idle machine; the loop's longest gap is the same on the
+    // wall clock, which on a loaded machine counts other programs' turns.
     bench::LoopGaps gaps;
     QScrollBar& bar = *view.verticalScrollBar();
     const int steps = 2000;
     const int maximum = bar.maximum();
-    int step = 0;
-    QTimer stepper;
-    stepper.setInterval(1);
-    QObject::connect(&stepper, &QTimer::timeout, [&] {
-        bar.setValue(int(qint64(maximum) * ++step / steps));
-    });
+    double longestWork = 0;
     clock.restart();
     gaps.Start();
-    stepper.start();
-    while (step < steps)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    stepper.stop();
+    for (int step = 1; step <= steps; ++step) {
+        const double before = ThreadCpuMs();
+        bar.setValue(int(qint64(maximum) * step / steps));
+        QCoreApplication::processEvents();
+        longestWork = std::max(longestWork, ThreadCpuMs() - before);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    }
     while (!AllInViewShown(view))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double longest = gaps.Longest();
@@ -187,11 +209,11 @@ void Measure(int movies, const std::vector<QString>& paths, const QString& root)
 
     const double picturesMb = double(view.Memory().Bytes()) / (1024.0 * 1024.0);
     const double grownMb = double(bench::StatusKilobytes("VmRSS") - listKb) / 1024.0;
-    std::printf("%9d | %8.1f ms (%.2f of %.0f) | %8.1f ms (%.2f of %.0f) in %.1f s, %d steps | %6.1f MB pictures, "
-                "%6.1f MB resident (%.2f of %.0f)\n",
-                movies, firstScreen, firstScreen / FirstScreenGoalMs, FirstScreenGoalMs, longest,
-                longest / GapGoalMs, GapGoalMs, scrollMs / 1000, steps, picturesMb, grownMb, grownMb / MemoryGoalMb,
-                MemoryGoalMb);
+    std::printf("%9d | %8.1f ms (%.2f of %.0f) | %6.1f ms processor (%.2f of %.0f), %6.1f ms wall clock, in %.1f s, "
+                "%d steps | %6.1f MB pictures, %6.1f MB resident (%.2f of %.0f)\n",
+                movies, firstScreen, firstScreen / FirstScreenGoalMs, FirstScreenGoalMs, longestWork,
+                longestWork / GapGoalMs, GapGoalMs, longest, scrollMs / 1000, steps, picturesMb, grownMb,
+                grownMb / MemoryGoalMb, MemoryGoalMb);
     std::fflush(stdout);
 }
 

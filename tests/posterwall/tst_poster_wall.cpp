@@ -1,12 +1,11 @@
 #include "posterwall/PosterWall.h"
 #include "thumbnails/PngTexts.h"
+#include "thumbnails/PngWriter.h"
 #include "thumbnails/ThumbnailCache.h"
 #include "toolkit/GridModel.h"
 
 #include <QAccessible>
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -250,11 +249,8 @@ void TstPosterWall::cacheWrittenInSharedFormAndUsedAgain()
     m_wall.reset();
     QImage yellow(170, 256, QImage::Format_RGB32);
     yellow.fill(Qt::yellow);
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QVERIFY(QImageWriter(&encoded, "png").write(yellow));
-    QByteArray png = encoded.buffer();
-    QVERIFY(InsertPngTexts(png, {{"Thumb::URI", texts.at("Thumb::URI")}, {"Thumb::MTime", "1700000000"}}));
+    const QByteArray png = EncodePng(yellow, {{"Thumb::URI", texts.at("Thumb::URI")}, {"Thumb::MTime", "1700000000"}});
+    QVERIFY(!png.isEmpty());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(png);
     file.close();
