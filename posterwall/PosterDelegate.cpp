@@ -22,6 +22,8 @@ QString PlaceholderNote(PosterView::TileState state)
         return QStringLiteral("（图片无法读取）");
     case PosterView::TileState::Silent:
         return QStringLiteral("（共享无应答）");
+    case PosterView::TileState::Unreachable:
+        return QStringLiteral("（无法访问）");
     default:
         return {};
     }

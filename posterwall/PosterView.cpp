@@ -68,7 +68,7 @@ void PosterView::SetTileWidth(int width)
 
 void PosterView::PictureChanged(qint64 rowId)
 {
-    const QString path = m_paths.take(rowId);
+    const QString path = m_paths.take(rowId).path;
     if (!path.isEmpty()) {
         m_memory.Forget(path);
         m_tiles.remove(path);
@@ -97,18 +97,17 @@ qint64 PosterView::RowIdOf(int row) const
     return grid && row >= 0 && row < grid->DataRows() ? grid->RowData(row) : 0;
 }
 
-QString PosterView::PathOf(int row) const
+const PosterView::Picture& PosterView::PictureAt(int row) const
 {
+    static const Picture none;
     const qint64 rowId = RowIdOf(row);
     if (rowId == 0)
-        return {};
+        return none;
     if (const auto known = m_paths.constFind(rowId); known != m_paths.cend())
         return *known;
     if (m_paths.size() >= MaxRememberedPaths)
         m_paths.clear();
-    const QString path = m_picturePath(rowId);
-    m_paths.insert(rowId, path);
-    return path;
+    return *m_paths.insert(rowId, m_picturePath(rowId));
 }
 
 ThumbnailSize PosterView::WantedSize() const
@@ -119,9 +118,10 @@ ThumbnailSize PosterView::WantedSize() const
 
 PosterView::TileState PosterView::StateOf(int row) const
 {
-    const QString path = PathOf(row);
+    const Picture& picture = PictureAt(row);
+    const QString& path = picture.path;
     if (path.isEmpty())
-        return TileState::NoPicture;
+        return picture.unreachable.isEmpty() ? TileState::NoPicture : TileState::Unreachable;
     const auto tile = m_tiles.constFind(path);
     if (tile != m_tiles.cend() && tile->state != TileState::Waiting)
         return tile->state;
@@ -134,7 +134,10 @@ PosterView::TileState PosterView::StateOf(int row) const
 
 QString PosterView::ReasonOf(int row) const
 {
-    const auto tile = m_tiles.constFind(PathOf(row));
+    const Picture& picture = PictureAt(row);
+    if (picture.path.isEmpty())
+        return picture.unreachable;
+    const auto tile = m_tiles.constFind(picture.path);
     return tile == m_tiles.cend() ? QString() : tile->reason;
 }
 

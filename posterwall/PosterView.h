@@ -25,16 +25,24 @@ class PosterView final : public QListView
 {
     Q_OBJECT
 public:
-    // The local file of a movie's picture, by row id; empty when it has
-    // none or its place cannot be reached. Called on the window's thread,
-    // for the tiles in and near view only.
-    using PicturePath = std::function<QString(qint64 rowId)>;
+    // Where a movie's picture is on this machine: its local file, empty
+    // when the movie names none; or, when the place it names cannot be
+    // reached from here (a share not mounted), why not.
+    struct Picture
+    {
+        QString path;
+        QString unreachable;
+    };
+    // A movie's picture by row id. Called on the window's thread, for the
+    // tiles in and near view only.
+    using PicturePath = std::function<Picture(qint64 rowId)>;
 
     // What a tile shows.
     enum class TileState {
         Waiting,    // not read yet: a placeholder
         Shown,      // its picture
         NoPicture,  // the movie names no picture
+        Unreachable, // its place cannot be reached from here
         Unreadable, // the picture is missing or cannot be read
         Silent,     // its share did not answer in time: tried again later
     };
@@ -91,7 +99,8 @@ private:
 
     const GridModel* Grid() const;
     qint64 RowIdOf(int row) const;
-    QString PathOf(int row) const;
+    const Picture& PictureAt(int row) const;
+    QString PathOf(int row) const { return PictureAt(row).path; }
     ThumbnailSize WantedSize() const;
     void ScheduleRequests();
     void RequestVisible();
@@ -104,7 +113,7 @@ private:
     ThumbnailLoader* m_loader;
     PictureMemory m_memory;
     // Paths asked of PicturePath, by row id; emptied when it grows large.
-    mutable QHash<qint64, QString> m_paths;
+    mutable QHash<qint64, Picture> m_paths;
     // What became of each picture file asked for, by its path (a movie in
     // memory or no picture has no entry).
     QHash<QString, Tile> m_tiles;

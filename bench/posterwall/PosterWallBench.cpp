@@ -165,7 +165,7 @@ void Measure(int movies, const std::vector<QString>& paths, const QString& root)
     const long listKb = bench::StatusKilobytes("VmRSS");
 
     const ThumbnailCache cache(root);
-    PosterWall wall([&paths](qint64 rowId) { return paths[std::size_t((rowId - 1) % Pictures)]; },
+    PosterWall wall([&paths](qint64 rowId) { return PosterView::Picture{paths[std::size_t((rowId - 1) % Pictures)], {}}; },
                     [cache](const QString& path, ThumbnailSize size) { return cache.Thumbnail(path, size); });
     wall.resize(1280, 800);
     PosterView& view = wall.View();

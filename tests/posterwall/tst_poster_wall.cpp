@@ -102,6 +102,7 @@ const std::vector<Movie> Movies = {
     {14, QStringLiteral("图片坏了"), QStringLiteral("broken.png")},
     {15, QStringLiteral("共享无声"), QStringLiteral("share/silent.png")},
     {16, QStringLiteral("红色海报"), QStringLiteral("red.png")},
+    {17, QStringLiteral("共享未挂载"), QStringLiteral("unmounted")},
 };
 
 void TstPosterWall::init()
@@ -127,7 +128,9 @@ void TstPosterWall::init()
     for (const Movie& movie : Movies) {
         cells.insert(cells.end(), {QStringLiteral("剧情"), movie.title, QStringLiteral("2024-01-01")});
         rowIds.push_back(movie.rowId);
-        m_pictures.insert(movie.rowId, movie.picture.isEmpty() ? QString() : m_dir->filePath(movie.picture));
+        m_pictures.insert(movie.rowId, movie.picture.isEmpty() || movie.picture == QLatin1String("unmounted")
+                                           ? movie.picture
+                                           : m_dir->filePath(movie.picture));
     }
     m_model->AppendRows(std::move(cells), std::move(rowIds));
 }
@@ -147,7 +150,11 @@ std::unique_ptr<PosterWall> TstPosterWall::MakeWall()
 {
     const QString root = m_dir->filePath(QStringLiteral("cache/thumbnails"));
     auto wall = std::make_unique<PosterWall>(
-        [pictures = m_pictures](qint64 rowId) { return pictures.value(rowId); },
+        [pictures = m_pictures](qint64 rowId) {
+            const QString path = pictures.value(rowId);
+            return path == QLatin1String("unmounted") ? PosterView::Picture{{}, QStringLiteral("共享未挂载：\\\\srv\\pic")}
+                                                      : PosterView::Picture{path, {}};
+        },
         [share = m_share, cache = ThumbnailCache(root)](const QString& path, ThumbnailSize size) {
             share->WaitIfUnder(path);
             return cache.Thumbnail(path, size);
@@ -179,6 +186,8 @@ void TstPosterWall::tilesShowPictureOrPlaceholder_data()
     QTest::newRow("missing picture") << 2 << int(PosterView::TileState::Unreadable) << QStringLiteral("错误 2：");
     QTest::newRow("unreadable picture") << 3 << int(PosterView::TileState::Unreadable)
                                         << QStringLiteral("错误 %1：").arg(ThumbnailError::InvalidPicture);
+    QTest::newRow("share not mounted") << 6 << int(PosterView::TileState::Unreachable)
+                                       << QStringLiteral("共享未挂载");
 }
 
 void TstPosterWall::tilesShowPictureOrPlaceholder()
