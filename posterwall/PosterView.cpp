@@ -40,6 +40,10 @@ PosterView::PosterView(PicturePath picturePath, ThumbnailLoader::Maker maker, QW
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A scroll bar that came and went would change the width and lay every
+    // tile out again (tens of ms at a million movies).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModelColumn(1);
     setItemDelegate(new PosterDelegate(*this));

@@ -157,7 +157,7 @@ bool AllInViewShown(PosterView& view)
     return true;
 }
 
-void Measure(int movies, const std::vector<QString>& paths, const QString& root)
+void Measure(int movies, const std::vector<QString>& paths, const QString& root, bool print = true)
 {
     GridModel model(3);
     model.SetHeader({QStringLiteral("类型"), QStringLiteral("片名"), QStringLiteral("日期")});
@@ -177,6 +177,8 @@ void Measure(int movies, const std::vector<QString>& paths, const QString& root)
     view.setModel(&model);
     view.setModelColumn(1);
     wall.show();
+    QCoreApplication::processEvents();
+    const double laidOut = double(clock.nsecsElapsed()) / 1e6;
     while (!AllInViewShown(view))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
@@ -206,12 +208,14 @@ void Measure(int movies, const std::vector<QString>& paths, const QString& root)
     const double longest = gaps.Longest();
     gaps.Stop();
     const double scrollMs = double(clock.nsecsElapsed()) / 1e6;
+    if (!print)
+        return;
 
     const double picturesMb = double(view.Memory().Bytes()) / (1024.0 * 1024.0);
     const double grownMb = double(bench::StatusKilobytes("VmRSS") - listKb) / 1024.0;
-    std::printf("%9d | %8.1f ms (%.2f of %.0f) | %6.1f ms processor (%.2f of %.0f), %6.1f ms wall clock, in %.1f s, "
+    std::printf("%9d | %8.1f ms (%.2f of %.0f; laid out and drawn at %.1f ms) | %6.1f ms processor (%.2f of %.0f), %6.1f ms wall clock, in %.1f s, "
                 "%d steps | %6.1f MB pictures, %6.1f MB resident (%.2f of %.0f)\n",
-                movies, firstScreen, firstScreen / FirstScreenGoalMs, FirstScreenGoalMs, longestWork,
+                movies, firstScreen, firstScreen / FirstScreenGoalMs, FirstScreenGoalMs, laidOut, longestWork,
                 longestWork / GapGoalMs, GapGoalMs, longest, scrollMs / 1000, steps, picturesMb, grownMb,
                 grownMb / MemoryGoalMb, MemoryGoalMb);
     std::fflush(stdout);
@@ -239,15 +243,17 @@ int main(int argc, char* argv[])
     PlainScaledReads(paths, Pixels(size), threads);
     std::vector<double> plain;
     std::vector<double> made;
-    for (int run = 0; run < 3; ++run) {
+    // POSTERWALL_BENCH_RUNS=1: one run, to look at the wall's figures sooner.
+    const int runs = std::max(1, qEnvironmentVariableIntValue("POSTERWALL_BENCH_RUNS") ?: 3);
+    for (int run = 0; run < runs; ++run) {
         plain.push_back(PlainScaledReads(paths, Pixels(size), threads));
         made.push_back(LoaderPass(paths, dir.filePath(QStringLiteral("cache%1/thumbnails").arg(run)), size, threads));
     }
     const double plainMs = bench::Median(plain);
     const double madeMs = bench::Median(made);
-    std::printf("First pass over %d uncached %dx%d JPEG posters into %d px thumbnails, %d threads, medians of 3 "
+    std::printf("First pass over %d uncached %dx%d JPEG posters into %d px thumbnails, %d threads, medians of %d "
                 "(load %s):\n",
-                Pictures, PosterSize.width(), PosterSize.height(), Pixels(size), threads,
+                Pictures, PosterSize.width(), PosterSize.height(), Pixels(size), threads, runs,
                 bench::LoadAverage().trimmed().constData());
     std::printf("  baseline plain QImageReader scaled read: %8.1f ms (%6.1f pictures/s)\n", plainMs,
                 Pictures * 1000.0 / plainMs);
@@ -256,6 +262,10 @@ int main(int argc, char* argv[])
     std::printf("  rate ratio loader/baseline: %.2f (goal >= %.1f)\n\n", plainMs / madeMs, RateGoal);
 
     const QString root = dir.filePath(QStringLiteral("cache0/thumbnails"));
+    // The window's fonts and style are loaded before the first switch to
+    // the wall (the list showed them): a small wall shown first takes that
+    // cost, once, out of the figures.
+    Measure(1000, paths, root, false);
     std::printf("   movies | first screen, cached        | longest hold of the window's thread while scrolling | "
                 "memory above the list's\n");
     for (const int movies : counts)
