@@ -31,6 +31,7 @@ class FlexGrid;
 class GrowingArea;
 class MainMenus;
 class MovieSearch;
+class PosterWallPart;
 class PictureJob;
 class SafetyDialogs;
 class CheckWindow;
@@ -83,6 +84,7 @@ public:
     MainMenus& Menus() const { return *m_menus; }
     // The search field at the end of the menu bar, and the list's order.
     MovieSearch& Search() const { return *m_search; }
+    PosterWallPart& PosterWalls() const { return *m_posterWall; }
     QWidget& ClientArea() const;
 
     // The controls.
@@ -245,6 +247,7 @@ private:
     std::unique_ptr<TransferDialogs> m_transferDialogs;
     GrowingArea* m_growth = nullptr;
     MovieSearch* m_search = nullptr;
+    PosterWallPart* m_posterWall = nullptr;
     bool m_loaded = false;
     // The run's backup is taken, or the operator chose to go on without one.
     bool m_backupSettled = false;

@@ -81,6 +81,13 @@ void PosterView::PictureChanged(qint64 rowId)
     ScheduleRequests();
 }
 
+void PosterView::Relisted()
+{
+    m_paths.clear();
+    m_tiles.clear();
+    ScheduleRequests();
+}
+
 void PosterView::Reload()
 {
     m_paths.clear();
@@ -293,10 +300,13 @@ void PosterView::setModel(QAbstractItemModel* model)
     QListView::setModel(model);
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::modelReset, this, &PosterView::ScheduleRequests);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &PosterView::ScheduleRequests);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &PosterView::ScheduleRequests);
-    connect(model, &QAbstractItemModel::dataChanged, this, &PosterView::ScheduleRequests);
+    // Rows listed anew may name other pictures (a movie's picture saved):
+    // their paths are asked again. A search or a sort only reorders them.
+    connect(model, &QAbstractItemModel::modelReset, this, &PosterView::Relisted, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &PosterView::Relisted, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &PosterView::ScheduleRequests, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::dataChanged, this, &PosterView::ScheduleRequests, Qt::UniqueConnection);
+    Relisted();
 }
 
 } // namespace selvaro

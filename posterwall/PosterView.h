@@ -103,6 +103,7 @@ private:
     QString PathOf(int row) const { return PictureAt(row).path; }
     ThumbnailSize WantedSize() const;
     void ScheduleRequests();
+    void Relisted();
     void RequestVisible();
     void Arrived(const QString& path, ThumbnailSize size, const QImage& image);
     void Refused(const QString& path, ThumbnailSize size, const Failure& failure);
