@@ -29,6 +29,8 @@ QString FindingKindName(FindingKind kind)
         return QStringLiteral("没有影片文件");
     case FindingKind::NoTitle:
         return QStringLiteral("没有标题");
+    case FindingKind::Unplayable:
+        return QStringLiteral("无法播放");
     }
     return {};
 }

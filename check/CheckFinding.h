@@ -20,9 +20,10 @@ enum class FindingKind {
     BadDate,            // a date that is not yyyy-mm-dd
     NoMovieFiles,
     NoTitle,
+    Unplayable, // a movie file that cannot be played (check --media)
 };
 
-inline constexpr int FindingKindCount = int(FindingKind::NoTitle) + 1;
+inline constexpr int FindingKindCount = int(FindingKind::Unplayable) + 1;
 
 // The kind as the operator reads it.
 QString FindingKindName(FindingKind kind);

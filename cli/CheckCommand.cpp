@@ -8,6 +8,8 @@
 #include "cli/ExitCodes.h"
 #include "check/FindingsCsv.h"
 #include "files/OwnedFiles.h"
+#include "check/MoviePaths.h"
+#include "video/VideoReader.h"
 
 #include <QFileInfo>
 
@@ -20,12 +22,14 @@ namespace {
 
 const QString CsvOption = QStringLiteral("csv");
 const QString OverwriteOption = QStringLiteral("overwrite");
+const QString MediaOption = QStringLiteral("media");
 
 void addCheckOptions(QCommandLineParser& parser)
 {
     parser.addOption(QCommandLineOption(CsvOption, QStringLiteral("把检查结果另外写到 CSV 文件（UTF-8）"),
                                         QStringLiteral("文件")));
     parser.addOption(QCommandLineOption(OverwriteOption, QStringLiteral("CSV 文件已存在时替换它（默认不替换）")));
+    parser.addOption(QCommandLineOption(MediaOption, QStringLiteral("也读取每个影片文件，报告无法播放的（没有视频流、没有时长、不完整、不是视频）；较慢")));
 }
 
 QString checkUsageProblem(const QCommandLineParser& parser)
@@ -73,11 +77,53 @@ public:
     }
 
     const Findings& findings() const { return m_findings; }
+    qint64 mediaFindings = 0;
 
 private:
     const Console& m_console;
     Findings m_findings;
 };
+
+// Reads every movie file the path check could reach and reports those that
+// cannot be played. A file that is missing or on a share that is not
+// mounted was reported by the path check already.
+void checkMedia(const Console& console, const CheckInput& input, ReportListener& listener)
+{
+    const PathResolver resolver;
+    VideoReadOptions options;
+    options.infoOnly = true;
+    options.silenceLimit = CheckOptions{}.timeLimit;
+    qint64 files = 0;
+    for (const MovieRecord& movie : input.movies)
+        ForEachMoviePath(movie, [&files](QStringView, bool picture) { files += picture ? 0 : 1; });
+    qint64 done = 0;
+    for (std::size_t i = 0; i < input.movies.size(); ++i) {
+        const MovieRecord& movie = input.movies[i];
+        ForEachMoviePath(movie, [&](QStringView stored, bool picture) {
+            if (picture)
+                return;
+            if (console.ShowsProgress())
+                console.Progress(QStringLiteral("正在读取影片文件"), done, files);
+            ++done;
+            const StoredPathPlace place = resolver.Resolve(stored.trimmed().toString());
+            if (place.local.isEmpty() || !QFileInfo(place.local).isFile())
+                return;
+            const Result<VideoReading> reading = ReadVideo(place.local, options);
+            QString detail;
+            if (!reading)
+                detail = QStringLiteral("错误 %1：%2").arg(reading.failure().number).arg(reading.failure().description);
+            else if (const QStringList problems = MediaProblems(reading.value().info); !problems.isEmpty())
+                detail = problems.join(QStringLiteral("；")) + QStringLiteral("（") + MediaInfoText(reading.value().info)
+                         + QStringLiteral("）");
+            if (detail.isEmpty())
+                return;
+            console.EndProgress();
+            ++listener.mediaFindings;
+            listener.Found({Finding{FindingKind::Unplayable, qsizetype(i), movie.type, movie.name, stored.toString(), detail}});
+        });
+    }
+    console.EndProgress();
+}
 
 int runCheckCommand(const CommandRun& run)
 {
@@ -103,14 +149,18 @@ int runCheckCommand(const CommandRun& run)
     const std::atomic_bool cancel = false;
     const CheckSummary summary = RunCheck(input.value(), CheckOptions{}, listener, cancel);
     console.EndProgress();
+    if (run.options.isSet(MediaOption))
+        checkMedia(console, *input.value(), listener);
     console.Line(CheckSummaryText(summary, static_cast<qint64>(listener.findings().size())));
+    if (run.options.isSet(MediaOption))
+        console.Line(QStringLiteral("无法播放的影片文件：%1 个").arg(listener.mediaFindings));
 
     if (!csv.isEmpty()) {
         if (Status written = WriteFindingsCsv(csv, listener.findings(), overwrite, CommandCatalogPath(run)); !written)
             return console.Fail(written.failure());
         console.Line(QStringLiteral("检查结果已写到：%1").arg(csv));
     }
-    return summary.FoundProblems() ? ExitProblemsFound : ExitDone;
+    return summary.FoundProblems() || listener.mediaFindings > 0 ? ExitProblemsFound : ExitDone;
 }
 
 } // namespace

@@ -16,6 +16,7 @@ const std::vector<Subcommand>& Subcommands()
         RenameTypeCommand(),
         CheckCommand(),
         ScanCommand(),
+        PicturesCommand(),
         ImportAccessCommand(),
         ImportCsvCommand(),
         ExportCsvCommand(),

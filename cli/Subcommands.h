@@ -16,6 +16,7 @@ Subcommand MovePathsCommand();
 Subcommand RenameTypeCommand();
 Subcommand CheckCommand();
 Subcommand ScanCommand();
+Subcommand PicturesCommand();
 Subcommand ImportAccessCommand();
 Subcommand ImportCsvCommand();
 Subcommand ExportCsvCommand();

@@ -50,6 +50,8 @@ void Form_Server::OpenCheckWindow()
 
 void Form_Server::ScanFolderOf(const QString& storedFile)
 {
+    if (RefuseWhileBusy(QStringLiteral("扫描")))
+        return;
     const PathLocator locator(PathResolver(m_mountTable), Text1(2).Text(), Text1(1).Text());
     const QString local = locator.Locate(storedFile).LocalPath();
     if (local.isEmpty()) {

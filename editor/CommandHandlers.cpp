@@ -1,6 +1,6 @@
 // The click handlers of the command buttons (save, delete, refresh), the fill
 // buttons and the picture preview.
-#include "editor/AwaitWork.h"
+#include "longwork/AwaitWork.h"
 #include "backups/CatalogBackup.h"
 #include "undo/CatalogCommand.h"
 #include "editor/CommandMessages.h"
@@ -9,6 +9,7 @@
 #include "paths/LocalPath.h"
 #include "paths/PickedPath.h"
 #include "editor/PictureJob.h"
+#include "longwork/WorkGate.h"
 #include "editor/serverset.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/TextBox.h"
@@ -172,7 +173,7 @@ bool Form_Server::BackUpBeforeChange(bool always)
     const QString catalogPath = m_state.CatalogConnection.filePath();
     const auto percent = std::make_shared<std::atomic_int>(-1);
     const Result<QString> taken = AwaitWork<Result<QString>>(
-        *QThreadPool::globalInstance(), &Label3(),
+        m_work->Jobs(), &Label3(),
         [percent] {
             const int done = percent->load();
             return done < 0 ? QStringLiteral("正在备份目录，完成后再保存修改……")
@@ -250,7 +251,7 @@ void Form_Server::Command2_Click()
     // A large picture takes seconds to decode: the window stays usable
     // meanwhile, and the button waits for the picture.
     if (!m_pictureJob)
-        m_pictureJob = new PictureJob(this);
+        m_pictureJob = new PictureJob(m_work->FileReads(), this);
     Command2().setEnabled(false);
     m_pictureJob->Start(m_toolkit.pictures, *local, Image1().contentsRect().size(),
                         [this, stored](const Result<QImage>& picture) {
@@ -261,6 +262,8 @@ void Form_Server::Command2_Click()
 
 void Form_Server::Command4_Click()
 {
+    if (RefuseWhileBusy(QStringLiteral("刷新")))
+        return;
     Check(serverset::StartUp(*this));
 }
 

@@ -1,6 +1,10 @@
 #include "editor/Form_Server.h"
+#include "editor/TransferItems.h"
 #include "editor/transfer/TransferDialogs.h"
 #include "editor/batch/BatchDialogs.h"
+#include "editor/batch/BatchItems.h"
+#include "editor/batch/ListSelection.h"
+#include "toolkit/ComboBox.h"
 
 #include "undo/CatalogHistory.h"
 #include "editor/EntryTexts.h"
@@ -15,6 +19,7 @@
 #include "editor/WindowMemory.h"
 #include "editor/safety/SafetyDialogs.h"
 #include "editor/serverset.h"
+#include "longwork/WorkGate.h"
 #include "toolkit/ChineseFonts.h"
 #include "toolkit/ElidedLine.h"
 
@@ -48,7 +53,7 @@ Control& arrayMember(const std::array<Control*, Size>& array, int Index, const c
 Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget* parent)
     : QWidget(parent), m_programFolder(programFolder), m_catalogBusyTimeout(DefaultBusyTimeout),
       m_mountTable(QString::fromLatin1(SystemMountTable)), m_toolkit(std::move(toolkit)),
-      m_ui(std::make_unique<Ui::Form_Server>()), m_history(new CatalogHistory(this)),
+      m_work(new WorkGate(this)), m_ui(std::make_unique<Ui::Form_Server>()), m_history(new CatalogHistory(this)),
       m_safetyDialogs(std::make_unique<WidgetSafetyDialogs>())
 {
     // The window's default font, 9 pt as the layout was measured in.
@@ -205,7 +210,7 @@ void Form_Server::SetCatalogFolder(const QString& folder, bool readOnly)
 
 void Form_Server::OpenCatalogFolder()
 {
-    if (OfferAccessConversion() || OfferRestoreOfMissingCatalog())
+    if (m_transfers->OfferAccessConversion() || OfferRestoreOfMissingCatalog())
         return;
     if (const Status started = serverset::StartUp(*this); !started)
         ReportFailedStartUp(started.failure());
@@ -272,9 +277,80 @@ void Form_Server::showEvent(QShowEvent* event)
 
 void Form_Server::closeEvent(QCloseEvent* event)
 {
+    // A job that holds the catalog is stopped and waited for first: the
+    // window goes once the catalog holds all of its work or none of it.
+    if (m_work->Busy()) {
+        event->ignore();
+        if (m_work->Closing())
+            return; // asked already; the window goes once the job has stopped
+        if (MsgBox(m_work->StopQuestion(), MsgStyleOkCancel) != MsgAnswerOk)
+            return;
+        connect(m_work, &WorkGate::Idle, this, &QWidget::close, Qt::QueuedConnection);
+        m_work->StopForClosing();
+        return;
+    }
     WindowMemory::Remember(*this, *m_ui->MSFlexGrid1);
     m_posterWall->Remember();
     QWidget::closeEvent(event);
+}
+
+void Form_Server::SetTransferDialogs(std::unique_ptr<TransferDialogs> dialogs)
+{
+    m_transfers->SetDialogs(std::move(dialogs));
+}
+
+void Form_Server::Reopen()
+{
+    Check(serverset::StartUp(*this));
+}
+
+void Form_Server::RefreshKeepingSelection(const SelectionMemory& memory)
+{
+    if (!Check(serverset::StartUp(*this)))
+        return;
+    m_selection->Restore(memory);
+}
+
+void Form_Server::ClearEntryForNew()
+{
+    Check(serverset::ClearEntry(*this));
+    m_state.AddMode = true;
+}
+
+QStringList Form_Server::TypeChoices() const
+{
+    QStringList types;
+    for (int index = 0; index < Combo1().ListCount(); ++index)
+        types.append(Combo1().itemText(index));
+    return types;
+}
+
+void Form_Server::SetBatchDialogs(std::unique_ptr<BatchDialogs> dialogs)
+{
+    m_batch->SetDialogs(std::move(dialogs));
+}
+
+void Form_Server::ChangeSelectedMovies()
+{
+    m_batch->ChangeSelectedMovies();
+}
+
+void Form_Server::DeleteSelectedMovies()
+{
+    m_batch->DeleteSelectedMovies();
+}
+
+void Form_Server::ManageTypes()
+{
+    m_batch->ManageTypes();
+}
+
+bool Form_Server::RefuseWhileBusy(const QString& wanted)
+{
+    if (!m_work->Busy())
+        return false;
+    MsgBox(m_work->RefusedText(wanted), MsgStyleOk);
+    return true;
 }
 
 void Form_Server::Form_Load()

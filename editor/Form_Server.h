@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CatalogWindow.h"
 #include "editor/EditorState.h"
 #include "undo/ImportCommand.h"
 #include "undo/RowCommand.h"
@@ -23,6 +24,7 @@ class Form_Server;
 namespace selvaro {
 
 class BatchDialogs;
+class BatchItems;
 class CatalogHistory;
 class ListSelection;
 struct SelectionMemory;
@@ -39,6 +41,8 @@ class PictureBox;
 class TextBox;
 class TextLine;
 class TransferDialogs;
+class TransferItems;
+class WorkGate;
 enum class CsvEncoding;
 
 // The editor's one window. Its controls keep the names and indexes of the
@@ -46,7 +50,7 @@ enum class CsvEncoding;
 // shares one click handler that receives the member's index. The handlers
 // call the procedures of serverset, which work on the controls and on the
 // editor state held here.
-class Form_Server final : public QWidget
+class Form_Server final : public QWidget, public CatalogWindow
 {
     Q_OBJECT
 public:
@@ -54,7 +58,7 @@ public:
     explicit Form_Server(const QString& programFolder, Toolkit toolkit = SystemToolkit(), QWidget* parent = nullptr);
     ~Form_Server() override;
 
-    const QString& ProgramFolder() const { return m_programFolder; }
+    const QString& ProgramFolder() const override { return m_programFolder; }
 
     // Shows `folder`'s catalog from now on: the window's title names the
     // folder, and a read-only folder turns off adding, saving and deleting.
@@ -65,25 +69,25 @@ public:
     // remembers it for the next start and shows its catalog. Cancelled at any
     // question, the window stays on the folder it had.
     void OpenFolder();
-    bool ReadOnly() const { return m_readOnly; }
+    bool ReadOnly() const override { return m_readOnly; }
 
     // How long a catalog operation waits for a lock that another program
     // holds before it fails; takes effect at the next StartUp.
-    std::chrono::milliseconds CatalogBusyTimeout() const { return m_catalogBusyTimeout; }
+    std::chrono::milliseconds CatalogBusyTimeout() const override { return m_catalogBusyTimeout; }
     void SetCatalogBusyTimeout(std::chrono::milliseconds timeout) { m_catalogBusyTimeout = timeout; }
 
     // The table of this machine's mounts, through which stored network paths
     // are opened for the preview and the pick-file dialog.
-    const QString& MountTable() const { return m_mountTable; }
+    const QString& MountTable() const override { return m_mountTable; }
     void SetMountTable(const QString& mountTable) { m_mountTable = mountTable; }
     EditorState& State() { return m_state; }
     const EditorState& State() const { return m_state; }
 
     // The frame around the layout's controls: the menu bar on top, and below
     // it the area the controls are placed in, which may grow.
-    MainMenus& Menus() const { return *m_menus; }
+    MainMenus& Menus() const override { return *m_menus; }
     // The search field at the end of the menu bar, and the list's order.
-    MovieSearch& Search() const { return *m_search; }
+    MovieSearch& Search() const override { return *m_search; }
     PosterWallPart& PosterWalls() const { return *m_posterWall; }
     QWidget& ClientArea() const;
 
@@ -104,22 +108,34 @@ public:
 
     // The platform's services, through the toolkit's seams.
     // Returns MsgAnswerOk (1) when OK was pressed.
-    int MsgBox(const QString& text, int style = MsgStyleOk);
+    int MsgBox(const QString& text, int style = MsgStyleOk) override;
     QString ClipboardText() const;
     // Loads a picture for Image1, decoded at Image1's size.
     Result<QImage> LoadPicture(const QString& path) const;
     // True while "测试图片" is loading its picture off the window's thread.
     bool PictureLoading() const;
 
+    // What long work runs now, and its threads.
+    WorkGate& Work() const override { return *m_work; }
+    // True (and the operator told why) when another operation holds the
+    // catalog, so that `wanted` ("导入", "撤销") must not start now.
+    bool RefuseWhileBusy(const QString& wanted) override;
+
     // The changes of this run, for undo and redo.
-    CatalogHistory& History() const { return *m_history; }
+    CatalogHistory& History() const override { return *m_history; }
     // The dialogs of backups and bulk moves; tests hand in scripted ones.
     void SetSafetyDialogs(std::unique_ptr<SafetyDialogs> dialogs);
 
     // Tells the operator what failed; the window and every box stay as they
     // are. Returns whether `status` succeeded.
-    bool Check(const Status& status);
-    void ReportFailure(const Failure& failure);
+    bool Check(const Status& status) override;
+    void ReportFailure(const Failure& failure) override;
+    QWidget& Widget() override { return *this; }
+    CatalogConnection& Catalog() override { return m_state.CatalogConnection; }
+    // The start-up after a change, its failure told.
+    void Reopen() override;
+    void RefreshKeepingSelection(const SelectionMemory& memory) override;
+    void ClearEntryForNew() override;
 
     // The dialogs of importing and exporting (TransferItems.cpp); tests hand
     // the window scripted ones.
@@ -127,7 +143,8 @@ public:
 
     // The movies chosen in the list, and the dialogs of changing them
     // together (editor/batch); tests hand in scripted dialogs.
-    ListSelection& Selection() const { return *m_selection; }
+    ListSelection& Selection() const override { return *m_selection; }
+    QStringList TypeChoices() const override;
     void SetBatchDialogs(std::unique_ptr<BatchDialogs> dialogs);
 
 public slots:
@@ -173,36 +190,12 @@ private:
     // What a screen reader says of each control (AccessibleNames.cpp).
     void NameControls();
 
-    // 文件 → 导入 Access 目录…, 导入 CSV…, 导出 CSV… (TransferItems.cpp).
-    void AddTransferItems();
-    TransferDialogs& Transfers();
-    bool TransferBusy();
-    void ImportAccessCatalog();
-    // With `skipBadRows` the import is tried again without the refused rows,
-    // after the first try's check and backup; `addColumns`: the operator
-    // agreed to the header's new columns.
-    void ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding, bool addColumns);
-    // Before an import: its source checked, then the catalog backed up; false
-    // (the operator told why, or choosing not to go on) when it must not start.
-    bool ReadyToImport(const Status& sourceChecked);
-    // After an import: the list refreshed, the report shown, and the movies it
-    // added recorded as one undo step.
-    void FinishImport(const Result<QString>& result, const QString& file, const ImportedRows& added);
-    void ExportCsvFile();
-    // At start-up: an Access tarvio.mdb is offered for conversion. True when
-    // the conversion was started (the start-up then follows it).
-    bool OfferAccessConversion();
     // Opens the catalog folder's catalog, at start-up and for 打开目录…: an
     // Access catalog is offered for conversion, a missing one with backups a
     // restore, and a failure is told with the offer of a restore.
     void OpenCatalogFolder();
     // 恢复备份…, 撤销, 重做 (editor/safety).
     void AddSafetyNetItems();
-    // 批量修改所选…, 删除所选, 类型管理… (editor/batch).
-    void AddBatchItems();
-    // The start-up after a change, the chosen movies chosen again where the
-    // new list shows them; the search stays.
-    void RefreshKeepingSelection(const SelectionMemory& memory);
     // Tells why the start-up failed; a catalog file SQLite cannot use, with
     // backups beside it, comes with the offer to restore one.
     void ReportFailedStartUp(const Failure& failure);
@@ -221,7 +214,7 @@ private:
     // Before the run's first change of the catalog: a backup of it. When the
     // backup fails the operator chooses whether the change goes on without
     // one; false when it does not.
-    bool BackUpBeforeChange(bool always = false);
+    bool BackUpBeforeChange(bool always = false) override;
     friend class ScanNewMovies; // backs up before it adds
     // The row a save over or a delete of the movie with this row id (known
     // to the operator as `title`) will change, read before the change; none
@@ -241,10 +234,13 @@ private:
     std::chrono::milliseconds m_catalogBusyTimeout;
     QString m_mountTable;
     Toolkit m_toolkit;
+    // First among the window's objects: the last to go, it waits for the
+    // work on its threads.
+    WorkGate* m_work = nullptr;
     std::unique_ptr<Ui::Form_Server> m_ui;
     EditorState m_state;
     MainMenus* m_menus = nullptr;
-    std::unique_ptr<TransferDialogs> m_transferDialogs;
+    TransferItems* m_transfers = nullptr;
     GrowingArea* m_growth = nullptr;
     MovieSearch* m_search = nullptr;
     PosterWallPart* m_posterWall = nullptr;
@@ -257,7 +253,7 @@ private:
     bool m_placeRemembered = false;
     PictureJob* m_pictureJob = nullptr; // made at the first preview
     QPointer<CheckWindow> m_checkWindow;
-    std::unique_ptr<BatchDialogs> m_batchDialogs;
+    BatchItems* m_batch = nullptr;
     ListSelection* m_selection = nullptr;
 
     std::array<TextLine*, 3> m_text1{};

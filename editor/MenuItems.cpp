@@ -13,6 +13,9 @@
 #include "editor/MovieSearch.h"
 #include "editor/PosterWallPart.h"
 #include "editor/scan/ScanNewMovies.h"
+#include "editor/TransferItems.h"
+#include "editor/batch/BatchItems.h"
+#include "editor/batch/ListSelection.h"
 
 #include <QAction>
 
@@ -25,7 +28,7 @@ void Form_Server::AddMenuItems()
     // 打开目录… : another catalog folder, as a fresh start on it.
     connect(m_menus->AddItem(Name::File, QStringLiteral("打开目录(&O)…"), QKeySequence::Open), &QAction::triggered,
             this, &Form_Server::OpenFolder);
-    AddTransferItems();
+    m_transfers = new TransferItems(*this);
 
     // 退出 closes the window, as the "退出" button and the close box do.
     connect(m_menus->AddLastItem(Name::File, QStringLiteral("退出(&X)"), QKeySequence::Quit),
@@ -38,11 +41,13 @@ void Form_Server::AddMenuItems()
     connect(m_menus->AddLastItem(Name::Help, QStringLiteral("关于 Selvaro(&A)")), &QAction::triggered, this,
             [this] { MsgBox(AboutText(m_programFolder), MsgStyleOk); });
 
+    // The movies chosen in the list: the batch edits and undo keep them.
+    m_selection = new ListSelection(MSFlexGrid1(), *m_search, this);
     AddSafetyNetItems();
     // 查找 after 撤销 and 重做, before what acts on the chosen movies.
     connect(m_menus->AddItem(Name::Edit, QStringLiteral("查找(&F)"), QKeySequence::Find), &QAction::triggered,
             m_search, &MovieSearch::FocusField);
-    AddBatchItems();
+    m_batch = new BatchItems(*this, MSFlexGrid1());
     m_posterWall->AddMenuItems(*m_menus);
 }
 

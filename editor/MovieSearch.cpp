@@ -1,6 +1,7 @@
 #include "editor/MovieSearch.h"
 
-#include "editor/AwaitWork.h"
+#include "longwork/AwaitWork.h"
+#include "longwork/OutOfMemory.h"
 #include "editor/CommandMessages.h"
 #include "search/PinyinOrder.h"
 #include "toolkit/FlexGrid.h"
@@ -270,10 +271,14 @@ void MovieSearch::Filter()
     const IndexWhenBuilt indexed{m_building, m_building.isValid() ? nullptr : m_index};
     m_searching = QtConcurrent::run(
         &m_indexThread, [indexed, within = std::move(within), query, stop = m_searchStop, serial, text] {
-            const std::shared_ptr<const search::SearchIndex> index = indexed.Get();
-            if (!index)
-                return Found{};
-            return Found{serial, text, index->Matching(query, within.get(), stop.get())};
+            try {
+                const std::shared_ptr<const search::SearchIndex> index = indexed.Get();
+                if (!index)
+                    return Found{};
+                return Found{serial, text, index->Matching(query, within.get(), stop.get())};
+            } catch (const std::bad_alloc&) {
+                return Found{serial, text, {}, true};
+            }
         });
     m_searchWatcher.setFuture(m_searching);
     m_searchingNotice.start();
@@ -306,6 +311,13 @@ void MovieSearch::ShowFound()
     }
     // Taken, not copied: the movies of a short text number a million.
     Found found = done.takeResult();
+    if (found.outOfMemory && found.serial == m_searchSerial) {
+        // The list stays as it was; the operator learns why it did not follow.
+        UpdateStatus();
+        m_status.setText(m_status.text() + QStringLiteral("；") + OutOfMemoryFailure().description);
+        m_status.setToolTip(m_status.text());
+        return;
+    }
     if (found.serial == m_searchSerial)
         Matched(found.text, std::make_shared<const std::vector<int>>(std::move(found.movies)));
     UpdateStatus();

@@ -104,6 +104,8 @@ private:
         quint64 serial = 0;
         QString text;
         std::vector<int> movies;
+        // The search ran out of memory: the list shown stays as it was.
+        bool outOfMemory = false;
     };
 
     // What a search of one more letter would find of a text's movies,

@@ -11,7 +11,7 @@ void Form_Server::OpenFolder()
 {
     // An import or export works on the open catalog, and its end (the undo
     // step, the refresh) belongs to this folder.
-    if (TransferBusy())
+    if (RefuseWhileBusy(QStringLiteral("打开目录")))
         return;
     const QString picked = m_toolkit.folders->AskForFolder(this, QStringLiteral("打开目录"), m_programFolder);
     if (picked.isEmpty())

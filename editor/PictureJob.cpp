@@ -4,7 +4,7 @@
 
 namespace selvaro {
 
-PictureJob::PictureJob(QObject* parent) : QObject(parent)
+PictureJob::PictureJob(QThreadPool& threads, QObject* parent) : QObject(parent), m_threads(threads)
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         m_running = false;
@@ -22,7 +22,7 @@ bool PictureJob::Start(std::shared_ptr<PictureLoader> loader, const QString& pat
         return false;
     m_running = true;
     m_done = std::move(done);
-    m_watcher.setFuture(QtConcurrent::run([loader = std::move(loader), path, fitInto] {
+    m_watcher.setFuture(QtConcurrent::run(&m_threads, [loader = std::move(loader), path, fitInto] {
         return loader->LoadPicture(path, fitInto);
     }));
     return true;

@@ -6,13 +6,14 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
 
 namespace selvaro {
 
-// Loads one picture at a time on Qt's thread pool, so a slow file (a large
+// Loads one picture at a time on the window's threads for file reads, so a slow file (a large
 // picture, a share that answers slowly) never stops the window. The result is
 // handed over on the thread that owns this object. When the object goes
 // while a load still runs, that load finishes unseen: it holds its own share
@@ -23,7 +24,7 @@ class PictureJob final : public QObject
 public:
     using Done = std::function<void(const Result<QImage>&)>;
 
-    explicit PictureJob(QObject* parent = nullptr);
+    PictureJob(QThreadPool& threads, QObject* parent = nullptr);
 
     bool Running() const { return m_running; }
     // Starts a load unless one is running (then returns false); `done` runs
@@ -35,6 +36,7 @@ signals:
 
 private:
     QFutureWatcher<Result<QImage>> m_watcher;
+    QThreadPool& m_threads;
     Done m_done;
     bool m_running = false;
 };

@@ -1,19 +1,24 @@
 // 文件 → 导入 Access 目录…, 导入 CSV…, 导出 CSV…, and the offer to convert an
 // Access catalog found at start-up. The work runs off the window's thread on
 // a connection of its own; the window refreshes once it has landed.
+#include "editor/TransferItems.h"
+
 #include "transfer/AccessImport.h"
 #include "catalogfolder/CatalogFolder.h"
 #include "undo/CatalogHistory.h"
 #include "transfer/CsvExport.h"
 #include "transfer/CsvImport.h"
-#include "editor/Form_Server.h"
+#include "catalog/CatalogStore.h"
+#include "editor/CatalogWindow.h"
+#include "undo/ImportCommand.h"
+#include "toolkit/MessageBox.h"
 #include "editor/MainMenus.h"
 #include "editor/MovieSearch.h"
 #include "editor/transfer/TransferDialogs.h"
 #include "editor/transfer/TransferJob.h"
-#include "editor/serverset.h"
 
 #include <QAction>
+#include <QWidget>
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,9 +26,25 @@
 
 namespace selvaro {
 
-void Form_Server::SetTransferDialogs(std::unique_ptr<TransferDialogs> dialogs)
+TransferItems::TransferItems(CatalogWindow& window)
+    : QObject(&window.Widget()), m_window(window), m_widget(&window.Widget())
 {
-    m_transferDialogs = std::move(dialogs);
+    setObjectName(QStringLiteral("TransferItems"));
+    using Name = MainMenus::Name;
+    MainMenus& menus = m_window.Menus();
+    connect(menus.AddItem(Name::File, QStringLiteral("导入 Access 目录(&A)…")), &QAction::triggered, this,
+            &TransferItems::ImportAccessCatalog);
+    connect(menus.AddItem(Name::File, QStringLiteral("导入 CSV(&I)…")), &QAction::triggered, this,
+            [this] { ImportCsvFile(false, QString(), std::nullopt, false); });
+    connect(menus.AddItem(Name::File, QStringLiteral("导出 CSV(&E)…")), &QAction::triggered, this,
+            &TransferItems::ExportCsvFile);
+}
+
+TransferItems::~TransferItems() = default;
+
+void TransferItems::SetDialogs(std::unique_ptr<TransferDialogs> dialogs)
+{
+    m_dialogs = std::move(dialogs);
 }
 
 namespace {
@@ -39,48 +60,30 @@ void readBackForUndo(const CatalogConnection& catalog, const ImportReport& repor
 
 } // namespace
 
-TransferDialogs& Form_Server::Transfers()
+TransferDialogs& TransferItems::Transfers()
 {
-    if (!m_transferDialogs)
-        m_transferDialogs = SystemTransferDialogs();
-    return *m_transferDialogs;
+    if (!m_dialogs)
+        m_dialogs = SystemTransferDialogs();
+    return *m_dialogs;
 }
 
-void Form_Server::AddTransferItems()
-{
-    using Name = MainMenus::Name;
-    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 Access 目录(&A)…")), &QAction::triggered, this,
-            &Form_Server::ImportAccessCatalog);
-    connect(m_menus->AddItem(Name::File, QStringLiteral("导入 CSV(&I)…")), &QAction::triggered, this,
-            [this] { ImportCsvFile(false, QString(), std::nullopt, false); });
-    connect(m_menus->AddItem(Name::File, QStringLiteral("导出 CSV(&E)…")), &QAction::triggered, this,
-            &Form_Server::ExportCsvFile);
-}
 
-bool Form_Server::TransferBusy()
+void TransferItems::ImportAccessCatalog()
 {
-    if (!TransferJob::Running())
-        return false;
-    MsgBox(QStringLiteral("另一个导入或导出还在进行，请等它结束。"));
-    return true;
-}
-
-void Form_Server::ImportAccessCatalog()
-{
-    if (TransferBusy())
+    if (m_window.RefuseWhileBusy(QStringLiteral("导入")))
         return;
-    const QString file = Transfers().ChooseImportFile(this, QStringLiteral("导入 Access 目录"),
+    const QString file = Transfers().ChooseImportFile(m_widget, QStringLiteral("导入 Access 目录"),
                                                       QStringLiteral("Access 文件 (*.mdb *.accdb);;所有文件 (*)"),
-                                                      m_programFolder);
+                                                      m_window.ProgramFolder());
     if (file.isEmpty())
         return;
     const Result<FileKind> kind = ClassifyFile(file);
     if (!kind)
-        return ReportFailure(kind.failure());
+        return m_window.ReportFailure(kind.failure());
     if (kind.value() == FileKind::Sqlite || kind.value() == FileKind::Unknown)
-        return ReportFailure(NotAccessFileFailure(file));
+        return m_window.ReportFailure(NotAccessFileFailure(file));
     const std::optional<Jet3CodePage> codePage = Transfers().PreviewAccess(
-        this, file, kind.value() == FileKind::AccessJet3,
+        m_widget, file, kind.value() == FileKind::AccessJet3,
         [file](Jet3CodePage page) { return PreviewAccessRows(file, page); });
     if (!codePage)
         return;
@@ -88,12 +91,12 @@ void Form_Server::ImportAccessCatalog()
     options.codePage = *codePage;
     if (!ReadyToImport(CheckAccessSource(file, options)))
         return;
-    const QString folder = m_programFolder;
-    const auto timeout = m_catalogBusyTimeout;
+    const QString folder = m_window.ProgramFolder();
+    const auto timeout = m_window.CatalogBusyTimeout();
     // Filled on the job's thread, read once the job has finished.
     const auto added = std::make_shared<ImportedRows>();
     TransferJob::Start(
-        this, QStringLiteral("正在导入 Access 目录…"),
+        m_window.Work(), m_widget, QStringLiteral("正在导入 Access 目录…"),
         [folder, timeout, file, options, added](const TransferControl& control) -> Result<QString> {
             Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
             if (!catalog)
@@ -107,19 +110,19 @@ void Form_Server::ImportAccessCatalog()
         [this, file, added](const Result<QString>& result) { FinishImport(result, file, *added); });
 }
 
-void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding, bool addColumns)
+void TransferItems::ImportCsvFile(bool skipBadRows, QString file, std::optional<CsvEncoding> encoding, bool addColumns)
 {
-    if (TransferBusy())
+    if (m_window.RefuseWhileBusy(QStringLiteral("导入")))
         return;
     if (file.isEmpty()) {
-        file = Transfers().ChooseImportFile(this, QStringLiteral("导入 CSV"),
-                                            QStringLiteral("CSV 文件 (*.csv *.txt);;所有文件 (*)"), m_programFolder);
+        file = Transfers().ChooseImportFile(m_widget, QStringLiteral("导入 CSV"),
+                                            QStringLiteral("CSV 文件 (*.csv *.txt);;所有文件 (*)"), m_window.ProgramFolder());
         if (file.isEmpty())
             return;
         const Result<CsvEncoding> detected = DetectCsvEncoding(file);
         if (!detected)
-            return ReportFailure(detected.failure());
-        encoding = Transfers().PreviewCsv(this, file, detected.value(),
+            return m_window.ReportFailure(detected.failure());
+        encoding = Transfers().PreviewCsv(m_widget, file, detected.value(),
                                           [file](CsvEncoding chosen) { return PreviewCsvRows(file, chosen); });
         if (!encoding)
             return;
@@ -130,9 +133,9 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
     options.addColumns = addColumns;
     // Tried again without the refused rows, the import has its backup.
     if (!skipBadRows) {
-        const Result<QStringList> added = CheckCsvSource(m_state.CatalogConnection, file, options);
+        const Result<QStringList> added = CheckCsvSource(m_window.Catalog(), file, options);
         if (!added)
-            return ReportFailure(added.failure());
+            return m_window.ReportFailure(added.failure());
         // Columns the catalog lacks, which the preview showed: added only
         // when the operator says so (a misspelt column name is the usual cause).
         if (!added.value().isEmpty()) {
@@ -140,18 +143,18 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
                 QStringLiteral("表头中的列 %1 既不是目录的七列，目录中也没有。\n\n要把它们作为新列加到目录中吗？"
                                "取消则什么都不导入。")
                     .arg(added.value().join(QStringLiteral("、")));
-            if (MsgBox(question, MsgStyleOkCancel) != MsgAnswerOk)
+            if (m_window.MsgBox(question, MsgStyleOkCancel) != MsgAnswerOk)
                 return;
             options.addColumns = true;
         }
         if (!ReadyToImport(Succeeded()))
             return;
     }
-    const QString folder = m_programFolder;
-    const auto timeout = m_catalogBusyTimeout;
+    const QString folder = m_window.ProgramFolder();
+    const auto timeout = m_window.CatalogBusyTimeout();
     const auto added = std::make_shared<ImportedRows>();
     TransferJob::Start(
-        this, QStringLiteral("正在导入 CSV…"),
+        m_window.Work(), m_widget, QStringLiteral("正在导入 CSV…"),
         [folder, timeout, file, options, added](const TransferControl& control) -> Result<QString> {
             Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);
             if (!catalog)
@@ -166,7 +169,7 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
             // Rows with the wrong number of fields: nothing was imported; the
             // operator may import the rest without them.
             if (!result && result.failure().number == BadCsvRowsNumber && !skipBadRows) {
-                if (MsgBox(result.failure().description + QStringLiteral("\n\n跳过这些行，导入其余的行吗？"),
+                if (m_window.MsgBox(result.failure().description + QStringLiteral("\n\n跳过这些行，导入其余的行吗？"),
                            MsgStyleOkCancel) == MsgAnswerOk)
                     ImportCsvFile(true, file, encoding, agreed);
                 return;
@@ -178,47 +181,48 @@ void Form_Server::ImportCsvFile(bool skipBadRows, QString file, std::optional<Cs
 // An import adds many movies in one step, so each one is backed up first, as
 // a bulk move is (its undo step lasts only as long as this run); a source
 // that would add nothing is refused before that.
-bool Form_Server::ReadyToImport(const Status& sourceChecked)
+bool TransferItems::ReadyToImport(const Status& sourceChecked)
 {
     if (!sourceChecked) {
-        ReportFailure(sourceChecked.failure());
+        m_window.ReportFailure(sourceChecked.failure());
         return false;
     }
-    return BackUpBeforeChange(true);
+    return m_window.BackUpBeforeChange(true);
 }
 
-void Form_Server::FinishImport(const Result<QString>& result, const QString& file, const ImportedRows& added)
+void TransferItems::FinishImport(const Result<QString>& result, const QString& file, const ImportedRows& added)
 {
     if (!result) {
-        ReportFailure(result.failure());
+        m_window.ReportFailure(result.failure());
         return;
     }
     if (!added.rows.empty())
-        m_history->Record(std::make_unique<ImportCommand>(QStringLiteral("导入[%1]").arg(QFileInfo(file).fileName()),
-                                                          [this] { return &m_state.CatalogConnection; }, added));
-    Check(serverset::StartUp(*this));
-    MsgBox(QStringLiteral("导入完成：") + result.value());
+        m_window.History().Record(std::make_unique<ImportCommand>(
+            QStringLiteral("导入[%1]").arg(QFileInfo(file).fileName()),
+            [window = &m_window] { return &window->Catalog(); }, added));
+    m_window.Reopen();
+    m_window.MsgBox(QStringLiteral("导入完成：") + result.value(), MsgStyleOk);
 }
 
-void Form_Server::ExportCsvFile()
+void TransferItems::ExportCsvFile()
 {
-    if (TransferBusy())
+    if (m_window.RefuseWhileBusy(QStringLiteral("导出")))
         return;
     // While a search filters the list, the movies it shows.
-    const int shown = m_search->ShownCount();
+    const int shown = m_window.Search().ShownCount();
     const std::optional<ExportChoice> choice =
-        Transfers().ChooseExportFile(this, m_programFolder, shown >= 0 ? std::optional<int>(shown) : std::nullopt);
+        Transfers().ChooseExportFile(m_widget, m_window.ProgramFolder(), shown >= 0 ? std::optional<int>(shown) : std::nullopt);
     if (!choice)
         return;
     CsvExportOptions options;
     options.encoding = choice->encoding;
     options.replaceExisting = choice->replaceConfirmed;
-    options.onlyRows = m_search->ShownRowIds();
-    const QString folder = m_programFolder;
-    const auto timeout = m_catalogBusyTimeout;
+    options.onlyRows = m_window.Search().ShownRowIds();
+    const QString folder = m_window.ProgramFolder();
+    const auto timeout = m_window.CatalogBusyTimeout();
     const QString path = choice->path;
     TransferJob::Start(
-        this, QStringLiteral("正在导出 CSV…"),
+        m_window.Work(), m_widget, QStringLiteral("正在导出 CSV…"),
         [folder, timeout, path, options](const TransferControl& control) -> Result<QString> {
             const Result<CatalogConnection> catalog = OpenCatalogForReading(folder, timeout);
             if (!catalog)
@@ -233,15 +237,15 @@ void Form_Server::ExportCsvFile()
         },
         [this](const Result<QString>& result) {
             if (!result)
-                ReportFailure(result.failure());
+                m_window.ReportFailure(result.failure());
             else
-                MsgBox(result.value());
+                m_window.MsgBox(result.value(), MsgStyleOk);
         });
 }
 
-bool Form_Server::OfferAccessConversion()
+bool TransferItems::OfferAccessConversion()
 {
-    const QString catalogPath = CatalogFileIn(m_programFolder);
+    const QString catalogPath = CatalogFileIn(m_window.ProgramFolder());
     const Result<FileKind> kind = ClassifyFile(catalogPath);
     if (!kind || !isReadableAccess(kind.value()))
         return false;
@@ -249,18 +253,18 @@ bool Form_Server::OfferAccessConversion()
         "目录文件 “%1” 是旧的 Access 格式，本程序需要 SQLite 格式。\n\n"
         "现在转换吗？所有电影会读入一个新的目录文件；原来的 Access 文件不会删除，"
         "改名为 tarvio.mdb.access 保存在同一目录中。取消则什么都不改变。").arg(catalogPath);
-    if (MsgBox(question, MsgStyleOkCancel) != MsgAnswerOk)
+    if (m_window.MsgBox(question, MsgStyleOkCancel) != MsgAnswerOk)
         return false;
     const std::optional<Jet3CodePage> codePage = Transfers().PreviewAccess(
-        this, catalogPath, kind.value() == FileKind::AccessJet3,
+        m_widget, catalogPath, kind.value() == FileKind::AccessJet3,
         [catalogPath](Jet3CodePage page) { return PreviewAccessRows(catalogPath, page); });
     if (!codePage)
         return false;
     AccessReadOptions options;
     options.codePage = *codePage;
-    const QString folder = m_programFolder;
+    const QString folder = m_window.ProgramFolder();
     TransferJob::Start(
-        this, QStringLiteral("正在转换 Access 目录…"),
+        m_window.Work(), m_widget, QStringLiteral("正在转换 Access 目录…"),
         [folder, options](const TransferControl& control) -> Result<QString> {
             const auto converted = ConvertAccessCatalog(folder, options, control);
             if (!converted)
@@ -271,11 +275,11 @@ bool Form_Server::OfferAccessConversion()
         },
         [this](const Result<QString>& result) {
             if (!result) {
-                ReportFailure(result.failure());
+                m_window.ReportFailure(result.failure());
                 return;
             }
-            MsgBox(result.value());
-            Check(serverset::StartUp(*this));
+            m_window.MsgBox(result.value(), MsgStyleOk);
+            m_window.Reopen();
         });
     return true;
 }

@@ -1,11 +1,12 @@
 #include "editor/serverset.h"
 
-#include "editor/AwaitWork.h"
+#include "longwork/AwaitWork.h"
 #include "editor/CommandMessages.h"
 #include "editor/EntryTexts.h"
 #include "editor/ListedMovies.h"
 #include "editor/Form_Server.h"
 #include "editor/MovieSearch.h"
+#include "longwork/WorkGate.h"
 #include "catalog/MovieTexts.h"
 #include "paths/NetworkMount.h"
 #include "settings/Settings.h"
@@ -112,7 +113,7 @@ Status StartUp(Form_Server& form)
     // Opening a catalog without a name index adds one, which takes seconds
     // on a large catalog: off the window's thread, which says so meanwhile.
     Result<CatalogConnection> opened = AwaitWork<Result<CatalogConnection>>(
-        *QThreadPool::globalInstance(), &form.Label3(), QStringLiteral("正在打开目录（第一次打开时为片名建立索引）……"),
+        form.Work().CatalogReads(), &form.Label3(), QStringLiteral("正在打开目录（第一次打开时为片名建立索引）……"),
         [folder = form.ProgramFolder(), timeout = form.CatalogBusyTimeout(), mounts = form.MountTable()] {
             return OpenCatalog(folder, timeout, mounts);
         });
@@ -143,7 +144,7 @@ Status RefreshCatalog(Form_Server& form)
     const CatalogConnection& catalog = state.CatalogConnection;
     form.Search().ReleaseIndex();
     Result<std::shared_ptr<const MovieListing>> read = AwaitWork<Result<std::shared_ptr<const MovieListing>>>(
-        *QThreadPool::globalInstance(), &form.Label3(), QStringLiteral("正在读取目录……"),
+        form.Work().CatalogReads(), &form.Label3(), QStringLiteral("正在读取目录……"),
         [&catalog] { return ReadListing(catalog); });
     if (!read) {
         form.Search().KeepListing();

@@ -4,13 +4,13 @@
 #   scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]
 #
 # TARGET is a program of fuzz/ without its prefix: settings, csv,
-# access_frames, paths, search, picture, catalog, scan_names, nfo. It runs
+# access_frames, video_answer, paths, search, picture, catalog, scan_names, nfo. It runs
 # SECONDS (default 900) on one core, with the seeds of fuzz/corpus/TARGET and
 # what earlier runs found in build-fuzz/corpus/TARGET; a finding is written
 # to build-fuzz/findings/. Replay one: build-fuzz/fuzz/fuzz_TARGET FILE.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-target=${1:?which target: settings, csv, access_frames, paths, search, picture, catalog, scan_names, nfo}
+target=${1:?which target: settings, csv, access_frames, video_answer, paths, search, picture, catalog, scan_names, nfo}
 seconds=${2:-900}
 shift $(( $# > 1 ? 2 : 1 ))
 build=${SELVARO_FUZZ_BUILD_DIR:-$root/build-fuzz}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
 # Only what is missing is installed, so a second run is quick and offline.
-# librsvg2-bin renders the icons; desktop-file-utils, appstream, dpkg-dev,
+# librsvg2-bin renders the icons; FFmpeg's libraries read movie files (its
+# ffmpeg program makes the test videos, ffmpegthumbnailer is the benchmark's baseline); desktop-file-utils, appstream, dpkg-dev,
 # file, man-db and lintian check what is installed and build and check the
 # .deb.
 set -euo pipefail
@@ -14,6 +15,7 @@ packages=(
   unicode-data libbz2-dev zlib1g-dev libpng-dev
   mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev
   librsvg2-bin
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg ffmpegthumbnailer
   desktop-file-utils appstream dpkg-dev file man-db lintian
 )
 if [ "${1:-}" = "--with-display" ]; then

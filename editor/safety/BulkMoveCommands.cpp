@@ -16,6 +16,8 @@ namespace selvaro {
 
 void Form_Server::MovePathsInBulk()
 {
+    if (RefuseWhileBusy(QStringLiteral("批量修改路径")))
+        return;
     if (!m_state.CatalogConnection.isOpen()) {
         ReportFailure(CatalogNotOpenFailure(CatalogNotOpen));
         return;

@@ -36,6 +36,8 @@ bool catalogFileMissing(const QString& catalogPath)
 // it), is replaced, the unusable file kept aside under another name.
 void Form_Server::RestoreFromBackup()
 {
+    if (RefuseWhileBusy(QStringLiteral("恢复备份")))
+        return;
     RestoreFromBackupInto(m_state.CatalogConnection.isOpen()
                               ? m_state.CatalogConnection.filePath()
                               : CatalogFileIn(m_programFolder));
@@ -124,6 +126,8 @@ bool Form_Server::OfferRestoreOfMissingCatalog()
 
 void Form_Server::UndoChange()
 {
+    if (RefuseWhileBusy(QStringLiteral("撤销")))
+        return;
     const SelectionMemory chosen = m_selection->Remember();
     if (!Check(m_history->Undo()))
         return;
@@ -132,6 +136,8 @@ void Form_Server::UndoChange()
 
 void Form_Server::RedoChange()
 {
+    if (RefuseWhileBusy(QStringLiteral("重做")))
+        return;
     const SelectionMemory chosen = m_selection->Remember();
     if (!Check(m_history->Redo()))
         return;

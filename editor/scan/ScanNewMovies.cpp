@@ -56,10 +56,8 @@ ScanNewMovies::ScanNewMovies(Form_Server& window)
 
 void ScanNewMovies::Start(const QStringList& sources)
 {
-    if (TransferJob::Running()) {
-        m_window.MsgBox(QStringLiteral("另一项导入、导出或扫描还在进行，请等它结束再扫描。"));
+    if (m_window.RefuseWhileBusy(QStringLiteral("扫描")))
         return;
-    }
     if (m_window.ReadOnly()) {
         m_window.MsgBox(QStringLiteral("目录是只读的，不能添加电影。"));
         return;
@@ -73,7 +71,7 @@ void ScanNewMovies::Start(const QStringList& sources)
     const QString folder = m_window.ProgramFolder();
     const auto report = std::make_shared<ScanReport>();
     TransferJob::Start(
-        &m_window, QStringLiteral("正在扫描新电影…"),
+        m_window.Work(), &m_window, QStringLiteral("正在扫描新电影…"),
         [folder, options, report](const TransferControl& control) -> Result<QString> {
             const Result<ScanCatalog> catalog = ReadScanCatalog(folder, options.mountTable);
             if (!catalog)
@@ -130,7 +128,7 @@ void ScanNewMovies::Finish(const ScanReport& report)
     const auto addedRows = std::make_shared<ImportedRows>();
     const qint64 unchecked = qint64(report.movies.size() - chosen->size());
     TransferJob::Start(
-        &m_window, QStringLiteral("正在添加扫描到的电影…"),
+        m_window.Work(), &m_window, QStringLiteral("正在添加扫描到的电影…"),
         [folder, timeout, movies = *chosen, mountTable, movieFolder, pictureFolder, addition,
          addedRows](const TransferControl&) -> Result<QString> {
             Result<CatalogConnection> catalog = OpenCatalog(folder, timeout);

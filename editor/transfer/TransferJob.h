@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -16,10 +17,16 @@ class QWidget;
 
 namespace selvaro {
 
-// One import or export running off the window's thread, with a progress
-// dialog whose cancel button stops it within a second. The window stays
-// usable meanwhile. `work` runs on a pool thread and must open its own
-// catalog connection; `finished` runs on the window's thread with its result.
+class WorkGate;
+
+// One import, export or scan running off the window's thread, with a
+// progress dialog whose cancel button stops it within a second. The window
+// stays usable meanwhile. The job holds the window's work gate from its
+// start to its end: no second catalog operation starts underneath it.
+// `work` runs on the gate's job threads and must open its own catalog
+// connection; `finished` runs on the window's thread with its result, never
+// inside a wait of the window's (a refresh), and not at all when the window
+// is closing: the work itself leaves the catalog whole or untouched.
 class TransferJob final : public QObject
 {
     Q_OBJECT
@@ -28,20 +35,30 @@ public:
     using Work = std::function<Result<QString>(const TransferControl& control)>;
     using Finished = std::function<void(const Result<QString>& result)>;
 
-    // Starts the job; it deletes itself once `finished` has run.
-    static TransferJob* Start(QWidget* window, const QString& title, Work work, Finished finished);
+    // Starts the job unless the gate is held (then returns nullptr and runs
+    // nothing: the caller asked Busy() first); it deletes itself once
+    // `finished` has run.
+    static TransferJob* Start(WorkGate& gate, QWidget* window, const QString& title, Work work, Finished finished);
 
-    // True while some job is running: a second one waits its turn.
-    static bool Running();
-
-    void Cancel() { m_cancel = true; }
+    void Cancel();
 
 private:
-    TransferJob(QWidget* window, const QString& title, Finished finished);
-    void Progress(qint64 done, qint64 total);
+    // What the work shares with the job: the job may be gone (the window
+    // closed) while the work still runs.
+    struct Shared
+    {
+        std::atomic_bool cancel = false;
+        std::atomic<qint64> done = 0;
+        std::atomic<qint64> total = 0;
+    };
 
-    std::atomic_bool m_cancel = false;
+    TransferJob(WorkGate& gate, QWidget* window, const QString& title, Finished finished);
+    void ShowProgress();
+
+    QPointer<WorkGate> m_gate;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     QPointer<QProgressDialog> m_dialog;
+    QTimer m_progressTimer;
     Finished m_finished;
 };
 

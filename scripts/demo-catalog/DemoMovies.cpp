@@ -41,4 +41,17 @@ const std::vector<DemoMovie>& DemoMovies()
     return movies;
 }
 
+const std::vector<DemoVideoMovie>& DemoVideoMovies()
+{
+    static const std::vector<DemoVideoMovie> movies = {
+        {QStringLiteral("纪录片"), QStringLiteral("分形之海"), QStringLiteral("旁白：林深"), QStringLiteral("fenxing-zhi-hai.mp4"),
+         QStringLiteral("2024-04-02"), QStringLiteral("镜头一路推进，无穷的边界在每一次放大中重新展开。")},
+        {QStringLiteral("科幻"), QStringLiteral("生命游戏"), QStringLiteral("康威；细胞"), QStringLiteral("shengming-youxi.avi"),
+         QStringLiteral("2024-04-18"), QStringLiteral("几条简单的规则，一片会自己生长、死去又重生的世界。")},
+        {QStringLiteral("剧情"), QStringLiteral("黑夜之后"), QStringLiteral("夏夜；白昼"), QStringLiteral("heiye-zhihou.mkv"),
+         QStringLiteral("2024-05-06"), QStringLiteral("影片以整整三秒的黑屏开场：截图要跳过它，找到真正的画面。")},
+    };
+    return movies;
+}
+
 } // namespace selvaro::demo

@@ -21,6 +21,21 @@ struct DemoMovie
     QColor colour; // the picture's main colour
 };
 
+// A demo movie with no picture and a real, tiny video (made by ffmpeg at
+// build time into demo-videos/ beside the program): the one the operator
+// gives a picture taken from its video.
+struct DemoVideoMovie
+{
+    QString type;
+    QString title;
+    QString actors;
+    QString movieFile; // as demo-videos/ holds it
+    QString date;
+    QString synopsis;
+};
+
+const std::vector<DemoVideoMovie>& DemoVideoMovies();
+
 const std::vector<DemoMovie>& DemoMovies();
 
 } // namespace selvaro::demo

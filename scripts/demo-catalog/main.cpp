@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +77,15 @@ int main(int argc, char* argv[])
             return fail(FailureMessage(written.failure()));
     }
 
+    // The tiny videos made at build time, copied beside the other movie
+    // files; a file already there is kept.
+    const QDir videos(QCoreApplication::applicationDirPath() + QStringLiteral("/demo-videos"));
+    for (const demo::DemoVideoMovie& movie : demo::DemoVideoMovies()) {
+        const QString target = QDir(movieFolder).filePath(movie.movieFile);
+        if (videos.exists(movie.movieFile) && !QFileInfo::exists(target) && !QFile::copy(videos.filePath(movie.movieFile), target))
+            return fail(QStringLiteral("cannot copy the demo video %1").arg(target));
+    }
+
     const QString settingsPath = programFolder.filePath(QString::fromUtf8(SettingsFileName));
     if (QFileInfo::exists(settingsPath)) {
         say(QStringLiteral("kept the existing settings file %1").arg(settingsPath));
@@ -110,6 +121,17 @@ int main(int argc, char* argv[])
         if (appended.value() != WriteOutcome::Done)
             return fail(QStringLiteral("the catalog's triggers dropped the movie %1").arg(record.name));
     }
-    say(QStringLiteral("wrote the demo catalog %1 (%2 movies)").arg(catalogPath).arg(demo::DemoMovies().size()));
+    qsizetype added = qsizetype(demo::DemoMovies().size());
+    for (const demo::DemoVideoMovie& movie : demo::DemoVideoMovies()) {
+        const QString file = QDir(movieFolder).filePath(movie.movieFile);
+        if (!QFileInfo::exists(file))
+            continue;
+        const MovieRecord record{movie.type, file, movie.title, movie.actors, {}, movie.date, movie.synopsis};
+        const Result<WriteOutcome> appended = AppendMovie(catalog.value(), record);
+        if (!appended)
+            return fail(FailureMessage(appended.failure()));
+        ++added;
+    }
+    say(QStringLiteral("wrote the demo catalog %1 (%2 movies)").arg(catalogPath).arg(added));
     return 0;
 }

@@ -172,16 +172,27 @@ void ProgramsTest::demoCatalog()
     const auto types = ListTypes(catalog.value());
     QVERIFY(types);
     QVERIFY(types.value().size() >= 3);
+    int fromVideo = 0;
     for (const MovieSummary& summary : movies.value()) {
         const auto movie = FetchMovie(catalog.value(), summary.rowid);
         QVERIFY(movie && movie.value());
         const MovieRecord& record = *movie.value();
+        if (record.page.isEmpty()) {
+            // A movie to take a picture from: its video is there.
+            ++fromVideo;
+            QVERIFY2(QFileInfo(record.ul).isFile() && QFileInfo(record.ul).size() > 1000, qPrintable(record.ul));
+            QCOMPARE(QFileInfo(record.ul).absolutePath(), movieFolder);
+            continue;
+        }
         QCOMPARE(QFileInfo(record.page).absolutePath(), pictureFolder);
         QVERIFY2(!QImageReader(record.page).read().isNull(), qPrintable(record.page));
         QCOMPARE(QFileInfo(record.ul).absolutePath(), movieFolder);
         QVERIFY(!record.man.isEmpty() && !record.note.isEmpty());
         QCOMPARE(QDate::fromString(record.date, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("yyyy-MM-dd")), record.date);
     }
+    // The build made the demo videos wherever it found ffmpeg.
+    if (QFileInfo::exists(QFileInfo(QStringLiteral(SELVARO_DEMO_PROGRAM)).absolutePath() + QStringLiteral("/demo-videos")))
+        QCOMPARE(fromVideo, 3);
     catalog = Failure{};
 
     const QMap<QString, QByteArray> before = snapshot(folder.path());

@@ -29,7 +29,7 @@ for package in fonts-noto-cjk qt6-translations-l10n mdbtools; do
 done
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for path in ./usr/bin/selvaro ./usr/bin/selvaro-catalog ./usr/libexec/selvaro/selvaro-access-reader ./usr/share/applications/org.selvaro.Selvaro.desktop \
+for path in ./usr/bin/selvaro ./usr/bin/selvaro-catalog ./usr/libexec/selvaro/selvaro-access-reader ./usr/libexec/selvaro/selvaro-video-reader ./usr/share/applications/org.selvaro.Selvaro.desktop \
             ./usr/share/metainfo/org.selvaro.Selvaro.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/selvaro.svg \
             ./usr/share/icons/hicolor/256x256/apps/selvaro.png ./usr/share/man/man1/selvaro.1.gz \
             ./usr/share/man/man1/selvaro-catalog.1.gz; do

@@ -15,6 +15,7 @@ root=$scratch/root/usr
 expected="bin/selvaro
 bin/selvaro-catalog
 libexec/selvaro/selvaro-access-reader
+libexec/selvaro/selvaro-video-reader
 share/applications/org.selvaro.Selvaro.desktop
 share/icons/hicolor/128x128/apps/selvaro.png
 share/icons/hicolor/16x16/apps/selvaro.png
@@ -35,7 +36,7 @@ actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sor
 [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] || fail "installed tree differs:
 $(diff <(echo "$expected" | LC_ALL=C sort) <(echo "$actual") || true)"
 [ -z "$(find "$root" -maxdepth 0 -perm -o+w)" ] || fail "world-writable prefix"
-for program in bin/selvaro bin/selvaro-catalog libexec/selvaro/selvaro-access-reader; do
+for program in bin/selvaro bin/selvaro-catalog libexec/selvaro/selvaro-access-reader libexec/selvaro/selvaro-video-reader; do
   [ -x "$root/$program" ] || fail "$program is not executable"
   ! readelf -d "$root/$program" | grep -q "$build" || fail "$program still looks for libraries in the build folder"
 done

@@ -525,7 +525,7 @@ private slots:
         QAction* openFolder = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("打开目录"));
         QVERIFY(openFolder);
         openFolder->trigger();
-        QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("另一个导入或导出还在进行")));
+        QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("“导入 CSV”还没有结束，请等它结束后再打开目录")));
         QCOMPARE(window.form.ProgramFolder(), first.Path());
         QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*window.kit.messages, QStringLiteral("导入完成")), 20000);
         QCOMPARE(window.form.MSFlexGrid1().Rows(), 4);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "common/Result.h"
+#include "longwork/OutOfMemory.h"
+#include "longwork/SettledCalls.h"
+
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -17,28 +21,32 @@ namespace selvaro {
 
 // How long work may hold up the window before it waits for it answering.
 inline constexpr int AwaitWorkQuietMs = 30;
+// How often the status line asks work that tells its progress how far it is.
+inline constexpr int AwaitWorkStatusEveryMs = 100;
 
 // Runs `work` on `pool` and returns its result, as if it had run in place:
 // the procedures that call it go on in their order. Work done within a moment
 // is simply waited for. Beyond that the window keeps answering while it
 // waits: its event loop runs (it paints, its timers fire) but takes none of
 // the operator's input until the work is done, and `status` (when given)
-// says what the window is doing meanwhile.
-// How often the status line asks work that tells its progress how far it is.
-inline constexpr int AwaitWorkStatusEveryMs = 100;
-
-// The same, with a status that changes as the work goes on (how far it is):
-// `doing` is asked for it at first and again every moment.
+// says what the window is doing meanwhile, asking `doing` again every moment.
+// Calls that would replace what the caller uses wait for the end of the wait
+// (SettledCalls.h). Work that runs out of memory returns the failure that
+// says so, when it returns a Result.
 template <typename T>
 T AwaitWork(QThreadPool& pool, QLabel* status, const std::function<QString()>& doing, std::function<T()> work)
 {
     const auto done = std::make_shared<QSemaphore>();
     QFuture<T> future = QtConcurrent::run(&pool, [work = std::move(work), done] {
-        T result = work();
-        done->release();
-        return result;
+        struct Release
+        {
+            QSemaphore& semaphore;
+            ~Release() { semaphore.release(); }
+        } release{*done};
+        return RunCatchingOutOfMemory<T>(work);
     });
     if (!done->tryAcquire(1, AwaitWorkQuietMs)) {
+        const settled::Wait waiting;
         const QPointer<QLabel> shown(status);
         const QString before = shown ? shown->text() : QString();
         QString said = doing();
