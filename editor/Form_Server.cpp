@@ -14,6 +14,7 @@
 #include "paths/LocalPath.h"
 #include "editor/MainMenus.h"
 #include "editor/MovieSearch.h"
+#include "editor/PosterWallPart.h"
 #include "editor/WindowIcon.h"
 #include "editor/WindowMemory.h"
 #include "editor/safety/SafetyDialogs.h"
@@ -73,6 +74,7 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     NameControls();
     FitToLaidOutArea();
     m_placeRemembered = WindowMemory::Restore(*this, *m_ui->MSFlexGrid1);
+    m_posterWall->Restore();
     m_ui->MSFlexGrid1->setFocus();
 }
 
@@ -127,6 +129,12 @@ void Form_Server::BuildFrame()
     frame->setMenuBar(&m_menus->Bar());
     frame->addWidget(m_ui->ClientArea);
     m_search = new MovieSearch(*m_ui->MSFlexGrid1, *m_ui->Label3, this);
+    m_posterWall = new PosterWallPart(
+        *m_ui->MSFlexGrid1,
+        [this]() -> const CatalogConnection* {
+            return m_state.CatalogConnection.isOpen() ? &m_state.CatalogConnection : nullptr;
+        },
+        [this] { return m_mountTable; }, this);
     // The bar sizes its corner widget by the widget's size hint, which for a
     // line edit is narrower than the field's minimum width: the field then
     // ran past the window's edge. A layout reports the larger of the two.
@@ -282,6 +290,7 @@ void Form_Server::closeEvent(QCloseEvent* event)
         return;
     }
     WindowMemory::Remember(*this, *m_ui->MSFlexGrid1);
+    m_posterWall->Remember();
     QWidget::closeEvent(event);
 }
 

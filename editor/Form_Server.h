@@ -33,6 +33,7 @@ class FlexGrid;
 class GrowingArea;
 class MainMenus;
 class MovieSearch;
+class PosterWallPart;
 class PictureJob;
 class SafetyDialogs;
 class CheckWindow;
@@ -87,6 +88,7 @@ public:
     MainMenus& Menus() const override { return *m_menus; }
     // The search field at the end of the menu bar, and the list's order.
     MovieSearch& Search() const override { return *m_search; }
+    PosterWallPart& PosterWalls() const { return *m_posterWall; }
     QWidget& ClientArea() const;
 
     // The controls.
@@ -241,6 +243,7 @@ private:
     TransferItems* m_transfers = nullptr;
     GrowingArea* m_growth = nullptr;
     MovieSearch* m_search = nullptr;
+    PosterWallPart* m_posterWall = nullptr;
     bool m_loaded = false;
     // The run's backup is taken, or the operator chose to go on without one.
     bool m_backupSettled = false;

@@ -31,7 +31,8 @@ MainMenus::MainMenus(QWidget* window) : QObject(window), m_bar(new QMenuBar(wind
     // The bar stays in the window, where the search field sits at its end,
     // even on desktops that offer a global menu.
     m_bar->setNativeMenuBar(false);
-    const QString titles[] = {QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("工具(&T)"),
+    const QString titles[] = {QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("视图(&V)"),
+                              QStringLiteral("工具(&T)"),
                               QStringLiteral("帮助(&H)")};
     for (std::size_t slot = 0; slot < m_menus.size(); ++slot) {
         m_menus[slot] = m_bar->addMenu(titles[slot]);

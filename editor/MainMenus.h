@@ -13,7 +13,7 @@ class QWidget;
 
 namespace selvaro {
 
-// The window's menu bar: 文件, 编辑, 工具 and 帮助, in that order. A menu is
+// The window's menu bar: 文件, 编辑, 视图, 工具 and 帮助, in that order. A menu is
 // shown only while it holds at least one item, so a capability that is not
 // there leaves no empty or greyed-out entry behind.
 //
@@ -24,7 +24,7 @@ class MainMenus final : public QObject
 {
     Q_OBJECT
 public:
-    enum class Name { File, Edit, Tools, Help };
+    enum class Name { File, Edit, View, Tools, Help };
 
     // The bar becomes a child of `window`, which shows it through its layout.
     explicit MainMenus(QWidget* window);
@@ -44,9 +44,9 @@ protected:
 
 private:
     QMenuBar* m_bar;
-    std::array<QMenu*, 4> m_menus{};
-    std::array<QAction*, 4> m_lastItems{};
-    std::array<QAction*, 4> m_lastSeparators{};
+    std::array<QMenu*, 5> m_menus{};
+    std::array<QAction*, 5> m_lastItems{};
+    std::array<QAction*, 5> m_lastSeparators{};
 };
 
 } // namespace selvaro

@@ -11,6 +11,7 @@
 #include "editor/Form_Server.h"
 #include "editor/MainMenus.h"
 #include "editor/MovieSearch.h"
+#include "editor/PosterWallPart.h"
 #include "editor/scan/ScanNewMovies.h"
 #include "editor/TransferItems.h"
 #include "editor/batch/BatchItems.h"
@@ -47,6 +48,7 @@ void Form_Server::AddMenuItems()
     connect(m_menus->AddItem(Name::Edit, QStringLiteral("查找(&F)"), QKeySequence::Find), &QAction::triggered,
             m_search, &MovieSearch::FocusField);
     m_batch = new BatchItems(*this, MSFlexGrid1());
+    m_posterWall->AddMenuItems(*m_menus);
 }
 
 } // namespace selvaro

@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n fonts-noto-cjk
   libsqlite3-dev sqlite3 libicu-dev
-  unicode-data libbz2-dev
+  unicode-data libbz2-dev zlib1g-dev libpng-dev
   mdbtools-dev libmdb3 libglib2.0-dev xz-utils libcsv-dev
   librsvg2-bin
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg ffmpegthumbnailer

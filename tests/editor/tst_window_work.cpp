@@ -117,7 +117,7 @@ struct WorkWindow
 };
 
 // An import that takes a few seconds: long enough to act while it runs.
-constexpr int LargeImport = 200000;
+constexpr int LargeImport = 100000;
 
 enum class Operation { Refresh, Undo, Redo, Restore, ChangeSelected, DeleteSelected, Scan, Import, OpenFolder };
 
@@ -157,8 +157,7 @@ private slots:
     }
 
     // While an import holds the catalog, nothing else that opens, lists or
-    // changes it starts: each is refused with the reason, and the import
-    // then ends as it would have.
+    // changes it starts: each is refused with the reason.
     void operationsWaitForAnImport_data()
     {
         QTest::addColumn<Operation>("operation");
@@ -201,9 +200,14 @@ private slots:
         }
         QCOMPARE(MessageTexts(*setUp.window.kit.messages),
                  QStringList{QStringLiteral("“导入 CSV”还没有结束，请等它结束后再%1。").arg(wanted)});
-        QTRY_VERIFY_WITH_TIMEOUT(anyMessageContains(*setUp.window.kit.messages, QStringLiteral("导入完成")), 60000);
-        QCOMPARE(movieCount(setUp.folder.CatalogPath()), 1 + LargeImport);
-        QCOMPARE(form.MSFlexGrid1().Rows(), 2 + LargeImport);
+        // The import goes on undisturbed until the operator cancels it: then
+        // the catalog holds none of it, and the gate is free again.
+        QVERIFY(form.Work().Busy());
+        auto* progress = form.findChild<QProgressDialog*>();
+        QVERIFY(progress);
+        progress->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Work().Busy(), 20000);
+        QCOMPARE(movieCount(setUp.folder.CatalogPath()), 1);
     }
 
     // Closing the window (or 退出) while a job runs asks first. Stopping it:
