@@ -49,14 +49,9 @@ void forEachFileKey(const QString& stored, const QString& local, Use&& use)
     const auto key = [&](QStringView text, size_t seed) {
         return network ? qHash(FoldedText(text).View(), seed) : qHash(text, seed);
     };
-    if (stored.contains(QLatin1Char('/'))) {
-        QString spelled = stored;
-        spelled.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        if (!use(key(spelled, 1)))
-            return;
-    } else if (!use(key(stored, 1))) {
+    // Spelled in the one form paths are compared in: "sub\..\sub\F.mkv" is "sub\F.mkv".
+    if (!use(key(NormalStoredPath(stored), 1)))
         return;
-    }
     if (!local.isEmpty())
         use(key(NormalLocalPath(local), 2));
 }

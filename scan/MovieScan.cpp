@@ -384,12 +384,15 @@ private:
             case ScanEntry::Kind::File:
                 if (HasMovieExtension(name)) {
                     ++m_report.moviesFiles;
-                    if (isExtra(name))
+                    if (isExtra(name)) {
                         skip(local, QStringLiteral("样片、预告片或花絮，没有收录"));
-                    else if (std::any_of(name.begin(), name.end(), [](QChar c) { return c == QLatin1Char(';') || c.unicode() < 0x20 || c.unicode() == 0x7f; }))
-                        skip(local, QStringLiteral("文件名含有分号或控制字符（换行、制表符），无法写进电影文件列表；请先改名"));
+                        break;
+                    }
+                    QString stored = m_form.MovieFile(local);
+                    if (const QString why = m_form.WhyUnstorable(local, stored, true); !why.isEmpty())
+                        skip(local, why);
                     else
-                        candidates.push_back({name, local, m_form.MovieFile(local), {}, false});
+                        candidates.push_back({name, local, std::move(stored), {}, false});
                 } else {
                     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
                     const QStringView suffix = dot > 0 ? QStringView(name).sliced(dot + 1) : QStringView();
@@ -563,8 +566,11 @@ private:
         for (const QString& stem : stems) {
             for (const char* extension : pictureExtensions) {
                 const QString local = beside(stem + QLatin1Char('.') + QLatin1StringView(extension));
-                if (!local.isEmpty())
-                    return m_form.Picture(local);
+                if (local.isEmpty())
+                    continue;
+                // A picture that would not read back as itself is no picture of the movie's.
+                if (QString stored = m_form.Picture(local); m_form.WhyUnstorable(local, stored, false).isEmpty())
+                    return stored;
             }
         }
         return {};
@@ -605,7 +611,9 @@ private:
             if (!name)
                 continue;
             const qsizetype dot = name->lastIndexOf(QLatin1Char('.'));
-            if (dot > 0 && isPicture(QStringView(*name).sliced(dot + 1)))
+            // Stored as the folder setting, a backslash and the name: a backslash in the name would split it.
+            if (dot > 0 && isPicture(QStringView(*name).sliced(dot + 1)) && !name->contains(QLatin1Char('\\'))
+                && std::none_of(name->begin(), name->end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
                 m_pictures.insert(folded(*name), *name);
         }
         return m_pictures;

@@ -152,6 +152,53 @@ private slots:
         QCOMPARE(ColumnTexts(m_folder, QStringLiteral("name")).size(), 3);
     }
 
+    // What scan --add adds, the check finds; a second scan proposes nothing.
+    // Names that could not be stored as themselves are skipped, never stored;
+    // rows spelling their paths with "." and ".." are the files they lead to.
+    void addedIsFound()
+    {
+        makeFolder(m_install.Path(QStringLiteral("share")));
+        QVERIFY(QFile::remove(QDir(m_share).filePath(QStringLiteral("功夫-sample.mkv")))); // a stray of its own
+        for (const QString& file : {QStringLiteral("A;B/阿甘正传.mkv"), QStringLiteral("line\nfeed/肖申克的救赎.mkv"),
+                                    QStringLiteral("杂/Back\\slash.Movie.2001.mkv"), QStringLiteral("sub/F4.mkv"),
+                                    QStringLiteral("sub/F5.mkv"), QStringLiteral("杂/霸王别姬.1993.mkv")})
+            QVERIFY2(touch(file), qPrintable(file));
+        {
+            Result<CatalogConnection> catalog = OpenCatalog(m_folder);
+            QVERIFY(catalog.ok());
+            for (const QString& row : {QStringLiteral("\\sub\\..\\sub\\F4.mkv"), QStringLiteral("\\.\\sub\\F5.mkv")})
+                QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("动作"), m_share + row, row, {}, {},
+                                                                 QStringLiteral("2024-01-08"), {}})
+                            .ok());
+        }
+        const QStringList scan{QStringLiteral("scan"), QStringLiteral("--folder"), m_folder, QStringLiteral("--add"),
+                               QStringLiteral("--no-backup")};
+        const Outcome first = m_install.Run(scan);
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.out.contains(QStringLiteral("添加了 3 部新电影")), qPrintable(first.out));
+        QVERIFY2(first.out.contains(QStringLiteral("%1/A;B/阿甘正传.mkv\t所在文件夹的名字含有分号").arg(m_share)), qPrintable(first.out));
+        QVERIFY2(first.out.contains(QStringLiteral("%1/line feed/肖申克的救赎.mkv\t所在文件夹的名字含有分号或控制字符").arg(m_share)),
+                 qPrintable(first.out));
+        QVERIFY2(first.out.contains(QStringLiteral("%1/杂/Back\\slash.Movie.2001.mkv\t文件名含有反斜杠").arg(m_share)),
+                 qPrintable(first.out));
+        const QStringList files = ColumnTexts(m_folder, QStringLiteral("ul"));
+        QCOMPARE(files.size(), 6);
+        for (const QString& file : files)
+            QVERIFY2(!file.contains(QLatin1Char(';')) || file.contains(QStringLiteral("泰坦尼克号")), qPrintable(file));
+
+        const Outcome check = m_install.Run({QStringLiteral("check"), QStringLiteral("--folder"), m_folder});
+        for (const QString& line : check.out.split(QLatin1Char('\n'))) {
+            for (const QString& kind : {QStringLiteral("缺失\t"), QStringLiteral("多余文件\t"), QStringLiteral("共用影片文件\t")})
+                QVERIFY2(!line.startsWith(kind), qPrintable(check.out));
+        }
+        QVERIFY2(check.out.contains(QStringLiteral("7 个路径中 7 个存在")), qPrintable(check.out));
+
+        const Outcome second = m_install.Run(scan);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY2(second.out.contains(QStringLiteral("新电影 0 部")), qPrintable(second.out));
+        QCOMPARE(ColumnTexts(m_folder, QStringLiteral("ul")), files);
+    }
+
     // A movie folder that cannot be reached proposes nothing and fails.
     void unreachable()
     {
