@@ -185,8 +185,8 @@ void CatalogToolInitTest::importMakesTheCatalog()
     const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder});
     QCOMPARE(outcome.err, QString());
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY2(outcome.out.startsWith(QStringLiteral("已新建空的电影目录：%1\n").arg(CatalogFileIn(folder)))
-                 || outcome.out.contains(QStringLiteral("\n已新建空的电影目录：%1\n").arg(CatalogFileIn(folder))),
+    QVERIFY2(outcome.out.startsWith(QStringLiteral("已新建电影目录：%1\n").arg(CatalogFileIn(folder)))
+                 || outcome.out.contains(QStringLiteral("\n已新建电影目录：%1\n").arg(CatalogFileIn(folder))),
              qPrintable(outcome.out));
     QCOMPARE(PrintedBackup(outcome.out), QString());
     QCOMPARE(Entries(folder), QStringList{QStringLiteral("tarvio.mdb")});
@@ -195,8 +195,8 @@ void CatalogToolInitTest::importMakesTheCatalog()
         QCOMPARE(ColumnTexts(folder, QStringLiteral("name")), (QStringList{QStringLiteral("第七颗月亮"), QStringLiteral("长街追风")}));
 }
 
-// An import that fails after making the catalog takes it away again: the
-// folder is as it was.
+// An import that fails never puts its catalog in place: the folder is as it
+// was.
 void CatalogToolInitTest::failedImportLeavesNoCatalog()
 {
     const Installation installation;
@@ -210,7 +210,7 @@ void CatalogToolInitTest::failedImportLeavesNoCatalog()
     const Outcome outcome =
         installation.Run({QStringLiteral("import-csv"), file, QStringLiteral("--folder"), folder});
     QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.out.contains(QStringLiteral("已删除刚才新建的空目录文件")), qPrintable(outcome.out));
+    QVERIFY2(!outcome.out.contains(QStringLiteral("已新建")), qPrintable(outcome.out));
     QCOMPARE(Entries(folder), QStringList());
 }
 
