@@ -404,7 +404,8 @@ struct QuickCheck
 QuickCheck quickCheck(const QString& uriOrPath, int flags, std::chrono::milliseconds busyTimeout)
 {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(uriOrPath).constData(), &raw, flags, nullptr);
+    // A connection of this thread alone.
+    const int opened = sqlite3_open_v2(QFile::encodeName(uriOrPath).constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> database(raw, &sqlite3_close_v2);
     if (opened != SQLITE_OK)
         return {opened & 0xff, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()};

@@ -41,7 +41,9 @@ Result<std::unique_ptr<CatalogConnection::State>> openCatalogFile(const QString&
     // read-only and can be browsed.
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), &handle,
-                                     forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, ReadAheadLayerName());
+                                     // Shared with the thread that reads the listing.
+                                     (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX,
+                                     ReadAheadLayerName());
     state->handle.reset(handle);
     if (code != SQLITE_OK)
         return state->failure();

@@ -2,6 +2,7 @@
 // buttons and the picture preview.
 #include "editor/AwaitWork.h"
 #include "backups/CatalogBackup.h"
+#include "catalog/MovieBatch.h"
 #include "undo/CatalogCommand.h"
 #include "editor/CommandMessages.h"
 #include "editor/FailureMessage.h"
@@ -81,6 +82,14 @@ void Form_Server::SaveEntry()
         return;
     }
 
+    // A type typed here follows the rule of every place that takes one; a
+    // stored type left as it was is not the operator's typing.
+    if (const QString type = Combo1().Text(); adding || type != m_state.LoadedEntry.type) {
+        if (Status checked = CheckTypeName(type); !checked) {
+            ReportFailure(checked.failure());
+            return;
+        }
+    }
     const QString title = m_state.CurrentName;
     const std::optional<qint64> row = m_state.CurrentRow;
     if (!adding && !row) {

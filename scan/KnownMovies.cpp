@@ -132,7 +132,7 @@ Result<ScanCatalog> ReadScanCatalog(const QString& folder, const QString& mountT
     catalog.pictureFolder = ReadSetting(settings, section, QString::fromUtf8(PictureFolderKey));
 
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(catalogPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int opened = sqlite3_open_v2(QFile::encodeName(catalogPath).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr); // this thread's alone
     const std::unique_ptr<sqlite3, SqliteClose> handle(raw);
     if (opened != SQLITE_OK)
         return catalogFailure(catalogPath, handle.get());

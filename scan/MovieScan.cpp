@@ -3,6 +3,7 @@
 #include "scan/MovieScan.h"
 
 #include "scan/NfoFile.h"
+#include "catalog/MovieBatch.h"
 #include "check/PathScan.h"
 #include "paths/PickedPath.h"
 #include "files/RegularFile.h"
@@ -189,6 +190,14 @@ public:
             if (const std::optional<QString> root = movieFolderRoot())
                 scanSource(*root, m_options.movieFolder);
         } else {
+            // Every source is inside: a link may lead from one to another.
+            // One on a share is taken as written, as asking could wait on it.
+            for (const QString& source : m_options.sources) {
+                const QString local = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+                const QString real = IsOnNetworkFileSystem(local, m_options.mountTable) ? QString()
+                                                                                        : QFileInfo(local).canonicalFilePath();
+                m_insides.append(real.isEmpty() ? local : real);
+            }
             for (const QString& source : m_options.sources) {
                 const QString local = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
                 watchClock(IsOnNetworkFileSystem(local, m_options.mountTable));
@@ -339,6 +348,8 @@ private:
                 skip(folder.path, QStringLiteral("文件夹无法读取（%1）").arg(errorText(listing.error)));
                 continue;
             }
+            if (folder.path == root)
+                m_insides.append(listing.real.isEmpty() ? root : QFile::decodeName(listing.real));
             if (!m_visited.insert({listing.device, listing.inode}).second) {
                 skip(folder.path, QStringLiteral("链接形成循环，这个文件夹已经扫描过"));
                 continue;
@@ -348,6 +359,15 @@ private:
             if (m_control.progress)
                 m_control.progress(m_folders, m_report.moviesFiles);
         }
+    }
+
+    // Whether `real` lies in a folder being scanned.
+    bool inside(const QString& real) const
+    {
+        return std::any_of(m_insides.begin(), m_insides.end(), [&](const QString& root) {
+            return real == root || root == QLatin1String("/")
+                   || (real.startsWith(root) && real.at(root.size()) == QLatin1Char('/'));
+        });
     }
 
     void skip(const QString& path, const QString& reason)
@@ -370,6 +390,12 @@ private:
             }
             const QString& name = *decoded;
             const QString local = joined(folder.path, name);
+            if (!entry.linkTarget.isEmpty() && !inside(QFile::decodeName(entry.linkTarget))) {
+                // Never followed out of the share: nothing there is the catalog's.
+                if (entry.kind == ScanEntry::Kind::Folder || HasMovieExtension(name))
+                    skip(local, QStringLiteral("符号链接指向扫描的文件夹之外（%1），没有跟随").arg(QFile::decodeName(entry.linkTarget)));
+                continue;
+            }
             switch (entry.kind) {
             case ScanEntry::Kind::Folder:
                 if (isSystemFolder(name))
@@ -529,8 +555,8 @@ private:
 
         if (!folder.top.isEmpty() && m_known.HasType(folder.top))
             record.type = folder.top;
-        else if (!genre.isEmpty())
-            record.type = genre;
+        else if (!genre.isEmpty() && CheckTypeName(genre))
+            record.type = genre; // an NFO's genre only where it could be typed as a type
         else
             record.type = m_options.chosenType;
 
@@ -630,6 +656,7 @@ private:
     bool m_picturesRead = false;
     std::optional<WatchedListing> m_watched;
     QString m_silent; // what gave no answer, as the report says it
+    QStringList m_insides; // the real paths of the folders scanned
 };
 
 } // namespace

@@ -17,6 +17,9 @@ struct ScanEntry
     Kind kind = Kind::Broken;
     mode_t mode = 0; // for Special
     int error = 0;   // for Broken: why following it failed (ELOOP, ENOENT...)
+    // For a symbolic link that leads somewhere: the real path it leads to,
+    // read with the listing (so under the same watch).
+    QByteArray linkTarget;
 };
 
 // A folder's listing, read without opening any of its files.
@@ -25,6 +28,7 @@ struct ScanListing
     int error = 0; // errno when the folder could not be read
     dev_t device = 0;
     ino_t inode = 0;
+    QByteArray real; // the folder's real path, links resolved
     std::vector<ScanEntry> entries;
 };
 

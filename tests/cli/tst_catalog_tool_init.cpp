@@ -68,6 +68,7 @@ private slots:
     void failedImportLeavesNoCatalog();
     void importBesideBackupsOfADeletedCatalog();
     void list();
+    void listOneLineAMovie();
     void accessCatalogNamesTheConversion_data();
     void accessCatalogNamesTheConversion();
 };
@@ -268,6 +269,31 @@ void CatalogToolInitTest::list()
     QCOMPARE(wrong.exitCode, 64);
     QCOMPARE(Hash(CatalogFileIn(folder)), before);
     QCOMPARE(Entries(folder), entriesBefore);
+}
+
+// A stored tab, CR, LF, NUL or line separator never splits a movie's line
+// nor adds a field: each is shown as a space, as the scan's report shows it.
+void CatalogToolInitTest::listOneLineAMovie()
+{
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    {
+        Result<CatalogConnection> catalog = OpenCatalog(folder);
+        QVERIFY(catalog.ok());
+        const QString title = QStringLiteral("甲\r\n乙") + QChar(0) + QStringLiteral("丙") + QChar(0x2028)
+                              + QStringLiteral("丁\x1b");
+        QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("剧\t情"), {}, title, {}, {},
+                                                         QStringLiteral("2024-01-08\n"), {}})
+                    .ok());
+    }
+    const Outcome all = installation.Run({QStringLiteral("list"), QStringLiteral("--folder"), folder});
+    QCOMPARE(all.exitCode, 0);
+    QCOMPARE(all.out, QStringLiteral("2\t动作\t长街追风\t2024-01-08\n"
+                                     "4\t剧 情\t甲  乙 丙 丁 \t2024-01-08 \n"
+                                     "1\t科幻\t第七颗月亮\t2024-01-08\n"
+                                     "3\t科幻\t时间借贷所\t2024-01-08\n"));
 }
 
 // An Access tarvio.mdb: every command that meets it says how to convert it.

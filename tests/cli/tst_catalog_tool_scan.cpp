@@ -213,6 +213,34 @@ private slots:
         QVERIFY(PrintedBackup(outcome.out).isEmpty());
     }
 
+    // --type follows the rule of every place that takes a type: refused
+    // before anything is read, with its number, and nothing written.
+    void typeRule_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("newline") << QStringLiteral("新\n片") << QStringLiteral("换行符");
+        QTest::newRow("tab") << QStringLiteral("新\t片") << QStringLiteral("制表符");
+        QTest::newRow("line separator") << (QStringLiteral("新") + QChar(0x2028) + QStringLiteral("片")) << QStringLiteral("换行符");
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x')) << QStringLiteral("类型太长");
+        QTest::newRow("only spaces") << QStringLiteral("   ") << QStringLiteral("类型不能为空");
+        QTest::newRow("empty") << QString() << QStringLiteral("类型不能为空");
+    }
+
+    void typeRule()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, why);
+        makeFolder(m_install.Path(QStringLiteral("share")));
+        const QByteArray before = Hash(CatalogFileIn(m_folder));
+        const Outcome outcome = m_install.Run({QStringLiteral("scan"), QStringLiteral("--folder"), m_folder,
+                                               QStringLiteral("--add"), QStringLiteral("--type"), type});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(why) && outcome.err.contains(QStringLiteral("错误")), qPrintable(outcome.err));
+        QCOMPARE(Hash(CatalogFileIn(m_folder)), before);
+        QVERIFY(PrintedBackup(outcome.out).isEmpty());
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("arguments");

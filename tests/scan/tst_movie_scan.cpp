@@ -410,6 +410,42 @@ private slots:
         QCOMPARE(report.alreadyInCatalog, 1);
     }
 
+    // A symbolic link is followed only while it leads inside the folder
+    // scanned, or inside another folder being scanned.
+    void linksStayInside()
+    {
+        QDir(path("outside")).removeRecursively();
+        makeFile("outside/sub/外面.mkv");
+        makeFile("outside/逃出.mkv");
+        makeFile("mnt/movies/real/里面.mkv");
+        const auto link = [&](const QString& target, const QString& at) {
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(at)).constData()) == 0;
+        };
+        QVERIFY(link(path("outside"), "mnt/movies/away"));
+        QVERIFY(link(path("outside/逃出.mkv"), "mnt/movies/逃出.mkv"));
+        QVERIFY(link(QStringLiteral("/proc"), "mnt/movies/proc"));
+        QVERIFY(link(QStringLiteral("../movies/real"), "mnt/movies/inner"));
+
+        const ScanReport report = ScanForNewMovies(shareOptions(), KnownMovies(), {});
+        QStringList titles;
+        for (const ProposedMovie& movie : report.movies)
+            titles.append(movie.record.name);
+        QCOMPARE(titles, QStringList{QStringLiteral("里面")});
+        const QString skipped = skippedReasons(report).join(QLatin1Char('\n'));
+        for (const char* leaving : {"away", "逃出.mkv", "proc"})
+            QVERIFY2(skipped.contains(QStringLiteral("%1 | 符号链接指向扫描的文件夹之外").arg(QString::fromUtf8(leaving))),
+                     qPrintable(skipped));
+
+        // The folder it leads to scanned too: then it leads inside.
+        ScanOptions both = shareOptions();
+        both.sources = QStringList{path("mnt/movies"), path("outside")};
+        const ScanReport together = ScanForNewMovies(both, KnownMovies(), {});
+        QVERIFY(movieTitled(together, QStringLiteral("外面")));
+        const QString passedOver = skippedReasons(together).join(QLatin1Char('\n'));
+        QVERIFY2(!passedOver.contains(QStringLiteral("away | 符号链接")) && passedOver.contains(QStringLiteral("proc | 符号链接")),
+                 qPrintable(passedOver));
+    }
+
     // One part already in the catalog: the others are not proposed as a movie of their own.
     void partlyKnownParts()
     {
