@@ -11,6 +11,7 @@
 #include "paths/PickedPath.h"
 #include "editor/PictureJob.h"
 #include "editor/serverset.h"
+#include "toolkit/ComboBox.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/TextLine.h"
@@ -83,8 +84,10 @@ void Form_Server::SaveEntry()
     }
 
     // A type typed here follows the rule of every place that takes one; a
-    // stored type left as it was is not the operator's typing.
-    if (const QString type = Combo1().Text(); adding || type != m_state.LoadedEntry.type) {
+    // stored type left as it was is not the operator's typing, and an empty
+    // one is the entry's own (the window has always saved it).
+    if (const QString type = Combo1().Text();
+        !type.trimmed().isEmpty() && (adding || type != m_state.LoadedEntry.type)) {
         if (Status checked = CheckTypeName(type); !checked) {
             ReportFailure(checked.failure());
             return;
