@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string_view>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,13 +54,49 @@ Failure backupFailure(int error, const QString& path)
 }
 
 // Creates `path` empty, never opening a file that is already there.
-Status createExclusive(const QString& path)
+// An open file, closed (and its lock let go) when this goes.
+struct HeldFile
+{
+    int fd = -1;
+    HeldFile() = default;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Creates a scratch file and holds a lock on it while the copy runs, so
+// that another run's tidying (removeKilledScratches) leaves it alone.
+Status createExclusive(const QString& path, HeldFile& held)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return backupFailure(errno, path);
-    ::close(fd);
+    held.fd = fd;
+    (void)::flock(fd, LOCK_EX | LOCK_NB); // just made: nobody else holds it
     return Succeeded();
+}
+
+// The scratch files of backups whose run was killed mid-copy: exactly a
+// backup's name and ".part", a plain file no running copy holds.
+void removeKilledScratches(const QDir& folder)
+{
+    const QString suffix = QStringLiteral(".part");
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.endsWith(suffix) || !ParseBackupFileName(name.chopped(suffix.size())))
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 Status syncPath(const QString& path, bool directory)
@@ -162,7 +199,8 @@ Result<QString> takeBackup(const QString& catalogPath, const QDateTime& now, std
                                                           OwnedTargetUse::NewBackup))
         return *owned;
     const QString scratch = finalPath + QStringLiteral(".part");
-    if (Status created = createExclusive(scratch); !created)
+    HeldFile held;
+    if (Status created = createExclusive(scratch, held); !created)
         return created.failure();
 
     Status done = copyInto(catalogPath, scratch, busyTimeout, progress);
@@ -192,6 +230,7 @@ Status RotateBackups(const QString& backupFolder, const QDateTime& now, const QS
 {
     const QString sparedPath = spared.isEmpty() ? QString() : QFileInfo(spared).absoluteFilePath();
     const QDir folder(backupFolder);
+    removeKilledScratches(folder);
     std::vector<BackupFile> files;
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         struct stat info {};
@@ -365,7 +404,8 @@ struct QuickCheck
 QuickCheck quickCheck(const QString& uriOrPath, int flags, std::chrono::milliseconds busyTimeout)
 {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(uriOrPath).constData(), &raw, flags, nullptr);
+    // A connection of this thread alone.
+    const int opened = sqlite3_open_v2(QFile::encodeName(uriOrPath).constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> database(raw, &sqlite3_close_v2);
     if (opened != SQLITE_OK)
         return {opened & 0xff, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()};
@@ -473,7 +513,8 @@ Result<RestoreOutcome> RestoreCatalog(const QString& catalogPath, const QString&
     const QString folderPath = QFileInfo(catalogPath).absolutePath();
     const QString scratch = QDir(folderPath).filePath(QStringLiteral(".tarvio-restore-")
                                                       + QUuid::createUuid().toString(QUuid::Id128).left(12));
-    if (Status created = createExclusive(scratch); !created)
+    HeldFile held;
+    if (Status created = createExclusive(scratch, held); !created)
         return placeFailure(created.failure().number, catalogPath);
     Status done = Succeeded();
     {

@@ -36,7 +36,9 @@ Result<QString> TakeBackup(const QString& catalogPath, const QDateTime& now,
 // Removes the backups of `backupFolder` that rotation lets go (as of `now`,
 // ordered by when they were made; see PlanRotation): only regular files named
 // as TakeBackup names them, never `justMade` (the backup just taken) nor the
-// file at `spared` (the backup a restore is about to read).
+// file at `spared` (the backup a restore is about to read). The scratch copy
+// of a backup killed mid-copy (its name and ".part") goes too, unless a
+// running backup still writes it.
 Status RotateBackups(const QString& backupFolder, const QDateTime& now, const QString& justMade,
                      const QString& spared = {});
 

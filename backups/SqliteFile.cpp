@@ -31,7 +31,8 @@ Failure SqliteFileFailure(sqlite3* database, const QString& what)
 
 Result<SqliteFile> SqliteFile::Open(const QString& path, Mode mode, std::chrono::milliseconds busyTimeout)
 {
-    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // Each file is used by the one thread that opened it.
+    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     SqliteFile file;

@@ -311,8 +311,7 @@ private:
     quint32 m_lastDateIndex = 0;
 };
 
-Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection& catalog, const std::atomic_bool* stop,
-                                                        std::size_t mostUnits)
+Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection& catalog, std::size_t mostUnits)
 {
     const auto state = openState(catalog);
     if (!state)
@@ -349,8 +348,6 @@ Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection&
     for (std::size_t read = 0;; ++read) {
         if (read % 1024 == 0) {
             held.Release();
-            if (stop != nullptr && stop->load(std::memory_order_relaxed))
-                return std::shared_ptr<const MovieListing>(std::make_shared<MovieListing>());
             held.Take();
         }
         const int stepped = sqlite3_step(statement.get());

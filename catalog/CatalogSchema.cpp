@@ -1,9 +1,9 @@
 #include "catalog/CatalogSchema.h"
 
+#include "catalog/ScratchCatalog.h"
 #include "files/RenameKeeping.h"
 
 #include <QFile>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -82,29 +82,11 @@ int moveWithoutReplacing(const QString& fromPath, const QString& toPath)
 
 Status createCatalogFile(const QString& filePath)
 {
-    const QString scratchPath =
-        filePath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-
-    sqlite3* handle = nullptr;
-    int code = sqlite3_open_v2(QFile::encodeName(scratchPath).constData(), &handle,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (code == SQLITE_OK)
-        code = sqlite3_exec(handle,
-                            "BEGIN;"
-                            "CREATE TABLE mov (type TEXT, ul TEXT, name TEXT, man TEXT,"
-                            " page TEXT, date TEXT, note TEXT);"
-                            "CREATE INDEX mov_name ON mov (name);"
-                            "COMMIT;",
-                            nullptr, nullptr, nullptr);
-    const Failure failure = catalogFailure(filePath, handle);
-    sqlite3_close(handle);
-    if (code != SQLITE_OK) {
-        QFile::remove(scratchPath);
-        return failure;
-    }
-
+    Result<ScratchCatalog> scratch = ScratchCatalog::Create(filePath);
+    if (!scratch)
+        return scratch.failure();
     // A file that another program created in the meantime is opened as it is.
-    if (const int error = moveWithoutReplacing(scratchPath, filePath); error != 0 && error != EEXIST)
+    if (const int error = scratch.value().MoveIntoPlace(); error != 0 && error != EEXIST)
         return catalogFailure(filePath, SQLITE_CANTOPEN,
                               QStringLiteral("无法创建目录文件（%1）").arg(QString::fromLocal8Bit(std::strerror(error))));
     return Succeeded();

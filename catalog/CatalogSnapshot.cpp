@@ -37,7 +37,7 @@ Status BackupCatalog(const CatalogConnection& catalog, const QString& targetPath
     const QString scratchPath = targetPath + QStringLiteral(".partial-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     sqlite3* raw = nullptr;
     int code = sqlite3_open_v2(QFile::encodeName(scratchPath).constData(), &raw,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, CatalogConnection::State::Close> target(raw);
     Failure failure;
     if (code == SQLITE_OK) {

@@ -56,6 +56,8 @@ private:
     friend Result<CatalogConnection> OpenCatalog(const QString& programFolder,
                                                  std::chrono::milliseconds busyTimeout,
                                                  const QString& mountTable);
+    friend Result<CatalogConnection> OpenCatalogForImport(const QString& filePath, std::chrono::milliseconds busyTimeout,
+                                                          const QString& mountTable);
     friend Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder,
                                                            std::chrono::milliseconds busyTimeout,
                                                            const QString& mountTable);
@@ -79,6 +81,18 @@ enum class WriteOutcome {
 Result<CatalogConnection> OpenCatalog(const QString& programFolder,
                                       std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
                                       const QString& mountTable = QString::fromLatin1(SystemMountTable));
+
+// Opens the catalog file at `filePath` (the folder's, or one being built
+// under another name) for an import: as OpenCatalog, but a missing name index
+// is left to the import's own transaction (EnsureNameIndex), so that a
+// refused import changes no byte of the file. A missing file fails.
+Result<CatalogConnection> OpenCatalogForImport(const QString& filePath,
+                                               std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
+                                               const QString& mountTable = QString::fromLatin1(SystemMountTable));
+
+// Adds the name index where the catalog has none and may take one, as
+// OpenCatalog does; inside a transaction it commits or rolls back with it.
+Status EnsureNameIndex(CatalogConnection& catalog);
 
 // Opens programFolder/tarvio.mdb for reading only, for a check or a report:
 // nothing in the file or beside it is ever written (no name index added, no

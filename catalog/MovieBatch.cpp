@@ -525,7 +525,8 @@ Status CheckTypeName(const QString& type)
         return Failure{TypeTooLong,
                        QStringLiteral("类型太长：最多%1个字，现在是%2个字").arg(MaxTypeLength).arg(type.size())};
     for (const QChar c : type)
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
             return Failure{TypeWithControls, QStringLiteral("类型里不能有换行符或制表符")};
     return Succeeded();
 }

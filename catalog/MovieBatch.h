@@ -66,8 +66,9 @@ struct BatchEdit
     TextEdit synopsisEdit = TextEdit::Replace;
 };
 
-// A type the operator typed: not empty, at most MaxTypeLength characters, no
-// line breaks or tabs.
+// The one rule for a type, wherever one is typed (the window's type box, the
+// batch edit, rename-type, scan --type): not empty nor only spaces, at most
+// MaxTypeLength characters, no line breaks, tabs or other control characters.
 Status CheckTypeName(const QString& type);
 
 // Every chosen field checked before anything is read or written.

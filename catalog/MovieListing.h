@@ -107,9 +107,7 @@ inline constexpr std::size_t MostListedUnits = std::size_t(1) << 28;
 
 // Reads the listing. It may run on any thread while the window's thread
 // waits for it: it asks the connection for nothing but its one statement.
-// When `stop` turns true meanwhile, it ends early with an empty listing.
 Result<std::shared_ptr<const MovieListing>> ReadListing(const CatalogConnection& catalog,
-                                                        const std::atomic_bool* stop = nullptr,
                                                         std::size_t mostUnits = MostListedUnits);
 
 } // namespace selvaro

@@ -1,5 +1,6 @@
 #include "catalog/CatalogJournal.h"
 #include "catalog/CatalogSchema.h"
+#include "catalog/ScratchCatalog.h"
 #include "paths/NetworkMount.h"
 #include "catalog/ReadAhead.h"
 #include "files/RegularFile.h"
@@ -29,7 +30,7 @@ Status checkRegularFile(const QString& filePath)
 // The opening both ways share; `forReading` opens read-only and changes
 // nothing, where an opening for the window adds the name index.
 Result<std::unique_ptr<CatalogConnection::State>> openCatalogFile(const QString& filePath, std::chrono::milliseconds busyTimeout,
-                                          const QString& mountTable, bool forReading)
+                                          const QString& mountTable, bool forReading, bool nameIndex = true)
 {
     if (Status regular = checkRegularFile(filePath); !regular)
         return regular.failure();
@@ -40,7 +41,9 @@ Result<std::unique_ptr<CatalogConnection::State>> openCatalogFile(const QString&
     // read-only and can be browsed.
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), &handle,
-                                     forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, ReadAheadLayerName());
+                                     // Shared with the thread that reads the listing.
+                                     (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX,
+                                     ReadAheadLayerName());
     state->handle.reset(handle);
     if (code != SQLITE_OK)
         return state->failure();
@@ -57,7 +60,7 @@ Result<std::unique_ptr<CatalogConnection::State>> openCatalogFile(const QString&
             return journal.failure();
     }
 
-    if (!forReading) {
+    if (!forReading && nameIndex) {
         if (Status indexed = ensureNameIndex(*state); !indexed)
             return indexed.failure();
     }
@@ -73,11 +76,30 @@ Result<CatalogConnection> OpenCatalog(const QString& programFolder, std::chrono:
     if (!QFileInfo::exists(filePath)) {
         if (Status created = createCatalogFile(filePath); !created)
             return created.failure();
+    } else {
+        RemoveScratchLeftovers(filePath); // a catalog some killed run was building beside it
     }
     Result<std::unique_ptr<CatalogConnection::State>> opened = openCatalogFile(filePath, busyTimeout, mountTable, false);
     if (!opened)
         return opened.failure();
     return CatalogConnection(std::move(opened).value());
+}
+
+Result<CatalogConnection> OpenCatalogForImport(const QString& filePath, std::chrono::milliseconds busyTimeout,
+                                               const QString& mountTable)
+{
+    Result<std::unique_ptr<CatalogConnection::State>> opened =
+        openCatalogFile(filePath, busyTimeout, mountTable, false, false);
+    if (!opened)
+        return opened.failure();
+    return CatalogConnection(std::move(opened).value());
+}
+
+Status EnsureNameIndex(CatalogConnection& catalog)
+{
+    if (!catalog.state())
+        return CatalogNotOpenFailure(SQLITE_MISUSE);
+    return ensureNameIndex(*catalog.state());
 }
 
 Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder, std::chrono::milliseconds busyTimeout,

@@ -25,7 +25,7 @@ QString fileKey(const LocatedPath& located, QStringView stored)
     if (located.setting >= 0)
         return QChar(u'0' + located.setting) + QLatin1Char(':') + folded(located.name);
     if (located.place.local.isEmpty())
-        return QStringLiteral("?") + folded(stored);
+        return QStringLiteral("?") + folded(NormalStoredPath(stored.toString()));
     return QStringLiteral("/") + folded(located.place.local);
 }
 
@@ -42,7 +42,7 @@ quint64 fileKeyHash(const LocatedPath& located, QStringView stored, size_t named
         return network ? quint64(namedKey) ^ (quint64(located.setting + 1) * 0x9E3779B97F4A7C15ull)
                        : hash(located.name, size_t(located.setting));
     if (located.place.local.isEmpty())
-        return hash(stored, 2);
+        return hash(NormalStoredPath(stored.toString()), 2);
     return hash(located.place.local, 3);
 }
 

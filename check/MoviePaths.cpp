@@ -1,6 +1,9 @@
 #include "check/MoviePaths.h"
 
+#include <QList>
+
 #include <algorithm>
+#include <optional>
 
 namespace selvaro {
 namespace {
@@ -23,22 +26,120 @@ bool isNetwork(const StoredPathPlace& place)
     return place.kind == StoredPathPlace::Kind::OnShare || place.kind == StoredPathPlace::Kind::ShareNotMounted;
 }
 
+// Whether `path` holds a "." or ".." segment between `separators`.
+template <typename IsSeparator>
+bool hasDotSegment(QStringView path, IsSeparator&& isSeparatorChar)
+{
+    for (qsizetype i = path.indexOf(QLatin1Char('.')); i >= 0 && i < path.size(); i = path.indexOf(QLatin1Char('.'), i + 1)) {
+        if (i > 0 && !isSeparatorChar(path[i - 1]))
+            continue;
+        qsizetype end = i + 1;
+        if (end < path.size() && path[end] == QLatin1Char('.'))
+            ++end;
+        if (end == path.size() || isSeparatorChar(path[end]))
+            return true;
+    }
+    return false;
+}
+
+// `segments` with "." dropped and ".." taking away the segment before it;
+// none when ".." would climb above the first.
+std::optional<QList<QStringView>> resolvedSegments(const QList<QStringView>& segments)
+{
+    QList<QStringView> resolved;
+    resolved.reserve(segments.size());
+    for (const QStringView segment : segments) {
+        if (segment.isEmpty() || segment == u".")
+            continue;
+        if (segment == u"..") {
+            if (resolved.isEmpty())
+                return std::nullopt;
+            resolved.removeLast();
+            continue;
+        }
+        resolved.append(segment);
+    }
+    return resolved;
+}
+
+QList<QStringView> splitSegments(QStringView path, bool anySeparator)
+{
+    QList<QStringView> segments;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !(anySeparator ? isSeparator(path[i]) : path[i] == QLatin1Char('/')))
+            continue;
+        segments.append(path.sliced(start, i - start));
+        start = i + 1;
+    }
+    return segments;
+}
+
 } // namespace
 
 QString NormalLocalPath(const QString& path)
 {
+    const auto slash = [](QChar c) { return c == QLatin1Char('/'); };
     // Most paths are normal already: shared, not copied.
-    if (!path.contains(QLatin1String("//")) && (path.size() <= 1 || !path.endsWith(QLatin1Char('/'))))
+    if (!path.contains(QLatin1String("//")) && (path.size() <= 1 || !path.endsWith(QLatin1Char('/')))
+        && !hasDotSegment(path, slash))
         return path;
-    QString normal;
-    normal.reserve(path.size());
-    for (const QChar c : path) {
-        if (c == QLatin1Char('/') && normal.endsWith(QLatin1Char('/')))
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    // Above the root is the root, as the file system has it.
+    QList<QStringView> resolved;
+    for (const QStringView segment : splitSegments(path, false)) {
+        if (segment.isEmpty() || segment == u".")
             continue;
-        normal.append(c);
+        if (segment == u"..") {
+            if (!resolved.isEmpty() && resolved.back() != u"..")
+                resolved.removeLast();
+            else if (!absolute)
+                resolved.append(segment);
+            continue;
+        }
+        resolved.append(segment);
     }
-    if (normal.size() > 1 && normal.endsWith(QLatin1Char('/')))
-        normal.chop(1);
+    QString normal = absolute ? QStringLiteral("/") : QString();
+    for (qsizetype i = 0; i < resolved.size(); ++i) {
+        if (i > 0)
+            normal.append(QLatin1Char('/'));
+        normal.append(resolved[i]);
+    }
+    return normal;
+}
+
+QString NormalStoredPath(const QString& stored)
+{
+    const bool network = stored.size() >= 2 && isSeparator(stored[0]) && isSeparator(stored[1]);
+    const QStringView body = QStringView(stored).sliced(network ? 2 : 0);
+    if (!body.contains(QLatin1Char('/')) && !body.contains(QLatin1String("\\\\")) && !hasDotSegment(body, isSeparator)
+        && (body.size() <= 1 || !isSeparator(body.back())))
+        return stored;
+    const QList<QStringView> segments = splitSegments(body, true);
+    QString normal = network ? QStringLiteral("\\\\") : QString();
+    if (network) {
+        // \\server\share stays; "." and ".." resolve below it.
+        if (segments.size() < 2)
+            return QString(stored).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        const std::optional<QList<QStringView>> below = resolvedSegments(segments.mid(2));
+        if (!below)
+            return QString(stored).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        normal.append(segments[0]).append(QLatin1Char('\\')).append(segments[1]);
+        for (const QStringView segment : *below)
+            normal.append(QLatin1Char('\\')).append(segment);
+        return normal;
+    }
+    const bool rooted = !body.isEmpty() && isSeparator(body.front());
+    const std::optional<QList<QStringView>> resolved = resolvedSegments(segments);
+    if (!resolved)
+        return QString(stored).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (rooted)
+        normal.append(QLatin1Char('\\'));
+    for (qsizetype i = 0; i < resolved->size(); ++i) {
+        if (i > 0)
+            normal.append(QLatin1Char('\\'));
+        normal.append((*resolved)[i]);
+    }
     return normal;
 }
 

@@ -73,7 +73,15 @@ private:
     std::array<FolderSetting, 2> m_settings;
 };
 
-// `path` with repeated "/" made one and no trailing "/" (but "/" itself).
+// The one form in which local paths are compared: repeated "/" made one, no
+// trailing "/" (but "/" itself), "." and ".." segments resolved by their text
+// (".." above the root is the root).
 QString NormalLocalPath(const QString& path);
+
+// The one form in which stored paths are compared by their text: every
+// separator a backslash, repeated ones made one (but the two that open a
+// network path), "." and ".." segments resolved; a ".." that would climb
+// above the share or the start is left as it stands.
+QString NormalStoredPath(const QString& stored);
 
 } // namespace selvaro

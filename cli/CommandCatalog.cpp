@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -71,34 +72,44 @@ CatalogMadeForImport::CatalogMadeForImport(const CommandRun& run)
     : m_run(run)
     , m_status(Succeeded())
 {
-    if (run.folderState.hasCatalog)
+    if (run.folderState.hasCatalog) {
+        RemoveScratchLeftovers(CommandCatalogPath(run));
         return;
+    }
     if (!ListBackups(CommandCatalogPath(run)).empty()) {
         Failure failure = MissingCatalogFailure(run);
         failure.description += QStringLiteral("；要不恢复而新建一个空目录，请先运行 selvaro-catalog init");
         m_status = failure;
         return;
     }
-    m_status = CreateEmptyCatalog(run);
-    struct stat made {};
-    m_made = m_status && ::lstat(QFile::encodeName(CommandCatalogPath(run)).constData(), &made) == 0;
-    m_device = made.st_dev;
-    m_inode = made.st_ino;
+    Result<ScratchCatalog> scratch = ScratchCatalog::Create(CommandCatalogPath(run));
+    if (!scratch) {
+        m_status = scratch.failure();
+        return;
+    }
+    m_scratch.emplace(std::move(scratch).value());
 }
 
-CatalogMadeForImport::~CatalogMadeForImport()
+Result<CatalogConnection> CatalogMadeForImport::Open() const
 {
-    if (!m_made || m_keep)
-        return;
-    // Only the file made here, still in its place: anything another program
-    // put there meanwhile stays. SQLite removed its journal when the import's
-    // connection closed.
+    return OpenCatalogForImport(m_scratch ? m_scratch->Path() : CommandCatalogPath(m_run));
+}
+
+Status CatalogMadeForImport::Keep()
+{
+    if (!m_scratch)
+        return Succeeded();
     const QString catalogPath = CommandCatalogPath(m_run);
-    struct stat now {};
-    if (::lstat(QFile::encodeName(catalogPath).constData(), &now) != 0 || !S_ISREG(now.st_mode)
-        || now.st_dev != m_device || now.st_ino != m_inode || !QFile::remove(catalogPath))
-        return;
-    m_run.console.Line(QStringLiteral("导入没有完成，已删除刚才新建的空目录文件：%1").arg(QDir::toNativeSeparators(catalogPath)));
+    const int error = m_scratch->MoveIntoPlace();
+    m_scratch.reset();
+    if (error == EEXIST)
+        return Failure{EEXIST, QStringLiteral("导入期间有别的程序在目录中放了目录文件，没有替换它，导入的内容没有保存：%1")
+                                   .arg(QDir::toNativeSeparators(catalogPath))};
+    if (error != 0)
+        return Failure{error, QStringLiteral("无法把导入的目录放到位（%1），导入的内容没有保存：%2")
+                                  .arg(QString::fromLocal8Bit(std::strerror(error)), QDir::toNativeSeparators(catalogPath))};
+    m_run.console.Line(QStringLiteral("已新建电影目录：%1").arg(QDir::toNativeSeparators(catalogPath)));
+    return Succeeded();
 }
 
 Status RequireWritableFolder(const CommandRun& run)

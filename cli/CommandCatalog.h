@@ -1,13 +1,14 @@
 #pragma once
 
 #include "catalog/CatalogStore.h"
+#include "catalog/ScratchCatalog.h"
 #include "common/Result.h"
 #include "cli/Subcommand.h"
 
 #include <QCommandLineParser>
 #include <QString>
 
-#include <sys/types.h>
+#include <optional>
 
 namespace selvaro::cli {
 
@@ -27,33 +28,31 @@ Failure MissingCatalogFailure(const CommandRun& run);
 // there in any form (a file of any kind, a link, a link that leads nowhere).
 Status CreateEmptyCatalog(const CommandRun& run);
 
-// An import into a folder without a catalog makes one first and says so;
-// when the import then fails, the empty catalog it made goes again, so the
-// folder is left as it was. Refused where backups of a deleted catalog are
-// there: those are restored, or `init` asked for, first.
+// An import into a folder without a catalog builds the new catalog under a
+// temporary name beside its place, and moves it into place only once the
+// import has committed: a failed or killed import leaves the folder as it was
+// (what a killed one leaves is removed by the next run). Refused where
+// backups of a deleted catalog are there: those are restored, or `init`
+// asked for, first.
 class CatalogMadeForImport
 {
 public:
-    // Makes the catalog when the folder has none; `ok()` false with the
-    // failure otherwise.
+    // Makes the new catalog when the folder has none; `status()` false with
+    // the failure otherwise.
     explicit CatalogMadeForImport(const CommandRun& run);
-    ~CatalogMadeForImport();
-    CatalogMadeForImport(const CatalogMadeForImport&) = delete;
-    CatalogMadeForImport& operator=(const CatalogMadeForImport&) = delete;
 
     const Status& status() const { return m_status; }
-    bool made() const { return m_made; }
-    // The import succeeded: the new catalog stays.
-    void Keep() { m_keep = true; }
+    bool made() const { return m_scratch.has_value(); }
+    // The catalog to import into: the folder's own, or the one being made.
+    Result<CatalogConnection> Open() const;
+    // The import committed and every connection to it is closed: a catalog
+    // made here moves into place.
+    Status Keep();
 
 private:
     const CommandRun& m_run;
     Status m_status;
-    bool m_made = false;
-    bool m_keep = false;
-    // The catalog file made, so that only it is taken away.
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    std::optional<ScratchCatalog> m_scratch;
 };
 
 // The folder and its catalog can be written; a read-only folder is refused

@@ -89,7 +89,7 @@ int RunImportAccess(const CommandRun& run)
     CatalogMadeForImport newCatalog(run);
     if (!newCatalog.status())
         return console.Fail(newCatalog.status().failure());
-    Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    Result<CatalogConnection> catalog = newCatalog.Open();
     if (!catalog)
         return console.Fail(catalog.failure());
     // A catalog made just now holds nothing to back up.
@@ -101,7 +101,9 @@ int RunImportAccess(const CommandRun& run)
         ImportAccess(catalog.value(), file, options, ConsoleTransferControl(console, QStringLiteral("正在导入")));
     if (!report)
         return console.Fail(report.failure());
-    newCatalog.Keep();
+    catalog = Failure{0, {}}; // closed, its journal gone, before a new catalog moves into place
+    if (Status kept = newCatalog.Keep(); !kept)
+        return console.Fail(kept.failure());
     PrintImportReport(console, report.value());
     return ExitDone;
 }

@@ -86,7 +86,7 @@ int RunImportCsv(const CommandRun& run)
     CatalogMadeForImport newCatalog(run);
     if (!newCatalog.status())
         return console.Fail(newCatalog.status().failure());
-    Result<CatalogConnection> catalog = OpenCatalog(run.folder);
+    Result<CatalogConnection> catalog = newCatalog.Open();
     if (!catalog)
         return console.Fail(catalog.failure());
     // A catalog made just now holds nothing to back up.
@@ -102,7 +102,9 @@ int RunImportCsv(const CommandRun& run)
             failure.description += QStringLiteral("；要跳过这些行、导入其余的行，请加 --skip-bad-rows");
         return console.Fail(failure);
     }
-    newCatalog.Keep();
+    catalog = Failure{0, {}}; // closed, its journal gone, before a new catalog moves into place
+    if (Status kept = newCatalog.Keep(); !kept)
+        return console.Fail(kept.failure());
     PrintImportReport(console, report.value());
     return ExitDone;
 }

@@ -1,9 +1,11 @@
 // list: the movies as the window lists them, one tab-separated line each
-// (row id, type, title, date), read without changing anything.
+// (row id, type, title, date), read without changing anything; a stored tab
+// or line break never splits a movie's line.
 #include "cli/Subcommands.h"
 
 #include "cli/CommandCatalog.h"
 #include "cli/ExitCodes.h"
+#include "cli/LineField.h"
 #include "catalog/MovieListing.h"
 
 namespace selvaro::cli {
@@ -48,7 +50,8 @@ int runList(const CommandRun& run)
     for (std::size_t movie = 0; movie < shown; ++movie)
         console.Line(QStringLiteral("%1\t%2\t%3\t%4")
                          .arg(movies.RowId(movie))
-                         .arg(movies.Type(movie), movies.Title(movie), movies.Date(movie)));
+                         .arg(LineField(movies.Type(movie).toString()), LineField(movies.Title(movie).toString()),
+                              LineField(movies.Date(movie).toString())));
     return ExitDone;
 }
 

@@ -4,9 +4,11 @@
 
 #include "cli/CommandCatalog.h"
 #include "cli/ExitCodes.h"
+#include "cli/LineField.h"
 #include "scan/KnownMovies.h"
 #include "check/MoviePaths.h"
 #include "scan/MovieScan.h"
+#include "catalog/MovieBatch.h"
 #include "catalog/NewMovieTexts.h"
 #include "scan/ProposalCsv.h"
 #include "scan/ScanAddition.h"
@@ -57,14 +59,9 @@ QString scanUsageProblem(const QCommandLineParser& parser)
     return {};
 }
 
-// One field of a line: a tab or line break would split it.
-QString field(QString text)
+QString field(const QString& text)
 {
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    }
-    return text;
+    return LineField(text);
 }
 
 void printReport(const Console& console, const ScanReport& report)
@@ -104,6 +101,11 @@ void printReport(const Console& console, const ScanReport& report)
 int runScanCommand(const CommandRun& run)
 {
     const Console& console = run.console;
+    // The rule of every place that takes a type, before anything is read.
+    if (run.options.isSet(TypeOption)) {
+        if (Status checked = CheckTypeName(run.options.value(TypeOption)); !checked)
+            return console.Fail(checked.failure());
+    }
     if (Status ready = RequireSqliteCatalog(run); !ready)
         return console.Fail(ready.failure());
     const bool add = run.options.isSet(AddOption);

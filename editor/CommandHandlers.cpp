@@ -2,6 +2,7 @@
 // buttons and the picture preview.
 #include "longwork/AwaitWork.h"
 #include "backups/CatalogBackup.h"
+#include "catalog/MovieBatch.h"
 #include "undo/CatalogCommand.h"
 #include "editor/CommandMessages.h"
 #include "editor/FailureMessage.h"
@@ -11,6 +12,7 @@
 #include "editor/PictureJob.h"
 #include "longwork/WorkGate.h"
 #include "editor/serverset.h"
+#include "toolkit/ComboBox.h"
 #include "toolkit/PictureBox.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/TextLine.h"
@@ -82,6 +84,16 @@ void Form_Server::SaveEntry()
         return;
     }
 
+    // A type typed here follows the rule of every place that takes one; a
+    // stored type left as it was is not the operator's typing, and an empty
+    // one is the entry's own (the window has always saved it).
+    if (const QString type = Combo1().Text();
+        !type.trimmed().isEmpty() && (adding || type != m_state.LoadedEntry.type)) {
+        if (Status checked = CheckTypeName(type); !checked) {
+            ReportFailure(checked.failure());
+            return;
+        }
+    }
     const QString title = m_state.CurrentName;
     const std::optional<qint64> row = m_state.CurrentRow;
     if (!adding && !row) {

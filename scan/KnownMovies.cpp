@@ -49,14 +49,9 @@ void forEachFileKey(const QString& stored, const QString& local, Use&& use)
     const auto key = [&](QStringView text, size_t seed) {
         return network ? qHash(FoldedText(text).View(), seed) : qHash(text, seed);
     };
-    if (stored.contains(QLatin1Char('/'))) {
-        QString spelled = stored;
-        spelled.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        if (!use(key(spelled, 1)))
-            return;
-    } else if (!use(key(stored, 1))) {
+    // Spelled in the one form paths are compared in: "sub\..\sub\F.mkv" is "sub\F.mkv".
+    if (!use(key(NormalStoredPath(stored), 1)))
         return;
-    }
     if (!local.isEmpty())
         use(key(NormalLocalPath(local), 2));
 }
@@ -137,7 +132,7 @@ Result<ScanCatalog> ReadScanCatalog(const QString& folder, const QString& mountT
     catalog.pictureFolder = ReadSetting(settings, section, QString::fromUtf8(PictureFolderKey));
 
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(catalogPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int opened = sqlite3_open_v2(QFile::encodeName(catalogPath).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr); // this thread's alone
     const std::unique_ptr<sqlite3, SqliteClose> handle(raw);
     if (opened != SQLITE_OK)
         return catalogFailure(catalogPath, handle.get());

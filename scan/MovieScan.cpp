@@ -3,6 +3,7 @@
 #include "scan/MovieScan.h"
 
 #include "scan/NfoFile.h"
+#include "catalog/MovieBatch.h"
 #include "check/PathScan.h"
 #include "paths/PickedPath.h"
 #include "files/RegularFile.h"
@@ -190,6 +191,14 @@ public:
             if (const std::optional<QString> root = movieFolderRoot())
                 scanSource(*root, m_options.movieFolder);
         } else {
+            // Every source is inside: a link may lead from one to another.
+            // One on a share is taken as written, as asking could wait on it.
+            for (const QString& source : m_options.sources) {
+                const QString local = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+                const QString real = IsOnNetworkFileSystem(local, m_options.mountTable) ? QString()
+                                                                                        : QFileInfo(local).canonicalFilePath();
+                m_insides.append(real.isEmpty() ? local : real);
+            }
             for (const QString& source : m_options.sources) {
                 const QString local = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
                 watchClock(IsOnNetworkFileSystem(local, m_options.mountTable));
@@ -340,6 +349,8 @@ private:
                 skip(folder.path, QStringLiteral("文件夹无法读取（%1）").arg(errorText(listing.error)));
                 continue;
             }
+            if (folder.path == root)
+                m_insides.append(listing.real.isEmpty() ? root : QFile::decodeName(listing.real));
             if (!m_visited.insert({listing.device, listing.inode}).second) {
                 skip(folder.path, QStringLiteral("链接形成循环，这个文件夹已经扫描过"));
                 continue;
@@ -349,6 +360,15 @@ private:
             if (m_control.progress)
                 m_control.progress(m_folders, m_report.moviesFiles);
         }
+    }
+
+    // Whether `real` lies in a folder being scanned.
+    bool inside(const QString& real) const
+    {
+        return std::any_of(m_insides.begin(), m_insides.end(), [&](const QString& root) {
+            return real == root || root == QLatin1String("/")
+                   || (real.startsWith(root) && real.at(root.size()) == QLatin1Char('/'));
+        });
     }
 
     void skip(const QString& path, const QString& reason)
@@ -371,6 +391,12 @@ private:
             }
             const QString& name = *decoded;
             const QString local = joined(folder.path, name);
+            if (!entry.linkTarget.isEmpty() && !inside(QFile::decodeName(entry.linkTarget))) {
+                // Never followed out of the share: nothing there is the catalog's.
+                if (entry.kind == ScanEntry::Kind::Folder || HasMovieExtension(name))
+                    skip(local, QStringLiteral("符号链接指向扫描的文件夹之外（%1），没有跟随").arg(QFile::decodeName(entry.linkTarget)));
+                continue;
+            }
             switch (entry.kind) {
             case ScanEntry::Kind::Folder:
                 if (isSystemFolder(name))
@@ -385,12 +411,15 @@ private:
             case ScanEntry::Kind::File:
                 if (HasMovieExtension(name) || entry.videoCd) {
                     ++m_report.moviesFiles;
-                    if (isExtra(name))
+                    if (isExtra(name)) {
                         skip(local, QStringLiteral("样片、预告片或花絮，没有收录"));
-                    else if (std::any_of(name.begin(), name.end(), [](QChar c) { return c == QLatin1Char(';') || c.unicode() < 0x20 || c.unicode() == 0x7f; }))
-                        skip(local, QStringLiteral("文件名含有分号或控制字符（换行、制表符），无法写进电影文件列表；请先改名"));
+                        break;
+                    }
+                    QString stored = m_form.MovieFile(local);
+                    if (const QString why = m_form.WhyUnstorable(local, stored, true); !why.isEmpty())
+                        skip(local, why);
                     else
-                        candidates.push_back({name, local, m_form.MovieFile(local), {}, false});
+                        candidates.push_back({name, local, std::move(stored), {}, false});
                 } else {
                     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
                     const QStringView suffix = dot > 0 ? QStringView(name).sliced(dot + 1) : QStringView();
@@ -527,8 +556,8 @@ private:
 
         if (!folder.top.isEmpty() && m_known.HasType(folder.top))
             record.type = folder.top;
-        else if (!genre.isEmpty())
-            record.type = genre;
+        else if (!genre.isEmpty() && CheckTypeName(genre))
+            record.type = genre; // an NFO's genre only where it could be typed as a type
         else
             record.type = m_options.chosenType;
 
@@ -564,8 +593,11 @@ private:
         for (const QString& stem : stems) {
             for (const char* extension : pictureExtensions) {
                 const QString local = beside(stem + QLatin1Char('.') + QLatin1StringView(extension));
-                if (!local.isEmpty())
-                    return m_form.Picture(local);
+                if (local.isEmpty())
+                    continue;
+                // A picture that would not read back as itself is no picture of the movie's.
+                if (QString stored = m_form.Picture(local); m_form.WhyUnstorable(local, stored, false).isEmpty())
+                    return stored;
             }
         }
         return {};
@@ -606,7 +638,9 @@ private:
             if (!name)
                 continue;
             const qsizetype dot = name->lastIndexOf(QLatin1Char('.'));
-            if (dot > 0 && isPicture(QStringView(*name).sliced(dot + 1)))
+            // Stored as the folder setting, a backslash and the name: a backslash in the name would split it.
+            if (dot > 0 && isPicture(QStringView(*name).sliced(dot + 1)) && !name->contains(QLatin1Char('\\'))
+                && std::none_of(name->begin(), name->end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
                 m_pictures.insert(folded(*name), *name);
         }
         return m_pictures;
@@ -623,6 +657,7 @@ private:
     bool m_picturesRead = false;
     std::optional<WatchedListing> m_watched;
     QString m_silent; // what gave no answer, as the report says it
+    QStringList m_insides; // the real paths of the folders scanned
 };
 
 } // namespace

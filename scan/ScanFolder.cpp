@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,8 +30,9 @@ ScanEntry::Kind kindOfMode(mode_t mode)
 ScanListing ReadScanFolder(const QString& folder)
 {
     ScanListing listing;
+    const QByteArray encodedFolder = QFile::encodeName(folder);
     // Non-blocking and a folder only: a FIFO named like a folder never stops the scan.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         listing.error = errno;
         return listing;
@@ -43,6 +45,10 @@ ScanListing ReadScanFolder(const QString& folder)
     }
     listing.device = self.st_dev;
     listing.inode = self.st_ino;
+    if (char* real = ::realpath(encodedFolder.constData(), nullptr)) {
+        listing.real = QByteArray(real);
+        std::free(real);
+    }
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         listing.error = errno;
@@ -77,6 +83,16 @@ ScanListing ReadScanFolder(const QString& folder)
             break;
         default: { // a link, or a file system that does not say: follow it
             struct stat info {};
+            struct stat linkStatus {};
+            const bool isLink = entry->d_type == DT_LNK
+                                || (::fstatat(::dirfd(dir), name, &linkStatus, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(linkStatus.st_mode));
+            if (isLink) {
+                const QByteArray path = encodedFolder + '/' + found.name;
+                if (char* real = ::realpath(path.constData(), nullptr)) {
+                    found.linkTarget = QByteArray(real);
+                    std::free(real);
+                }
+            }
             if (::fstatat(::dirfd(dir), name, &info, 0) == 0) {
                 found.kind = kindOfMode(info.st_mode);
                 found.mode = info.st_mode;

@@ -2,6 +2,8 @@
 
 #include "paths/PickedPath.h"
 
+#include <algorithm>
+
 namespace selvaro {
 namespace {
 
@@ -19,7 +21,36 @@ QString below(const QString& local, const QString& folder)
     return rest;
 }
 
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x2028 || u == 0x2029;
+}
+
+// Whether the file's own name (after the last "/") or only a folder above it holds `bad`.
+template <typename Bad>
+QString whose(const QString& local, Bad&& bad)
+{
+    const QStringView name = QStringView(local).sliced(local.lastIndexOf(QLatin1Char('/')) + 1);
+    return std::any_of(name.begin(), name.end(), bad) ? QStringLiteral("文件名") : QStringLiteral("所在文件夹的名字");
+}
+
 } // namespace
+
+QString StoredForm::WhyUnstorable(const QString& local, const QString& stored, bool inList) const
+{
+    const auto listBreaking = [inList](QChar c) { return isControl(c) || (inList && c == QLatin1Char(';')); };
+    if (std::any_of(stored.begin(), stored.end(), listBreaking))
+        return QStringLiteral("%1含有分号或控制字符（换行、制表符），无法写进电影文件列表；请先改名")
+            .arg(std::any_of(local.begin(), local.end(), listBreaking) ? whose(local, listBreaking)
+                                                                        : QStringLiteral("文件夹设置"));
+    if (NormalLocalPath(m_locator.Locate(stored).LocalPath()) == NormalLocalPath(local))
+        return {};
+    const auto backslash = [](QChar c) { return c == QLatin1Char('\\'); };
+    if (local.contains(QLatin1Char('\\')))
+        return QStringLiteral("%1含有反斜杠（\\），写进目录后会被读成另一个文件；请先改名").arg(whose(local, backslash));
+    return QStringLiteral("写进目录的路径 %1 读回的不是这个文件，没有收录").arg(stored);
+}
 
 StoredForm::StoredForm(const QString& movieFolder, const QString& pictureFolder, const QString& mountTable)
     : m_locator(PathResolver(mountTable), movieFolder, pictureFolder), m_mounts(ReadShareMounts(mountTable))

@@ -21,6 +21,13 @@ public:
     QString MovieFile(const QString& local) const { return stored(local, 0); }
     QString Picture(const QString& local) const { return stored(local, 1); }
 
+    // Why the file at `local`, stored as `stored`, could not be read back from
+    // the catalog as that same file: a ";" (which splits a file list, where
+    // `inList`) or a control character anywhere in it, a "\" in a name (a
+    // separator once stored), or any other spelling that leads elsewhere.
+    // Empty when it reads back as itself.
+    QString WhyUnstorable(const QString& local, const QString& stored, bool inList) const;
+
     const FolderSetting& Setting(int which) const { return m_locator.Settings()[size_t(which)]; }
     const PathLocator& Locator() const { return m_locator; }
 

@@ -87,6 +87,9 @@ Result<ImportReport> ImportAccess(CatalogConnection& catalog, const QString& acc
     auto transaction = CatalogTransaction::Begin(catalog);
     if (!transaction)
         return transaction.failure();
+    // With the rows, or not at all: a refused import leaves the file as it was.
+    if (Status indexed = EnsureNameIndex(catalog); !indexed)
+        return indexed.failure();
     const Result<ImportReport> copied = copyRows(catalog, accessFile, options, control);
     if (!copied)
         return copied.failure();

@@ -78,6 +78,9 @@ Result<ImportReport> ImportCsv(CatalogConnection& catalog, const QString& csvFil
     auto transaction = CatalogTransaction::Begin(catalog);
     if (!transaction)
         return transaction.failure();
+    // With the rows, or not at all: a refused import leaves the file as it was.
+    if (Status indexed = EnsureNameIndex(catalog); !indexed)
+        return indexed.failure();
 
     std::optional<RowAppender> appender;
     qsizetype width = 0;

@@ -265,7 +265,9 @@ void CatalogBackupTest::rotationRemovesOnlyItsOwnFiles()
     QVERIFY(QFile::link(outside, folder.filePath(linkName)));
     const QString dirName = BackupFileName(BackupStamp{Now.date().addDays(-60), QTime(9, 0), 1});
     QVERIFY(folder.mkdir(dirName));
-    const QStringList foreign{QStringLiteral("notes.txt"), QStringLiteral("tarvio-20200101-000000.mdb.part"),
+    // (A backup's own name and ".part", a copy that was killed, is no
+    // stranger: the next backup removes it.)
+    const QStringList foreign{QStringLiteral("notes.txt"), QStringLiteral("tarvio-20200101-000000.mdb.partial"),
                               QStringLiteral("TARVIO-20200101-000000.mdb"), QStringLiteral("tarvio.mdb")};
     for (const QString& name : foreign) {
         QFile file(folder.filePath(name));

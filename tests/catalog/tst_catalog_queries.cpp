@@ -205,7 +205,7 @@ void CatalogQueriesTest::listingTooLargeIsRefused()
     for (int movie = 0; movie < 3; ++movie)
         m_raw->exec(QStringLiteral("INSERT INTO mov (type, name, man) VALUES ('动作', '%1', '%2')")
                         .arg(QString(40, QChar(u'长')), QString(10, QChar(u'演'))));
-    const auto read = ReadListing(open(), nullptr, std::size_t(mostUnits));
+    const auto read = ReadListing(open(), std::size_t(mostUnits));
     QCOMPARE(read.ok(), listed);
     if (listed) {
         QCOMPARE(read.value()->Size(), std::size_t(3));

@@ -68,6 +68,7 @@ private slots:
     void failedImportLeavesNoCatalog();
     void importBesideBackupsOfADeletedCatalog();
     void list();
+    void listOneLineAMovie();
     void accessCatalogNamesTheConversion_data();
     void accessCatalogNamesTheConversion();
 };
@@ -185,8 +186,8 @@ void CatalogToolInitTest::importMakesTheCatalog()
     const Outcome outcome = installation.Run(arguments + QStringList{QStringLiteral("--folder"), folder});
     QCOMPARE(outcome.err, QString());
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY2(outcome.out.startsWith(QStringLiteral("已新建空的电影目录：%1\n").arg(CatalogFileIn(folder)))
-                 || outcome.out.contains(QStringLiteral("\n已新建空的电影目录：%1\n").arg(CatalogFileIn(folder))),
+    QVERIFY2(outcome.out.startsWith(QStringLiteral("已新建电影目录：%1\n").arg(CatalogFileIn(folder)))
+                 || outcome.out.contains(QStringLiteral("\n已新建电影目录：%1\n").arg(CatalogFileIn(folder))),
              qPrintable(outcome.out));
     QCOMPARE(PrintedBackup(outcome.out), QString());
     QCOMPARE(Entries(folder), QStringList{QStringLiteral("tarvio.mdb")});
@@ -195,8 +196,8 @@ void CatalogToolInitTest::importMakesTheCatalog()
         QCOMPARE(ColumnTexts(folder, QStringLiteral("name")), (QStringList{QStringLiteral("第七颗月亮"), QStringLiteral("长街追风")}));
 }
 
-// An import that fails after making the catalog takes it away again: the
-// folder is as it was.
+// An import that fails never puts its catalog in place: the folder is as it
+// was.
 void CatalogToolInitTest::failedImportLeavesNoCatalog()
 {
     const Installation installation;
@@ -210,7 +211,7 @@ void CatalogToolInitTest::failedImportLeavesNoCatalog()
     const Outcome outcome =
         installation.Run({QStringLiteral("import-csv"), file, QStringLiteral("--folder"), folder});
     QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.out.contains(QStringLiteral("已删除刚才新建的空目录文件")), qPrintable(outcome.out));
+    QVERIFY2(!outcome.out.contains(QStringLiteral("已新建")), qPrintable(outcome.out));
     QCOMPARE(Entries(folder), QStringList());
 }
 
@@ -268,6 +269,31 @@ void CatalogToolInitTest::list()
     QCOMPARE(wrong.exitCode, 64);
     QCOMPARE(Hash(CatalogFileIn(folder)), before);
     QCOMPARE(Entries(folder), entriesBefore);
+}
+
+// A stored tab, CR, LF, NUL or line separator never splits a movie's line
+// nor adds a field: each is shown as a space, as the scan's report shows it.
+void CatalogToolInitTest::listOneLineAMovie()
+{
+    const Installation installation;
+    QVERIFY(installation.IsValid());
+    const QString folder = installation.Path(QStringLiteral("media"));
+    QVERIFY(MakeMediaFolder(folder));
+    {
+        Result<CatalogConnection> catalog = OpenCatalog(folder);
+        QVERIFY(catalog.ok());
+        const QString title = QStringLiteral("甲\r\n乙") + QChar(0) + QStringLiteral("丙") + QChar(0x2028)
+                              + QStringLiteral("丁\x1b");
+        QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("剧\t情"), {}, title, {}, {},
+                                                         QStringLiteral("2024-01-08\n"), {}})
+                    .ok());
+    }
+    const Outcome all = installation.Run({QStringLiteral("list"), QStringLiteral("--folder"), folder});
+    QCOMPARE(all.exitCode, 0);
+    QCOMPARE(all.out, QStringLiteral("2\t动作\t长街追风\t2024-01-08\n"
+                                     "4\t剧 情\t甲  乙 丙 丁 \t2024-01-08 \n"
+                                     "1\t科幻\t第七颗月亮\t2024-01-08\n"
+                                     "3\t科幻\t时间借贷所\t2024-01-08\n"));
 }
 
 // An Access tarvio.mdb: every command that meets it says how to convert it.

@@ -152,6 +152,53 @@ private slots:
         QCOMPARE(ColumnTexts(m_folder, QStringLiteral("name")).size(), 3);
     }
 
+    // What scan --add adds, the check finds; a second scan proposes nothing.
+    // Names that could not be stored as themselves are skipped, never stored;
+    // rows spelling their paths with "." and ".." are the files they lead to.
+    void addedIsFound()
+    {
+        makeFolder(m_install.Path(QStringLiteral("share")));
+        QVERIFY(QFile::remove(QDir(m_share).filePath(QStringLiteral("功夫-sample.mkv")))); // a stray of its own
+        for (const QString& file : {QStringLiteral("A;B/阿甘正传.mkv"), QStringLiteral("line\nfeed/肖申克的救赎.mkv"),
+                                    QStringLiteral("杂/Back\\slash.Movie.2001.mkv"), QStringLiteral("sub/F4.mkv"),
+                                    QStringLiteral("sub/F5.mkv"), QStringLiteral("杂/霸王别姬.1993.mkv")})
+            QVERIFY2(touch(file), qPrintable(file));
+        {
+            Result<CatalogConnection> catalog = OpenCatalog(m_folder);
+            QVERIFY(catalog.ok());
+            for (const QString& row : {QStringLiteral("\\sub\\..\\sub\\F4.mkv"), QStringLiteral("\\.\\sub\\F5.mkv")})
+                QVERIFY(AppendMovie(catalog.value(), MovieRecord{QStringLiteral("动作"), m_share + row, row, {}, {},
+                                                                 QStringLiteral("2024-01-08"), {}})
+                            .ok());
+        }
+        const QStringList scan{QStringLiteral("scan"), QStringLiteral("--folder"), m_folder, QStringLiteral("--add"),
+                               QStringLiteral("--no-backup")};
+        const Outcome first = m_install.Run(scan);
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.out.contains(QStringLiteral("添加了 3 部新电影")), qPrintable(first.out));
+        QVERIFY2(first.out.contains(QStringLiteral("%1/A;B/阿甘正传.mkv\t所在文件夹的名字含有分号").arg(m_share)), qPrintable(first.out));
+        QVERIFY2(first.out.contains(QStringLiteral("%1/line feed/肖申克的救赎.mkv\t所在文件夹的名字含有分号或控制字符").arg(m_share)),
+                 qPrintable(first.out));
+        QVERIFY2(first.out.contains(QStringLiteral("%1/杂/Back\\slash.Movie.2001.mkv\t文件名含有反斜杠").arg(m_share)),
+                 qPrintable(first.out));
+        const QStringList files = ColumnTexts(m_folder, QStringLiteral("ul"));
+        QCOMPARE(files.size(), 6);
+        for (const QString& file : files)
+            QVERIFY2(!file.contains(QLatin1Char(';')) || file.contains(QStringLiteral("泰坦尼克号")), qPrintable(file));
+
+        const Outcome check = m_install.Run({QStringLiteral("check"), QStringLiteral("--folder"), m_folder});
+        for (const QString& line : check.out.split(QLatin1Char('\n'))) {
+            for (const QString& kind : {QStringLiteral("缺失\t"), QStringLiteral("多余文件\t"), QStringLiteral("共用影片文件\t")})
+                QVERIFY2(!line.startsWith(kind), qPrintable(check.out));
+        }
+        QVERIFY2(check.out.contains(QStringLiteral("7 个路径中 7 个存在")), qPrintable(check.out));
+
+        const Outcome second = m_install.Run(scan);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY2(second.out.contains(QStringLiteral("新电影 0 部")), qPrintable(second.out));
+        QCOMPARE(ColumnTexts(m_folder, QStringLiteral("ul")), files);
+    }
+
     // A movie folder that cannot be reached proposes nothing and fails.
     void unreachable()
     {
@@ -163,6 +210,34 @@ private slots:
                  qPrintable(outcome.err));
         QVERIFY(outcome.out.contains(QStringLiteral("新电影 0 部")));
         QCOMPARE(ColumnTexts(m_folder, QStringLiteral("name")), QStringList({QStringLiteral("英雄")}));
+        QVERIFY(PrintedBackup(outcome.out).isEmpty());
+    }
+
+    // --type follows the rule of every place that takes a type: refused
+    // before anything is read, with its number, and nothing written.
+    void typeRule_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("newline") << QStringLiteral("新\n片") << QStringLiteral("换行符");
+        QTest::newRow("tab") << QStringLiteral("新\t片") << QStringLiteral("制表符");
+        QTest::newRow("line separator") << (QStringLiteral("新") + QChar(0x2028) + QStringLiteral("片")) << QStringLiteral("换行符");
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x')) << QStringLiteral("类型太长");
+        QTest::newRow("only spaces") << QStringLiteral("   ") << QStringLiteral("类型不能为空");
+        QTest::newRow("empty") << QString() << QStringLiteral("类型不能为空");
+    }
+
+    void typeRule()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, why);
+        makeFolder(m_install.Path(QStringLiteral("share")));
+        const QByteArray before = Hash(CatalogFileIn(m_folder));
+        const Outcome outcome = m_install.Run({QStringLiteral("scan"), QStringLiteral("--folder"), m_folder,
+                                               QStringLiteral("--add"), QStringLiteral("--type"), type});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(why) && outcome.err.contains(QStringLiteral("错误")), qPrintable(outcome.err));
+        QCOMPARE(Hash(CatalogFileIn(m_folder)), before);
         QVERIFY(PrintedBackup(outcome.out).isEmpty());
     }
 

@@ -6,6 +6,8 @@
 #include "tests/editor/CatalogFile.h"
 #include "tests/editor/EditorFixture.h"
 #include "editor/EntryTexts.h"
+#include "editor/FailureMessage.h"
+#include "catalog/MovieBatch.h"
 #include "tests/catalog/RawCatalog.h"
 #include "tests/editor/SaveTexts.h"
 #include "tests/support/TmpfsMount.h"
@@ -206,6 +208,21 @@ void EditingCommandsTest::save_data()
                     .refreshed = false,
                     .addModeAfter = true,
                     .currentAfter = none};
+    // A typed type follows the rule of every place that takes one.
+    for (const QString& type : {QStringLiteral("纪\t录"), QString(QStringLiteral("纪")) + QChar(0x2028) + QStringLiteral("录")}) {
+        QTest::addRow("add, type with a %s refused", type.contains(QLatin1Char('\t')) ? "tab" : "line separator")
+            << SaveCase{.select = none,
+                        .removeBehind = false,
+                        .entries = QList<QStringList>{With(NewEntry, 0, type)},
+                        .answers = QList<int>{},
+                        .messages = QStringList{FailureMessage(Failure{TypeWithControls, QStringLiteral("类型里不能有换行符或制表符")})},
+                        .styles = QList<int>{MsgStyleOk},
+                        .rows = ThreeRows,
+                        .settingsWritten = false,
+                        .refreshed = false,
+                        .addModeAfter = true,
+                        .currentAfter = none};
+    }
     QTest::newRow("add, a second save after Cancel appends a second row")
         << SaveCase{.select = none,
                     .removeBehind = false,

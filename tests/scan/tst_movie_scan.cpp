@@ -335,6 +335,117 @@ private slots:
         QCOMPARE(movieTitled(report, QStringLiteral("天下无贼"))->record.type, QStringLiteral("新片"));
     }
 
+    // A file is proposed only when its stored path reads back as that file:
+    // a ";" or control character in any folder above it, or a "\" in a name,
+    // would make the path name another file (or two).
+    void unstorablePaths_data()
+    {
+        QTest::addColumn<bool>("localSetting"); // the movie folder setting a local folder, not a share
+        QTest::addColumn<QString>("file");      // below the movie folder
+        QTest::addColumn<QString>("why");
+        for (const bool local : {false, true}) {
+            const char* where = local ? " (local)" : " (share)";
+            QTest::addRow("semicolon in a folder%s", where) << local << "A;B/movie.mkv" << "所在文件夹的名字含有分号或控制字符";
+            QTest::addRow("newline in a folder%s", where) << local << "line\nfeed/movie.mkv" << "所在文件夹的名字含有分号或控制字符";
+            QTest::addRow("DEL in a deeper folder%s", where) << local << "a/b\x7f" "c/d/movie.mkv" << "所在文件夹的名字含有分号或控制字符";
+            QTest::addRow("tab in the name%s", where) << local << "tab\there.mkv" << "文件名含有分号或控制字符";
+            QTest::addRow("backslash in the name%s", where) << local << "Back\\slash.Movie.2001.mkv" << "文件名含有反斜杠";
+            QTest::addRow("backslash in a folder%s", where) << local << "Back\\slash/movie.mkv" << "所在文件夹的名字含有反斜杠";
+        }
+    }
+
+    void unstorablePaths()
+    {
+        QFETCH(bool, localSetting);
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        ScanOptions options = shareOptions();
+        QString folder = QStringLiteral("mnt/movies");
+        if (localSetting) {
+            folder = QStringLiteral("local/movies");
+            QDir(path(folder)).removeRecursively();
+            options.movieFolder = path(folder);
+        }
+        makeFile(folder + QLatin1Char('/') + file);
+        makeFile(folder + QStringLiteral("/fine/英雄.mkv"));
+        const ScanReport report = ScanForNewMovies(options, KnownMovies(), {});
+        QCOMPARE(report.movies.size(), size_t(1));
+        QCOMPARE(report.movies.front().record.name, QStringLiteral("英雄"));
+        QCOMPARE(report.skipped.size(), size_t(1));
+        QCOMPARE(report.skipped.front().path, path(folder + QLatin1Char('/') + file));
+        QVERIFY2(report.skipped.front().reason.contains(why), qPrintable(report.skipped.front().reason));
+    }
+
+    // A row whose path holds "." or ".." segments, or "/" for "\", names the
+    // file it leads to: the scan does not propose that file again.
+    void knownInAnySpelling_data()
+    {
+        QTest::addColumn<bool>("localSetting");
+        QTest::addColumn<QString>("row"); // after the movie folder setting
+        for (const bool local : {false, true}) {
+            const char* where = local ? " (local)" : " (share)";
+            QTest::addRow("..%s", where) << local << "\\sub\\..\\sub\\F4.mkv";
+            QTest::addRow(".%s", where) << local << "\\.\\sub\\F4.mkv";
+            QTest::addRow("slashes, doubled%s", where) << local << "/sub//F4.mkv";
+            if (local) // above a share's root there is nothing to climb to
+                QTest::addRow("climbing out and back%s", where) << local << "\\sub\\..\\..\\movies\\sub\\F4.mkv";
+        }
+    }
+
+    void knownInAnySpelling()
+    {
+        QFETCH(bool, localSetting);
+        QFETCH(QString, row);
+        ScanOptions options = shareOptions();
+        QString folder = QStringLiteral("mnt/movies");
+        if (localSetting) {
+            folder = QStringLiteral("local/movies");
+            QDir(path(folder)).removeRecursively();
+            options.movieFolder = path(folder);
+        }
+        makeFile(folder + QStringLiteral("/sub/F4.mkv"));
+        const KnownMovies catalog = known(options, {{"动作", options.movieFolder + row, "F4"}});
+        const ScanReport report = ScanForNewMovies(options, catalog, {});
+        QVERIFY2(report.movies.empty(), qPrintable(report.movies.empty() ? QString() : report.movies.front().record.ul));
+        QCOMPARE(report.alreadyInCatalog, 1);
+    }
+
+    // A symbolic link is followed only while it leads inside the folder
+    // scanned, or inside another folder being scanned.
+    void linksStayInside()
+    {
+        QDir(path("outside")).removeRecursively();
+        makeFile("outside/sub/外面.mkv");
+        makeFile("outside/逃出.mkv");
+        makeFile("mnt/movies/real/里面.mkv");
+        const auto link = [&](const QString& target, const QString& at) {
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(at)).constData()) == 0;
+        };
+        QVERIFY(link(path("outside"), "mnt/movies/away"));
+        QVERIFY(link(path("outside/逃出.mkv"), "mnt/movies/逃出.mkv"));
+        QVERIFY(link(QStringLiteral("/proc"), "mnt/movies/proc"));
+        QVERIFY(link(QStringLiteral("../movies/real"), "mnt/movies/inner"));
+
+        const ScanReport report = ScanForNewMovies(shareOptions(), KnownMovies(), {});
+        QStringList titles;
+        for (const ProposedMovie& movie : report.movies)
+            titles.append(movie.record.name);
+        QCOMPARE(titles, QStringList{QStringLiteral("里面")});
+        const QString skipped = skippedReasons(report).join(QLatin1Char('\n'));
+        for (const char* leaving : {"away", "逃出.mkv", "proc"})
+            QVERIFY2(skipped.contains(QStringLiteral("%1 | 符号链接指向扫描的文件夹之外").arg(QString::fromUtf8(leaving))),
+                     qPrintable(skipped));
+
+        // The folder it leads to scanned too: then it leads inside.
+        ScanOptions both = shareOptions();
+        both.sources = QStringList{path("mnt/movies"), path("outside")};
+        const ScanReport together = ScanForNewMovies(both, KnownMovies(), {});
+        QVERIFY(movieTitled(together, QStringLiteral("外面")));
+        const QString passedOver = skippedReasons(together).join(QLatin1Char('\n'));
+        QVERIFY2(!passedOver.contains(QStringLiteral("away | 符号链接")) && passedOver.contains(QStringLiteral("proc | 符号链接")),
+                 qPrintable(passedOver));
+    }
+
     // One part already in the catalog: the others are not proposed as a movie of their own.
     void partlyKnownParts()
     {
