@@ -15,6 +15,7 @@
 #include "editor/TransferItems.h"
 #include "editor/batch/BatchItems.h"
 #include "editor/batch/ListSelection.h"
+#include "editor/pictures/PictureItems.h"
 
 #include <QAction>
 
@@ -47,6 +48,7 @@ void Form_Server::AddMenuItems()
     connect(m_menus->AddItem(Name::Edit, QStringLiteral("查找(&F)"), QKeySequence::Find), &QAction::triggered,
             m_search, &MovieSearch::FocusField);
     m_batch = new BatchItems(*this, MSFlexGrid1());
+    new PictureItems(*this);
 }
 
 } // namespace selvaro
