@@ -15,6 +15,7 @@
 #include "editor/TransferItems.h"
 #include "editor/batch/BatchItems.h"
 #include "editor/batch/ListSelection.h"
+#include "editor/pictures/MovieFrameItem.h"
 #include "editor/pictures/PictureItems.h"
 
 #include <QAction>
@@ -49,6 +50,7 @@ void Form_Server::AddMenuItems()
             m_search, &MovieSearch::FocusField);
     m_batch = new BatchItems(*this, MSFlexGrid1());
     new PictureItems(*this);
+    new MovieFrameItem(*this);
 }
 
 } // namespace selvaro

@@ -4,17 +4,20 @@
 // one, one undo step that removes only those files, and a closed preview
 // that writes nothing.
 #include "editor/MainMenus.h"
+#include "editor/pictures/MovieFrameItem.h"
 #include "editor/pictures/PictureDialogs.h"
 #include "editor/pictures/PictureItems.h"
 #include "longwork/WorkGate.h"
 #include "tests/catalog/RawCatalog.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/TestVideos.h"
+#include "toolkit/TextBox.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace selvaro;
@@ -127,6 +130,9 @@ private slots:
         VideoReadOptions options;
         options.program = QStringLiteral(SELVARO_VIDEO_READER);
         part->SetReadOptions(options);
+        auto* frame = m_window->form.findChild<MovieFrameItem*>();
+        QVERIFY(frame);
+        frame->SetReadOptions(options);
         QVERIFY(m_window->Open());
     }
 
@@ -185,6 +191,42 @@ private slots:
         QCOMPARE(pages(), before);
         QCOMPARE(pictureFiles(), QStringList{QStringLiteral("英雄.jpg")});
         QVERIFY(!MenuItem(m_window->form, MainMenus::Name::Edit, QStringLiteral("撤销"))->isEnabled());
+    }
+
+    // 从视频截图 for the movie in the entry boxes: a new file beside the
+    // operator's, its path in the picture box, what the file holds as its
+    // tooltip; a file that is no video gives a numbered reason and no file.
+    void frameForOneMovie_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("video") << QStringLiteral("英雄") << QStringLiteral("英雄 (2).jpg") << QString();
+        QTest::newRow("no video") << QStringLiteral("噪声") << QString() << QStringLiteral("1601");
+    }
+    void frameForOneMovie()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, picture);
+        QFETCH(QString, message);
+        Form_Server& form = m_window->form;
+        QVERIFY(ClickMovie(form, title));
+        auto* frame = form.findChild<MovieFrameItem*>();
+        QSignalSpy done(frame, &MovieFrameItem::Done);
+        QAction* item = MenuItem(form, MainMenus::Name::Tools, QStringLiteral("从视频截图"));
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(done.wait(60000));
+        if (picture.isEmpty()) {
+            QCOMPARE(form.Text2(3).Text(), QString());
+            QCOMPARE(pictureFiles(), QStringList{QStringLiteral("英雄.jpg")});
+            QVERIFY(hasMessage(message));
+        } else {
+            QCOMPARE(form.Text2(3).Text(), stored(m_pictures, picture));
+            QCOMPARE(pictureFiles(), (QStringList{picture, QStringLiteral("英雄.jpg")}));
+            QVERIFY(form.Text2(3).Widget().toolTip().contains(QStringLiteral("h264")));
+            QCOMPARE(MessageTexts(*m_window->kit.messages), QStringList());
+        }
     }
 };
 
