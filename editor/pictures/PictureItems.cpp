@@ -103,10 +103,12 @@ void PictureItems::FillMissingPictures()
                 ProposedPicture proposal{target.rowid, target.title, target.page, {}, {}, {}, {}};
                 if (!target.problem.isEmpty()) {
                     proposal.why = QStringLiteral("无法访问影片文件：") + target.problem;
-                } else if (const Result<VideoReading> frame = TakeMoviePicture(target.movieLocal, reading); !frame) {
-                    proposal.why = QStringLiteral("错误 %1：%2").arg(frame.failure().number).arg(frame.failure().description);
-                } else if (frame.value().cancelled) {
+                } else if (const Result<VideoReading> frame = TakeMoviePicture(target.movieLocal, reading);
+                           control.cancelled()) {
+                    // The reading stopped by the cancel is no fault of the file.
                     return cancelledFailure();
+                } else if (!frame) {
+                    proposal.why = QStringLiteral("错误 %1：%2").arg(frame.failure().number).arg(frame.failure().description);
                 } else {
                     proposal.media = MediaInfoText(frame.value().info);
                     if (const Result<QByteArray> jpeg = JpegBytes(frame.value().picture); jpeg)

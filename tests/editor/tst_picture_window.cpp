@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -191,6 +193,29 @@ private slots:
         QCOMPARE(pages(), before);
         QCOMPARE(pictureFiles(), QStringList{QStringLiteral("英雄.jpg")});
         QVERIFY(!MenuItem(m_window->form, MainMenus::Name::Edit, QStringLiteral("撤销"))->isEnabled());
+    }
+
+    // Cancelled while a reader gives no answer (a share that stopped
+    // answering): no preview, no file, the catalog as it was.
+    void cancelWritesNothing()
+    {
+        QVERIFY(m_folder->WriteFile(QStringLiteral("movies/hero.mp4"), "sleep"));
+        VideoReadOptions options;
+        options.program = QStringLiteral(SELVARO_SCRIPTED_READER);
+        m_window->form.findChild<PictureItems*>()->SetReadOptions(options);
+        const QList<QStringList> before = pages();
+        fill();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->form.findChild<QProgressDialog*>() != nullptr, 10000);
+        QVERIFY(m_window->form.Work().Busy());
+        // As the operator clicks 取消.
+        QPushButton* cancel = m_window->form.findChild<QProgressDialog*>()->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        cancel->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->form.Work().Busy(), 10000);
+        QCOMPARE(m_dialogs->previews, 0);
+        QCOMPARE(pages(), before);
+        QCOMPARE(pictureFiles(), QStringList{QStringLiteral("英雄.jpg")});
+        QCOMPARE(MessageTexts(*m_window->kit.messages), QStringList());
     }
 
     // 从视频截图 for the movie in the entry boxes: a new file beside the
