@@ -31,7 +31,7 @@ Result<std::vector<StoredPaths>> ReadPaths(const CatalogConnection& catalog)
         return state.failure();
     std::vector<StoredPaths> rows;
     const Status read = state.value()->query(
-        sqlText(QStringLiteral("SELECT %1, name, ul, page FROM mov ORDER BY %1").arg(state.value()->rowid)),
+        sqlText(QStringLiteral("SELECT %1, name, ul, page, type FROM mov ORDER BY %1").arg(state.value()->rowid)),
         [](Binder&) {},
         [&](sqlite3_stmt* row) {
             StoredPaths paths;
@@ -39,6 +39,7 @@ Result<std::vector<StoredPaths>> ReadPaths(const CatalogConnection& catalog)
             paths.name = columnText(row, 1);
             std::tie(paths.ul, paths.ulReadable) = pathText(row, 2);
             std::tie(paths.page, paths.pageReadable) = pathText(row, 3);
+            paths.type = columnText(row, 4);
             rows.push_back(std::move(paths));
             return true;
         });

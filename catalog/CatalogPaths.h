@@ -9,12 +9,14 @@
 
 namespace selvaro {
 
-// The movie files (ul) and picture (page) of one row, as text. A column that
+// The movie files (ul) and picture (page) of one row, as text, with its type
+// and title. A column that
 // does not hold valid UTF-8 text reads as `readable` false and is never
 // rewritten, so its bytes stay exactly as stored.
 struct StoredPaths
 {
     qint64 rowid = 0;
+    QString type;
     QString name;
     QString ul;
     QString page;

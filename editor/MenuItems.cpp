@@ -16,6 +16,8 @@
 #include "editor/TransferItems.h"
 #include "editor/batch/BatchItems.h"
 #include "editor/batch/ListSelection.h"
+#include "editor/pictures/MovieFrameItem.h"
+#include "editor/pictures/PictureItems.h"
 
 #include <QAction>
 
@@ -49,6 +51,8 @@ void Form_Server::AddMenuItems()
             m_search, &MovieSearch::FocusField);
     m_batch = new BatchItems(*this, MSFlexGrid1());
     m_posterWall->AddMenuItems(*m_menus);
+    new PictureItems(*this);
+    new MovieFrameItem(*this);
 }
 
 } // namespace selvaro

@@ -1,5 +1,6 @@
 #include "scan/KnownMovies.h"
 
+#include "catalog/CatalogPaths.h"
 #include "catalog/CatalogStore.h"
 #include "check/FoldedText.h"
 #include "check/MoviePaths.h"
@@ -25,17 +26,6 @@ namespace {
 bool isNetworkPath(QStringView path)
 {
     return path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"));
-}
-
-struct SqliteClose
-{
-    void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
-};
-
-QString columnText(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
 }
 
 // Hands each hash one file is known by to `use` until it returns false.
@@ -131,23 +121,17 @@ Result<ScanCatalog> ReadScanCatalog(const QString& folder, const QString& mountT
     catalog.movieFolder = ReadSetting(settings, section, QString::fromUtf8(MovieFolderKey));
     catalog.pictureFolder = ReadSetting(settings, section, QString::fromUtf8(PictureFolderKey));
 
-    sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(catalogPath).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr); // this thread's alone
-    const std::unique_ptr<sqlite3, SqliteClose> handle(raw);
-    if (opened != SQLITE_OK)
-        return catalogFailure(catalogPath, handle.get());
-    sqlite3_busy_timeout(handle.get(), int(DefaultBusyTimeout.count()));
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle.get(), "SELECT type, ul, name FROM mov", -1, &statement, nullptr) != SQLITE_OK)
-        return catalogFailure(catalogPath, handle.get());
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(statement, &sqlite3_finalize);
-
+    // Read as a check reads: the store's own opening and table rules, and
+    // nothing in the file or beside it written.
+    const Result<CatalogConnection> opened = OpenCatalogForReading(folder, DefaultBusyTimeout, mountTable);
+    if (!opened)
+        return opened.failure();
+    const Result<std::vector<StoredPaths>> movies = ReadPaths(opened.value());
+    if (!movies)
+        return movies.failure();
     const PathLocator locator(PathResolver(mountTable), catalog.movieFolder, catalog.pictureFolder);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-        catalog.known.Add(locator, columnText(statement, 0), columnText(statement, 1), columnText(statement, 2));
-    if (step != SQLITE_DONE)
-        return catalogFailure(catalogPath, handle.get());
+    for (const StoredPaths& movie : movies.value())
+        catalog.known.Add(locator, movie.type, movie.ul, movie.name);
     catalog.known.Seal();
     return catalog;
 }
