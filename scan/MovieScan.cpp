@@ -237,6 +237,7 @@ private:
     void watchClock(bool networkFileSystem)
     {
         m_watched.reset();
+        m_sideSilent.clear();
         if (networkFileSystem || m_options.watchEveryFolder)
             m_watched.emplace(lister(), m_options.timeLimit, m_control.cancel);
     }
@@ -264,6 +265,26 @@ private:
         }
         m_silent = NoAnswerDetail(QStringLiteral("文件夹 %1").arg(folder), m_options.timeLimit);
         return std::nullopt;
+    }
+
+    // A read of a file the listing found (a side-car, a movie's date), under
+    // the same clock as the listings: none when the share gave no answer in
+    // time (said in m_sideSilent; the source's later such reads are skipped,
+    // each would wait as long) or the scan was cancelled.
+    template <typename T>
+    std::optional<T> sideRead(std::function<T()> read)
+    {
+        if (!m_watched)
+            return read();
+        if (!m_sideSilent.isEmpty())
+            return std::nullopt;
+        WatchedListing::Outcome outcome = WatchedListing::Outcome::Listed;
+        std::optional<T> value = m_watched->Read<T>(std::move(read), &outcome);
+        if (outcome == WatchedListing::Outcome::Cancelled)
+            m_report.cancelled = true;
+        else if (outcome == WatchedListing::Outcome::NoAnswer)
+            m_sideSilent = NoAnswerDetail(QStringLiteral("文件"), m_options.timeLimit);
+        return value;
     }
 
     // The movie folder setting's local folder, or none (reported) when it
@@ -540,7 +561,9 @@ private:
         if (nfo.isEmpty() && oneMovie)
             nfo = beside(QStringLiteral("movie.nfo"));
         if (!nfo.isEmpty()) {
-            const NfoReading reading = ReadNfoFile(nfo);
+            const std::optional<NfoReading> read =
+                sideRead<NfoReading>([nfo, reader = m_options.nfoReader] { return reader ? reader(nfo) : ReadNfoFile(nfo); });
+            const NfoReading reading = read ? *read : NfoReading{std::nullopt, m_sideSilent};
             if (reading.movie) {
                 if (!reading.movie->title.isEmpty()) {
                     record.name = reading.movie->title;
@@ -563,7 +586,12 @@ private:
 
         record.page = findPicture(foldedBase, record.name, oneMovie, !sideFiles.isEmpty(), beside);
         movie.noPicture = record.page.isEmpty();
-        record.date = m_options.dateFromFile ? ModificationDate(first.local) : m_options.today;
+        if (m_options.dateFromFile) {
+            const QString local = first.local;
+            record.date = sideRead<QString>([local, date = m_options.fileDate] {
+                              return date ? date(local) : ModificationDate(local);
+                          }).value_or(QString());
+        }
         if (record.date.isEmpty())
             record.date = m_options.today;
         if (record.note.isEmpty())
@@ -657,6 +685,7 @@ private:
     bool m_picturesRead = false;
     std::optional<WatchedListing> m_watched;
     QString m_silent; // what gave no answer, as the report says it
+    QString m_sideSilent; // a file read that gave no answer in this source
     QStringList m_insides; // the real paths of the folders scanned
 };
 

@@ -4,6 +4,7 @@
 #include "scan/MovieName.h"
 #include "catalog/MovieRecord.h"
 #include "paths/MountTable.h"
+#include "scan/NfoFile.h"
 #include "scan/WatchedListing.h"
 
 #include <QString>
@@ -36,6 +37,10 @@ struct ScanOptions
     FolderLister lister;
     // Watch the clock on every folder, not only on network file systems.
     bool watchEveryFolder = false;
+    // Read a side-car NFO and a movie file's date; none: the file system
+    // itself. Under the same clock as the folders.
+    std::function<NfoReading(const QString& path)> nfoReader;
+    std::function<QString(const QString& path)> fileDate;
 };
 
 // One proposed movie.

@@ -15,8 +15,8 @@ struct WatchedListing::Channel
 {
     std::mutex mutex;
     std::condition_variable wake;
-    std::optional<QString> request;
-    std::optional<ScanListing> answer;
+    std::function<void()> request;
+    bool answered = false;
     bool quit = false;
 };
 
@@ -44,47 +44,54 @@ void WatchedListing::abandon()
 
 WatchedListing::Answer WatchedListing::List(const QString& folder)
 {
+    Outcome outcome = Outcome::Listed;
+    std::optional<ScanListing> listing =
+        Read<ScanListing>([lister = m_lister, folder] { return lister(folder); }, &outcome);
+    return Answer{outcome, listing ? std::move(*listing) : ScanListing{}};
+}
+
+WatchedListing::Outcome WatchedListing::Run(std::function<void()> call)
+{
     if (!m_channel) {
         m_channel = std::make_shared<Channel>();
         // Detached: a thread stuck in a share's call must not hold up the
         // scan's end, nor the program's.
-        std::thread([channel = m_channel, lister = m_lister] {
+        std::thread([channel = m_channel] {
             std::unique_lock lock(channel->mutex);
             for (;;) {
                 channel->wake.wait(lock, [&] { return channel->quit || channel->request; });
                 if (channel->quit)
                     return;
-                const QString path = std::move(*channel->request);
-                channel->request.reset();
+                const std::function<void()> request = std::move(channel->request);
+                channel->request = nullptr;
                 lock.unlock();
-                ScanListing listing = lister(path);
+                request();
                 lock.lock();
                 if (channel->quit)
                     return;
-                channel->answer = std::move(listing);
+                channel->answered = true;
                 channel->wake.notify_all();
             }
         }).detach();
     }
     const auto deadline = std::chrono::steady_clock::now() + m_timeLimit;
     std::unique_lock lock(m_channel->mutex);
-    m_channel->answer.reset();
-    m_channel->request = folder;
+    m_channel->answered = false;
+    m_channel->request = std::move(call);
     m_channel->wake.notify_all();
     for (;;) {
         // Short waits, so that a cancel is seen while a share keeps silent.
         const auto until = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
-        m_channel->wake.wait_until(lock, until, [&] { return m_channel->answer.has_value(); });
-        if (m_channel->answer) {
-            Answer answer{Outcome::Listed, std::move(*m_channel->answer)};
-            m_channel->answer.reset();
-            return answer;
+        m_channel->wake.wait_until(lock, until, [&] { return m_channel->answered; });
+        if (m_channel->answered) {
+            m_channel->answered = false;
+            return Outcome::Listed;
         }
         const bool cancelled = m_cancel && m_cancel->load();
         if (cancelled || std::chrono::steady_clock::now() >= deadline) {
             lock.unlock();
             abandon();
-            return Answer{cancelled ? Outcome::Cancelled : Outcome::NoAnswer, {}};
+            return cancelled ? Outcome::Cancelled : Outcome::NoAnswer;
         }
     }
 }

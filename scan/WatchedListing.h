@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace selvaro {
 
@@ -35,7 +36,25 @@ public:
     };
     Answer List(const QString& folder);
 
+    // Any other read of the share (a side-car's bytes, a file's date) under
+    // the same clock and cancel: its value, or none when the share gave no
+    // answer in time or the scan was cancelled (`outcome` says which).
+    template <typename T>
+    std::optional<T> Read(std::function<T()> read, Outcome* outcome = nullptr)
+    {
+        auto result = std::make_shared<std::optional<T>>();
+        const Outcome done = Run([result, read = std::move(read)] { *result = read(); });
+        if (outcome)
+            *outcome = done;
+        if (done != Outcome::Listed)
+            return std::nullopt;
+        return std::move(*result);
+    }
+
 private:
+    // Runs `call` on the watch's thread; Listed once it has returned.
+    Outcome Run(std::function<void()> call);
+
     struct Channel;
     void abandon();
 

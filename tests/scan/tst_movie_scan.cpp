@@ -546,6 +546,68 @@ private slots:
         }
     }
 
+    // A side-car NFO or a movie file's date on a share that stops answering
+    // holds the scan up no longer than a silent folder: the movie is proposed
+    // without what the read would have given, and said why.
+    void silentFileRead_data()
+    {
+        QTest::addColumn<bool>("date");
+        QTest::newRow("NFO") << false;
+        QTest::newRow("file date") << true;
+    }
+    void silentFileRead()
+    {
+        QFETCH(bool, date);
+        makeFile("mnt/movies/a/英雄.mkv");
+        makeFile("mnt/movies/a/英雄.nfo");
+        struct Gate
+        {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+            void Wait()
+            {
+                std::unique_lock lock(mutex);
+                opened.wait(lock, [&] { return open; });
+            }
+        };
+        const auto gate = std::make_shared<Gate>();
+        ScanOptions options = shareOptions();
+        options.watchEveryFolder = true;
+        options.timeLimit = std::chrono::milliseconds(300);
+        options.dateFromFile = date;
+        if (date)
+            options.fileDate = [gate](const QString&) {
+                gate->Wait();
+                return QStringLiteral("1999-01-01");
+            };
+        else
+            options.nfoReader = [gate](const QString&) {
+                gate->Wait();
+                return NfoReading{};
+            };
+        std::atomic_bool cancelled = false;
+        ScanControl control;
+        control.cancel = &cancelled;
+        auto running = std::async(std::launch::async, [&] { return ScanForNewMovies(options, KnownMovies(), control); });
+        const bool ended = running.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        QVERIFY2(ended, "the scan waited on the silent file");
+        const ScanReport report = running.get();
+        QVERIFY(!report.cancelled);
+        QCOMPARE(report.movies.size(), size_t(1));
+        const ProposedMovie& movie = report.movies.front();
+        QCOMPARE(movie.record.name, QStringLiteral("英雄"));
+        if (date)
+            QCOMPARE(movie.record.date, options.today);
+        else
+            QVERIFY2(movie.note.contains(QStringLiteral("0.3 秒内没有应答")), qPrintable(movie.note));
+    }
+
     void nfo_data()
     {
         QTest::addColumn<QByteArray>("bytes");
