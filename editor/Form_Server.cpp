@@ -13,6 +13,7 @@
 #include "editor/WindowIcon.h"
 #include "editor/WindowMemory.h"
 #include "editor/safety/SafetyDialogs.h"
+#include "editor/safety/SafetyJobs.h"
 #include "editor/serverset.h"
 #include "toolkit/ChineseFonts.h"
 #include "toolkit/ElidedLine.h"
@@ -48,7 +49,7 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     : QWidget(parent), m_programFolder(programFolder), m_catalogBusyTimeout(DefaultBusyTimeout),
       m_mountTable(QString::fromLatin1(SystemMountTable)), m_toolkit(std::move(toolkit)),
       m_ui(std::make_unique<Ui::Form_Server>()), m_history(new CatalogHistory(this)),
-      m_safetyDialogs(std::make_unique<WidgetSafetyDialogs>())
+      m_safetyDialogs(std::make_unique<WidgetSafetyDialogs>()), m_safetyJobs(new SafetyJobs(this))
 {
     // The window's default font, 9 pt as the layout was measured in.
     setFont(SongtiFont(9));

@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -17,17 +18,20 @@ bool TransferJob::Running()
     return running.load() > 0;
 }
 
-TransferJob::TransferJob(QWidget* window, const QString& title, Finished finished)
+TransferJob::TransferJob(QWidget* window, const QString& title, Finished finished, std::chrono::milliseconds showAfter)
     : QObject(window), m_dialog(new QProgressDialog(title, QStringLiteral("取消"), 0, 0, window)),
       m_finished(std::move(finished))
 {
     m_dialog->setWindowTitle(QStringLiteral("Selvaro"));
     m_dialog->setWindowModality(Qt::NonModal);
-    m_dialog->setMinimumDuration(0);
+    m_dialog->setMinimumDuration(int(showAfter.count()));
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     connect(m_dialog, &QProgressDialog::canceled, this, &TransferJob::Cancel);
-    m_dialog->show();
+    if (showAfter.count() > 0)
+        QTimer::singleShot(showAfter, m_dialog, &QWidget::show);
+    else
+        m_dialog->show();
 }
 
 void TransferJob::Progress(qint64 done, qint64 total)
@@ -40,9 +44,10 @@ void TransferJob::Progress(qint64 done, qint64 total)
     m_dialog->setValue(total > 0 ? std::min(scale(done), m_dialog->maximum()) : 0);
 }
 
-TransferJob* TransferJob::Start(QWidget* window, const QString& title, Work work, Finished finished)
+TransferJob* TransferJob::Start(QWidget* window, const QString& title, Work work, Finished finished,
+                                std::chrono::milliseconds showAfter)
 {
-    auto* job = new TransferJob(window, title, std::move(finished));
+    auto* job = new TransferJob(window, title, std::move(finished), showAfter);
     ++running;
     using Outcome = std::optional<Result<QString>>; // QFuture wants a default value
     auto* watcher = new QFutureWatcher<Outcome>(job);

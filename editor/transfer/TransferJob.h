@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -28,8 +29,11 @@ public:
     using Work = std::function<Result<QString>(const TransferControl& control)>;
     using Finished = std::function<void(const Result<QString>& result)>;
 
-    // Starts the job; it deletes itself once `finished` has run.
-    static TransferJob* Start(QWidget* window, const QString& title, Work work, Finished finished);
+    // Starts the job; it deletes itself once `finished` has run. Its
+    // progress dialog shows after `showAfter`, so that work which is often
+    // quick (an undo) does not flash one and take the focus.
+    static TransferJob* Start(QWidget* window, const QString& title, Work work, Finished finished,
+                              std::chrono::milliseconds showAfter = std::chrono::milliseconds(0));
 
     // True while some job is running: a second one waits its turn.
     static bool Running();
@@ -37,7 +41,7 @@ public:
     void Cancel() { m_cancel = true; }
 
 private:
-    TransferJob(QWidget* window, const QString& title, Finished finished);
+    TransferJob(QWidget* window, const QString& title, Finished finished, std::chrono::milliseconds showAfter);
     void Progress(qint64 done, qint64 total);
 
     std::atomic_bool m_cancel = false;

@@ -276,7 +276,7 @@ private slots:
         const QList<QStringList> behind = CatalogRows(folder.CatalogPath());
         window.kit.messages->ClearHistory();
         MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"))->trigger();
-        QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("[花样年华]电影记录在这次修改之后被其他程序改过")));
+        QTRY_VERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("[花样年华]电影记录在这次修改之后被其他程序改过")));
         QCOMPARE(CatalogRows(folder.CatalogPath()), behind);
     }
 
