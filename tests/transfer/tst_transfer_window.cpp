@@ -256,9 +256,11 @@ private slots:
         QVERIFY(undo && redo);
         QCOMPARE(undo->text(), QStringLiteral("撤销 导入[%1](&U)").arg(file));
         undo->trigger();
+        QVERIFY(AwaitSafetyWork(window.form));
         QCOMPARE(wholeTable(), before);
         QCOMPARE(window.form.MSFlexGrid1().Rows(), 2); // header + the movie that was there
         redo->trigger();
+        QVERIFY(AwaitSafetyWork(window.form));
         QCOMPARE(wholeTable(), imported);
         QCOMPARE(window.form.MSFlexGrid1().Rows(), imported.size() + 1);
     }
