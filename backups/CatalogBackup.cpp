@@ -2,6 +2,8 @@
 
 #include "backups/BackupRotation.h"
 #include "backups/SqliteFile.h"
+#include "catalog/CatalogIntegrity.h"
+#include "catalog/CatalogStore.h"
 #include "files/FileFailure.h"
 #include "files/OwnedFiles.h"
 #include "files/RegularFile.h"
@@ -257,77 +259,27 @@ std::vector<ListedBackup> ListBackups(const QString& catalogPath)
 {
     const QDir folder(BackupFolderOf(catalogPath));
     std::vector<ListedBackup> backups;
-    for (const QString& name : folder.entryList(QDir::Files)) {
-        const std::optional<BackupStamp> stamp = ParseBackupFileName(name);
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {
+        const std::optional<BackupStamp> stamp = ParseBackupFileName(file.fileName());
         if (!stamp)
             continue;
-        ListedBackup backup{folder.filePath(name), *stamp, std::nullopt};
-        if (const Result<qint64> count = CheckedMovieCount(backup.path, std::chrono::milliseconds(500)))
-            backup.movies = count.value();
-        backups.push_back(std::move(backup));
+        backups.push_back(ListedBackup{file.filePath(), *stamp, file.size(), false, std::nullopt});
     }
     std::sort(backups.begin(), backups.end(),
               [](const ListedBackup& left, const ListedBackup& right) { return right.stamp < left.stamp; });
     return backups;
 }
 
-namespace {
-
-// The first column of every row `sql` gives, as text; none when it fails.
-std::optional<QStringList> texts(sqlite3* database, const char* sql)
+void CheckBackup(ListedBackup& backup, std::chrono::milliseconds busyTimeout, const std::function<bool()>& cancelled,
+                 CatalogCheckDepth depth)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return std::nullopt;
-    }
-    QStringList values;
-    int code = SQLITE_OK;
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW)
-        values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    if (code != SQLITE_DONE)
-        return std::nullopt;
-    return values;
+    const Result<qint64> count = CheckedMovieCount(backup.path, busyTimeout, cancelled, depth);
+    backup.checked = true;
+    backup.movies = count ? std::optional<qint64>(count.value()) : std::nullopt;
 }
 
-// Why the file's mov is no catalog the program could open, as opening a
-// catalog judges it: a table (not a view) with the seven columns, whose row
-// id some name still reaches. Nothing when it is one.
-std::optional<QString> catalogTableProblem(sqlite3* database)
-{
-    const std::optional<QStringList> kinds =
-        texts(database, "SELECT type FROM sqlite_master WHERE name = 'mov' COLLATE NOCASE AND type IN ('table', 'view')");
-    if (!kinds)
-        return QString::fromUtf8(sqlite3_errmsg(database));
-    if (kinds->isEmpty())
-        return QStringLiteral("没有表 mov（no such table: mov）");
-    if (!kinds->contains(QStringLiteral("table")))
-        return QStringLiteral("mov 是视图，不是表");
-    const std::optional<QStringList> declared = texts(database, "SELECT lower(name) FROM pragma_table_info('mov')");
-    if (!declared)
-        return QString::fromUtf8(sqlite3_errmsg(database));
-    QStringList missing;
-    for (const char* column : {"type", "ul", "name", "man", "page", "date", "note"})
-        if (!declared->contains(QLatin1String(column)))
-            missing << QLatin1String(column);
-    if (!missing.isEmpty())
-        return QStringLiteral("表 mov 缺少列 %1").arg(missing.join(QStringLiteral("、")));
-    for (const char* rowid : {"rowid", "_rowid_", "oid"}) {
-        if (declared->contains(QLatin1String(rowid)))
-            continue;
-        // A WITHOUT ROWID table has no row id under any name.
-        const QByteArray probe = QByteArray("SELECT ") + rowid + " FROM mov LIMIT 0";
-        if (!texts(database, probe.constData()))
-            return QStringLiteral("表 mov 没有行号（WITHOUT ROWID）");
-        return std::nullopt;
-    }
-    return QStringLiteral("表 mov 声明了名为 rowid、_rowid_ 与 oid 的列，无法找到各行的行号");
-}
-
-} // namespace
-
-Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout)
+Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout,
+                                 const std::function<bool()>& cancelled, CatalogCheckDepth depth)
 {
     const QString what = QStringLiteral("“%1”不是完整的目录文件").arg(QDir::toNativeSeparators(path));
     if (std::optional<Failure> special = notCatalogFile(path, QStringLiteral("备份文件"), QStringLiteral("无法读取")))
@@ -335,26 +287,12 @@ Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds 
     if (!QFileInfo(path).isFile())
         return Failure{SQLITE_CANTOPEN, QStringLiteral("找不到备份文件“%1”").arg(QDir::toNativeSeparators(path)),
                        FailureNumber::SqliteCode};
-    auto file = SqliteFile::Open(path, SqliteFile::Mode::ReadOnly, busyTimeout);
-    if (!file)
-        return file.failure();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(file.value().get(), "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return SqliteFileFailure(file.value().get(), what);
-    }
-    const int code = sqlite3_step(statement);
-    const QString verdict = code == SQLITE_ROW
-        ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
-        : QString();
-    sqlite3_finalize(statement);
-    if (code != SQLITE_ROW)
-        return SqliteFileFailure(file.value().get(), what);
-    if (verdict != QLatin1String("ok"))
-        return Failure{SQLITE_CORRUPT, QStringLiteral("%1：%2").arg(what, verdict), FailureNumber::SqliteCode};
-    if (const std::optional<QString> problem = catalogTableProblem(file.value().get()))
-        return Failure{SQLITE_ERROR, QStringLiteral("%1：%2").arg(what, *problem), FailureNumber::SqliteCode};
-    const Result<qint64> count = file.value().Number("SELECT count(*) FROM mov");
+    // Read as the program reads a catalog: its opening and its table rules.
+    Result<qint64> count = Failure{};
+    if (const Result<CatalogConnection> opened = OpenCatalogFileForReading(path, busyTimeout); !opened)
+        count = opened.failure();
+    else
+        count = WholeCatalogMovieCount(opened.value(), depth, cancelled);
     if (!count)
         return Failure{count.failure().number, QStringLiteral("%1：%2").arg(what, count.failure().description),
                        count.failure().kind};
@@ -591,7 +529,10 @@ QString BackupLine(const ListedBackup& backup)
         + backup.stamp.time.toString(QStringLiteral("HH:mm:ss"));
     if (backup.stamp.sequence > 1)
         line += QStringLiteral("（%1）").arg(backup.stamp.sequence);
-    line += backup.movies ? QStringLiteral("  [%1]部电影").arg(*backup.movies) : QStringLiteral("  无法读取");
+    if (!backup.checked)
+        line += QStringLiteral("  %1 MB").arg(double(backup.bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+    else
+        line += backup.movies ? QStringLiteral("  [%1]部电影").arg(*backup.movies) : QStringLiteral("  无法读取");
     return line;
 }
 

@@ -3,12 +3,14 @@
 #include "backups/BackupName.h"
 #include "common/Result.h"
 #include "backups/SqliteFile.h"
+#include "catalog/CatalogIntegrity.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,15 +48,24 @@ struct ListedBackup
 {
     QString path;
     BackupStamp stamp;
-    // None when the file cannot be read as a catalog.
+    qint64 bytes = 0;
+    // Learnt by CheckBackup: whether the file is a whole catalog (then its
+    // number of movies), which reading the folder does not tell.
+    bool checked = false;
     std::optional<qint64> movies;
 };
 
-// The backups of a catalog, newest first.
+// The backups of a catalog, newest first, as the folder lists them: names,
+// times and sizes, no file opened, so it takes no longer than listing the
+// folder does. Whether each is whole is learnt by CheckBackup.
 std::vector<ListedBackup> ListBackups(const QString& catalogPath);
 
+// Checks the backup (see CheckedMovieCount) and notes what was learnt.
+void CheckBackup(ListedBackup& backup, std::chrono::milliseconds busyTimeout,
+                 const std::function<bool()>& cancelled = {}, CatalogCheckDepth depth = CatalogCheckDepth::EveryPage);
+
 // One line of the backup list, as the operator reads it: date, time and the
-// number of movies.
+// number of movies (or that it cannot be read) once checked, its size before.
 QString BackupLine(const ListedBackup& backup);
 
 // Puts the copy in `backupPath` in place of the catalog: first a backup of the
@@ -100,9 +111,12 @@ std::optional<QString> UnusableCatalogReason(const QString& catalogPath,
 // there was none; then each journal file kept beside it.
 QStringList RestoreOutcomeLines(const RestoreOutcome& outcome, const QString& catalogPath);
 
-// Checks that `path` is a whole catalog as opening one checks it (SQLite's
-// quick check; mov a table, not a view, with the seven columns and a row id)
-// and counts its movies.
-Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout = BackupBusyTimeout);
+// Checks that `path` is a whole catalog, opened read-only as the program
+// opens one and held to its table rules, with SQLite's quick check (unless
+// `depth` says TableOnly) and every column of a movie, and counts its
+// movies. `cancelled` stops the check.
+Result<qint64> CheckedMovieCount(const QString& path, std::chrono::milliseconds busyTimeout = BackupBusyTimeout,
+                                 const std::function<bool()>& cancelled = {},
+                                 CatalogCheckDepth depth = CatalogCheckDepth::EveryPage);
 
 } // namespace selvaro

@@ -61,6 +61,8 @@ private:
     friend Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder,
                                                            std::chrono::milliseconds busyTimeout,
                                                            const QString& mountTable);
+    friend Result<CatalogConnection> OpenCatalogFileForReading(const QString& filePath,
+                                                               std::chrono::milliseconds busyTimeout);
 
     std::unique_ptr<State> m_state;
 };
@@ -100,6 +102,11 @@ Status EnsureNameIndex(CatalogConnection& catalog);
 Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder,
                                                 std::chrono::milliseconds busyTimeout = DefaultBusyTimeout,
                                                 const QString& mountTable = QString::fromLatin1(SystemMountTable));
+
+// Opens the catalog file at `filePath` (a backup, say) for reading only, as
+// OpenCatalogForReading opens a folder's.
+Result<CatalogConnection> OpenCatalogFileForReading(const QString& filePath,
+                                                    std::chrono::milliseconds busyTimeout = DefaultBusyTimeout);
 
 // Every movie, ordered by type (pinyin order), rows of one type in table order.
 Result<std::vector<MovieSummary>> ListMovies(const CatalogConnection& catalog);

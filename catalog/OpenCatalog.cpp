@@ -112,4 +112,13 @@ Result<CatalogConnection> OpenCatalogForReading(const QString& programFolder, st
     return CatalogConnection(std::move(opened).value());
 }
 
+Result<CatalogConnection> OpenCatalogFileForReading(const QString& filePath, std::chrono::milliseconds busyTimeout)
+{
+    Result<std::unique_ptr<CatalogConnection::State>> opened =
+        openCatalogFile(filePath, busyTimeout, QString::fromLatin1(SystemMountTable), true);
+    if (!opened)
+        return opened.failure();
+    return CatalogConnection(std::move(opened).value());
+}
+
 } // namespace selvaro

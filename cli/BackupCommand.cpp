@@ -1,5 +1,5 @@
 // backup: a copy of the catalog in tarvio-backups, as the window takes one
-// before a change; --list shows the backups there.
+// before a change; --list shows the backups there, newest first.
 #include "cli/Subcommands.h"
 
 #include "backups/CatalogBackup.h"
@@ -28,8 +28,14 @@ int ListTheBackups(const CommandRun& run)
         run.console.Line(QStringLiteral("没有备份：%1").arg(QDir::toNativeSeparators(BackupFolderOf(catalogPath))));
         return ExitDone;
     }
-    for (const ListedBackup& backup : backups)
+    // Each line as soon as its backup is read: its table and its count, not
+    // every page (a restore checks every page of the one it restores), so
+    // the list of 20 backups of a large catalog takes seconds cold, not
+    // minutes.
+    for (ListedBackup backup : backups) {
+        CheckBackup(backup, std::chrono::milliseconds(500), {}, CatalogCheckDepth::TableOnly);
         run.console.Line(BackupLine(backup) + QStringLiteral("  ") + QDir::toNativeSeparators(backup.path));
+    }
     return ExitDone;
 }
 

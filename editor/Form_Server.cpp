@@ -18,6 +18,7 @@
 #include "editor/WindowIcon.h"
 #include "editor/WindowMemory.h"
 #include "editor/safety/SafetyDialogs.h"
+#include "editor/safety/SafetyJobs.h"
 #include "editor/serverset.h"
 #include "longwork/WorkGate.h"
 #include "toolkit/ChineseFonts.h"
@@ -54,7 +55,7 @@ Form_Server::Form_Server(const QString& programFolder, Toolkit toolkit, QWidget*
     : QWidget(parent), m_programFolder(programFolder), m_catalogBusyTimeout(DefaultBusyTimeout),
       m_mountTable(QString::fromLatin1(SystemMountTable)), m_toolkit(std::move(toolkit)),
       m_work(new WorkGate(this)), m_ui(std::make_unique<Ui::Form_Server>()), m_history(new CatalogHistory(this)),
-      m_safetyDialogs(std::make_unique<WidgetSafetyDialogs>())
+      m_safetyDialogs(std::make_unique<WidgetSafetyDialogs>()), m_safetyJobs(new SafetyJobs(this, *m_work))
 {
     // The window's default font, 9 pt as the layout was measured in.
     setFont(SongtiFont(9));

@@ -36,6 +36,7 @@ class MovieSearch;
 class PosterWallPart;
 class PictureJob;
 class SafetyDialogs;
+class SafetyJobs;
 class CheckWindow;
 class PictureBox;
 class TextBox;
@@ -123,6 +124,8 @@ public:
 
     // The changes of this run, for undo and redo.
     CatalogHistory& History() const override { return *m_history; }
+    // The safety net's long work (undo, redo, restore): busy while it runs.
+    SafetyJobs& SafetyWork() const { return *m_safetyJobs; }
     // The dialogs of backups and bulk moves; tests hand in scripted ones.
     void SetSafetyDialogs(std::unique_ptr<SafetyDialogs> dialogs);
 
@@ -203,9 +206,14 @@ private:
     // offered to be restored before a new, empty one is made in its place.
     // True when it was restored (the start-up has then been done).
     bool OfferRestoreOfMissingCatalog();
-    // 恢复备份… for the catalog at `catalogPath`; the start-up follows a
-    // restore.
-    void RestoreFromBackupInto(const QString& catalogPath);
+    // 恢复备份… for the catalog at `catalogPath`: the list, then the check of
+    // the catalog and the restore off the window's thread; the start-up
+    // follows a restore (and, with `startUpAfterFailure`, a failed or
+    // declined one). False when nothing was started.
+    bool RestoreFromBackupInto(const QString& catalogPath, bool startUpAfterFailure = false);
+    void RestoreChosenBackup(const QString& catalogPath, const QString& backupPath, bool startUpAfterFailure);
+    // Undo (`back`) or redo off the window's thread.
+    void TakeHistoryStep(bool back);
     void FitToLaidOutArea();
 
     // The commands behind "确定修改" and "删除该电影".
@@ -249,6 +257,7 @@ private:
     bool m_backupSettled = false;
     CatalogHistory* m_history = nullptr;
     std::unique_ptr<SafetyDialogs> m_safetyDialogs;
+    SafetyJobs* m_safetyJobs = nullptr;
     bool m_placed = false;
     bool m_placeRemembered = false;
     PictureJob* m_pictureJob = nullptr; // made at the first preview

@@ -33,7 +33,7 @@ Status BatchCommand::Apply()
 
 Status BatchCommand::Rewrite(BatchDirection direction, const QString& verb)
 {
-    const Result<CatalogConnection*> catalog = OpenCatalogFor(m_catalog, verb);
+    const Result<CatalogConnection*> catalog = StepCatalog(m_catalog, verb);
     if (!catalog)
         return catalog.failure();
     return reported(RewriteBatch(*catalog.value(), m_record, direction), verb);
@@ -56,7 +56,7 @@ Status RemovalCommand::Apply()
 
 Status RemovalCommand::Rewrite(BatchDirection direction, const QString& verb)
 {
-    const Result<CatalogConnection*> catalog = OpenCatalogFor(m_catalog, verb);
+    const Result<CatalogConnection*> catalog = StepCatalog(m_catalog, verb);
     if (!catalog)
         return catalog.failure();
     return reported(RewriteRemoval(*catalog.value(), m_removed, direction), verb);

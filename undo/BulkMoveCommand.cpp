@@ -11,7 +11,7 @@ BulkMoveCommand::BulkMoveCommand(const QString& text, CatalogAccess catalog, std
 
 Status BulkMoveCommand::Revert()
 {
-    const Result<CatalogConnection*> catalog = OpenCatalogFor(m_catalog, QStringLiteral("撤销"));
+    const Result<CatalogConnection*> catalog = StepCatalog(m_catalog, QStringLiteral("撤销"));
     if (!catalog)
         return catalog.failure();
     return WriteBulkMove(*catalog.value(), m_rows, MoveDirection::Back);
@@ -19,7 +19,7 @@ Status BulkMoveCommand::Revert()
 
 Status BulkMoveCommand::Apply()
 {
-    const Result<CatalogConnection*> catalog = OpenCatalogFor(m_catalog, QStringLiteral("重做"));
+    const Result<CatalogConnection*> catalog = StepCatalog(m_catalog, QStringLiteral("重做"));
     if (!catalog)
         return catalog.failure();
     return WriteBulkMove(*catalog.value(), m_rows, MoveDirection::Forward);

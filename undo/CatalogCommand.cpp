@@ -12,6 +12,21 @@ Result<CatalogConnection*> OpenCatalogFor(const CatalogAccess& catalog, const QS
     return open;
 }
 
+Status CatalogCommand::RunOn(const CatalogAccess& catalog, bool back)
+{
+    m_stepCatalog = &catalog;
+    const Status ran = back ? Revert() : Apply();
+    m_stepCatalog = nullptr;
+    return ran;
+}
+
+Result<CatalogConnection*> CatalogCommand::StepCatalog(const CatalogAccess& access, const QString& refused) const
+{
+    if (m_stepCatalog)
+        return OpenCatalogFor(*m_stepCatalog, refused);
+    return OpenCatalogFor(access, refused);
+}
+
 Failure ChangedMeanwhileFailure(const QString& title, const QString& verb)
 {
     return Failure{ChangedMeanwhile,

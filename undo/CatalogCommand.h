@@ -14,6 +14,7 @@ enum UndoError : int {
     NothingToUndo = 1102,
     NothingToRedo = 1103,
     CatalogNotOpen = 1104,
+    StepRunning = 1105, // an undo or redo has not finished yet
 };
 
 class CatalogConnection;
@@ -44,10 +45,24 @@ public:
     // Makes the change again, or changes nothing and says why.
     virtual Status Apply() = 0;
 
+    // Revert (`back`) or Apply through the connection `catalog` gives (one
+    // opened on the thread that runs the step) in place of the one the
+    // step's own access gives.
+    Status RunOn(const CatalogAccess& catalog, bool back);
+
     // QUndoStack calls these when it moves; CatalogHistory has already done
     // the work by then.
     void undo() final {}
     void redo() final {}
+
+protected:
+    // The connection the step writes through: the one RunOn was given, else
+    // the one `access` gives; CatalogNotOpen saying that `refused` cannot be
+    // done when it is not open.
+    Result<CatalogConnection*> StepCatalog(const CatalogAccess& access, const QString& refused) const;
+
+private:
+    const CatalogAccess* m_stepCatalog = nullptr;
 };
 
 } // namespace selvaro

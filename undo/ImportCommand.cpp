@@ -31,7 +31,7 @@ Status ImportCommand::Apply()
 
 Status ImportCommand::Replace(bool present, const QString& verb)
 {
-    const Result<CatalogConnection*> opened = OpenCatalogFor(m_catalog, verb);
+    const Result<CatalogConnection*> opened = StepCatalog(m_catalog, verb);
     if (!opened)
         return opened.failure();
     CatalogConnection& catalog = *opened.value();

@@ -27,7 +27,7 @@ Result<std::optional<StoredRow>> CurrentRow(const CatalogConnection& catalog, qi
 Status RowCommand::Replace(const std::optional<StoredRow>& expected, const std::optional<StoredRow>& wanted,
                            const QString& verb)
 {
-    const Result<CatalogConnection*> opened = OpenCatalogFor(m_catalog, verb);
+    const Result<CatalogConnection*> opened = StepCatalog(m_catalog, verb);
     if (!opened)
         return opened.failure();
     CatalogConnection* const catalog = opened.value();

@@ -13,7 +13,7 @@
 
 namespace selvaro {
 
-std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups)
+std::optional<ListedBackup> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, BackupList& backups)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("恢复备份"));
@@ -26,38 +26,51 @@ std::optional<QString> WidgetSafetyDialogs::ChooseBackup(QWidget* parent, const 
     caption->setBuddy(list);
     // A list takes its name from this, not from its caption.
     list->setAccessibleName(QStringLiteral("要恢复的备份"));
-    list->setAccessibleDescription(QStringLiteral("从新到旧；不能读取的备份列出但不能选"));
-    for (const ListedBackup& backup : backups) {
-        auto* item = new QListWidgetItem(BackupLine(backup), list);
-        // A file that cannot be read as a catalog is shown, not offered.
-        if (!backup.movies)
-            item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
-    }
-    layout->addWidget(list);
+    list->setAccessibleDescription(QStringLiteral("从新到旧；检查完以后才能选，不能读取的备份列出但不能选"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("恢复"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    const auto updateOk = [&] {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(list->currentRow() >= 0 && list->currentItem()->isSelected());
+    };
+    // A backup is offered once its check found it whole; until then, and
+    // when it cannot be read, it is shown but cannot be chosen.
+    const auto show = [&](int row) {
+        const ListedBackup& backup = backups.Backups()[std::size_t(row)];
+        QListWidgetItem* item = list->item(row);
+        item->setText(BackupLine(backup));
+        const Qt::ItemFlags offered = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        item->setFlags(backup.movies ? item->flags() | offered : item->flags() & ~offered);
+        // The newest whole one, ready to be restored, unless one is chosen.
+        if (backup.movies && list->currentRow() < 0) {
+            bool newerWhole = false;
+            for (int newer = 0; newer < row; ++newer)
+                newerWhole = newerWhole || backups.Backups()[std::size_t(newer)].movies;
+            if (!newerWhole)
+                list->setCurrentRow(row);
+        }
+        updateOk();
+    };
+    for (std::size_t row = 0; row < backups.Backups().size(); ++row)
+        new QListWidgetItem(list);
+    for (int row = 0; row < list->count(); ++row)
+        show(row);
+    QObject::connect(&backups, &BackupList::Checked, &dialog, show);
+    layout->addWidget(list);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    const auto updateOk = [&] { buttons->button(QDialogButtonBox::Ok)->setEnabled(list->currentRow() >= 0 && list->currentItem()->isSelected()); };
     QObject::connect(list, &QListWidget::itemSelectionChanged, &dialog, updateOk);
-    // The newest that can be read, ready to be restored.
-    for (std::size_t row = 0; row < backups.size(); ++row)
-        if (backups[row].movies) {
-            list->setCurrentRow(int(row));
-            break;
-        }
     updateOk();
     dialog.resize(420, 360);
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
         return std::nullopt;
-    const ListedBackup& chosen = backups[std::size_t(list->currentRow())];
+    const ListedBackup& chosen = backups.Backups()[std::size_t(list->currentRow())];
     if (!chosen.movies)
         return std::nullopt;
-    return chosen.path;
+    return chosen;
 }
 
 std::optional<PathMoveRequest> WidgetSafetyDialogs::AskPathMove(QWidget* parent, const QString& suggested,

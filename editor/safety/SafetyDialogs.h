@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backups/CatalogBackup.h"
+#include "editor/safety/BackupList.h"
 #include "pathmove/MovePlan.h"
 
 #include <QString>
@@ -27,8 +28,10 @@ class SafetyDialogs
 public:
     virtual ~SafetyDialogs() = default;
 
-    // 文件 → 恢复备份…: the backup to restore, or none when cancelled.
-    virtual std::optional<QString> ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups) = 0;
+    // 文件 → 恢复备份…: the backup to restore (a whole one, as its check
+    // found), or none when cancelled. The list is offered at once; what its
+    // checks learn arrives while it is shown.
+    virtual std::optional<ListedBackup> ChooseBackup(QWidget* parent, BackupList& backups) = 0;
 
     // 工具 → 批量修改路径…: the move to preview, or none when cancelled.
     // `suggested` fills the old folder (the movie folder setting). While a
@@ -42,7 +45,7 @@ public:
 class WidgetSafetyDialogs final : public SafetyDialogs
 {
 public:
-    std::optional<QString> ChooseBackup(QWidget* parent, const std::vector<ListedBackup>& backups) override;
+    std::optional<ListedBackup> ChooseBackup(QWidget* parent, BackupList& backups) override;
     std::optional<PathMoveRequest> AskPathMove(QWidget* parent, const QString& suggested,
                                                std::optional<int> shownBySearch) override;
 };

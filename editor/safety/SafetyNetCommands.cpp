@@ -6,7 +6,11 @@
 #include "editor/FailureMessage.h"
 #include "editor/Form_Server.h"
 #include "undo/RestoreCommand.h"
+#include "editor/safety/BackupList.h"
+#include "editor/safety/SafetyJobs.h"
 #include "editor/safety/SafetyMessages.h"
+#include "editor/transfer/TransferJob.h"
+#include "transfer/TransferControl.h"
 #include "editor/batch/ListSelection.h"
 #include "editor/serverset.h"
 
@@ -15,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace selvaro {
 
@@ -43,45 +48,87 @@ void Form_Server::RestoreFromBackup()
                               : CatalogFileIn(m_programFolder));
 }
 
-void Form_Server::RestoreFromBackupInto(const QString& catalogPath)
+bool Form_Server::RestoreFromBackupInto(const QString& catalogPath, bool startUpAfterFailure)
 {
-    const std::vector<ListedBackup> backups = ListBackups(catalogPath);
-    if (backups.empty()) {
+    if (RefuseWhileBusy(QStringLiteral("恢复备份")))
+        return false;
+    std::vector<ListedBackup> listed = ListBackups(catalogPath);
+    if (listed.empty()) {
         MsgBox(NoBackupsMessage(BackupFolderOf(catalogPath)), MsgStyleOk);
-        return;
+        return false;
     }
-    const std::optional<QString> chosen = m_safetyDialogs->ChooseBackup(this, backups);
+    std::optional<ListedBackup> chosen;
+    {
+        BackupList backups(std::move(listed), m_catalogBusyTimeout);
+        backups.Start();
+        chosen = m_safetyDialogs->ChooseBackup(this, backups);
+    } // the checks still running stop here
     if (!chosen)
-        return;
-    const auto listed = std::find_if(backups.begin(), backups.end(),
-                                     [&](const ListedBackup& backup) { return backup.path == *chosen; });
-    if (listed == backups.end())
-        return;
+        return false;
     // An Access catalog is converted, not replaced (the start-up offers it).
     if (const Result<CatalogFileFormat> format = ReadCatalogFileFormat(catalogPath);
         format && format.value().kind == CatalogFileFormat::Access) {
         ReportFailure(Failure{26, QStringLiteral("目录文件[%1]是 Access 格式，没有恢复备份；请重新启动本程序，按提示把它转换为 SQLite 格式")
                                       .arg(QDir::toNativeSeparators(catalogPath))});
-        return;
+        return false;
     }
     const bool missing = catalogFileMissing(catalogPath);
-    const bool usable = !missing && !UnusableCatalogReason(catalogPath, m_catalogBusyTimeout);
-    if (MsgBox(RestoreQuestion(*listed, usable, missing), MsgStyleOkCancel) != MsgAnswerOk)
-        return;
+    // Whether the catalog there is usable takes SQLite's check of all of it.
+    const auto unusable = std::make_shared<std::optional<QString>>();
+    const std::chrono::milliseconds busyTimeout = m_catalogBusyTimeout;
+    m_safetyJobs->Start(
+        QStringLiteral("正在检查目录文件…"),
+        [catalogPath, missing, busyTimeout, unusable](const TransferControl&) -> Result<QString> {
+            if (!missing)
+                *unusable = UnusableCatalogReason(catalogPath, busyTimeout);
+            return QString();
+        },
+        [this, catalogPath, chosen = *chosen, missing, unusable, startUpAfterFailure](const Result<QString>&) {
+            const bool usable = !missing && !*unusable;
+            if (MsgBox(RestoreQuestion(chosen, usable, missing), MsgStyleOkCancel) != MsgAnswerOk) {
+                if (startUpAfterFailure)
+                    Check(serverset::StartUp(*this));
+                return;
+            }
+            RestoreChosenBackup(catalogPath, chosen.path, startUpAfterFailure);
+        });
+    return true;
+}
 
-    const Result<RestoreOutcome> restored =
-        RestoreCatalog(catalogPath, *chosen, QDateTime::currentDateTime(), m_catalogBusyTimeout);
-    if (!restored) {
-        ReportFailure(restored.failure());
-        return;
-    }
-    m_backupSettled = true;
-    // Undone by restoring the backup taken first; with none (the file was
-    // missing or unusable) there is nothing to go back to but the kept file.
-    if (!restored.value().backupBefore.isEmpty())
-        m_history->Record(std::make_unique<RestoreCommand>(catalogPath, *chosen, restored.value().backupBefore));
-    MsgBox(RestoredMessage(RestoreOutcomeLines(restored.value(), catalogPath)), MsgStyleOk);
-    Check(serverset::StartUp(*this));
+void Form_Server::RestoreChosenBackup(const QString& catalogPath, const QString& backupPath, bool startUpAfterFailure)
+{
+    const auto outcome = std::make_shared<RestoreOutcome>();
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::chrono::milliseconds busyTimeout = m_catalogBusyTimeout;
+    m_safetyJobs->Start(
+        QStringLiteral("正在恢复备份…"),
+        [catalogPath, backupPath, now, busyTimeout, outcome](const TransferControl& control) -> Result<QString> {
+            // Once it has begun a restore is seen through: it is one
+            // transaction, or a scratch file moved into place at the end.
+            if (control.cancelled())
+                return cancelledFailure();
+            const Result<RestoreOutcome> restored = RestoreCatalog(catalogPath, backupPath, now, busyTimeout);
+            if (!restored)
+                return restored.failure();
+            *outcome = restored.value();
+            return QString();
+        },
+        [this, catalogPath, backupPath, outcome, startUpAfterFailure](const Result<QString>& result) {
+            if (!result) {
+                ReportFailure(result.failure());
+                if (startUpAfterFailure)
+                    Check(serverset::StartUp(*this));
+                return;
+            }
+            m_backupSettled = true;
+            // Undone by restoring the backup taken first; with none (the file
+            // was missing or unusable) there is nothing to go back to but the
+            // kept file.
+            if (!outcome->backupBefore.isEmpty())
+                m_history->Record(std::make_unique<RestoreCommand>(catalogPath, backupPath, outcome->backupBefore));
+            MsgBox(RestoredMessage(RestoreOutcomeLines(*outcome, catalogPath)), MsgStyleOk);
+            Check(serverset::StartUp(*this));
+        });
 }
 
 // At start-up, a catalog file that SQLite cannot use: with backups there the
@@ -117,31 +164,71 @@ bool Form_Server::OfferRestoreOfMissingCatalog()
     if (backups.empty() || MsgBox(MissingCatalogRestoreOffer(catalogPath, backups), MsgStyleOkCancel) != MsgAnswerOk)
         return false;
     // Into this folder's catalog, even while the window still has another
-    // folder's catalog open (打开目录…).
-    RestoreFromBackupInto(catalogPath);
-    // Declined at the list or the question: a new, empty catalog, as the
-    // operator would have had without backups.
-    return !catalogFileMissing(catalogPath);
+    // folder's catalog open (打开目录…). Declined at the question or failed,
+    // the start-up that follows makes a new, empty catalog, as the operator
+    // would have had without backups.
+    return RestoreFromBackupInto(catalogPath, true);
 }
 
 void Form_Server::UndoChange()
 {
-    if (RefuseWhileBusy(QStringLiteral("撤销")))
-        return;
-    const SelectionMemory chosen = m_selection->Remember();
-    if (!Check(m_history->Undo()))
-        return;
-    RefreshKeepingSelection(chosen);
+    TakeHistoryStep(true);
 }
 
 void Form_Server::RedoChange()
 {
-    if (RefuseWhileBusy(QStringLiteral("重做")))
+    TakeHistoryStep(false);
+}
+
+// The step runs off the window's thread on a connection of its own, so the
+// window keeps answering and reading its own connection meanwhile.
+void Form_Server::TakeHistoryStep(bool back)
+{
+    if (RefuseWhileBusy(back ? QStringLiteral("撤销") : QStringLiteral("重做")))
         return;
+    const Result<CatalogHistory::Step> step = back ? m_history->TakeUndo() : m_history->TakeRedo();
+    if (!step) {
+        ReportFailure(step.failure());
+        return;
+    }
     const SelectionMemory chosen = m_selection->Remember();
-    if (!Check(m_history->Redo()))
-        return;
-    RefreshKeepingSelection(chosen);
+    const QString folder = m_state.CatalogConnection.isOpen()
+        ? QFileInfo(m_state.CatalogConnection.filePath()).absolutePath()
+        : QString();
+    const std::chrono::milliseconds busyTimeout = m_catalogBusyTimeout;
+    const QString mountTable = m_mountTable;
+    m_safetyJobs->Start(
+        back ? QStringLiteral("正在撤销 %1…").arg(step.value().command->text())
+             : QStringLiteral("正在重做 %1…").arg(step.value().command->text()),
+        [step = step.value(), folder, busyTimeout, mountTable](const TransferControl& control) -> Result<QString> {
+            // A step is one transaction: cancelled before it begins, or not at all.
+            if (control.cancelled())
+                return cancelledFailure();
+            CatalogConnection catalog;
+            std::optional<Failure> notOpened;
+            // Opened when the step asks for it: a restore's step needs none.
+            const CatalogAccess access = [&]() -> CatalogConnection* {
+                if (!catalog.isOpen() && !notOpened && !folder.isEmpty()) {
+                    Result<CatalogConnection> opened = OpenCatalog(folder, busyTimeout, mountTable);
+                    if (opened)
+                        catalog = std::move(opened).value();
+                    else
+                        notOpened = opened.failure();
+                }
+                return &catalog;
+            };
+            const Status ran = step.command->RunOn(access, step.back);
+            if (!ran)
+                return notOpened ? *notOpened : ran.failure();
+            return QString();
+        },
+        [this, step = step.value(), chosen](const Result<QString>& result) {
+            const Status outcome = result ? Status(Succeeded()) : Status(result.failure());
+            m_history->Finish(step, outcome);
+            if (!Check(outcome))
+                return;
+            RefreshKeepingSelection(chosen);
+        });
 }
 
 } // namespace selvaro

@@ -19,7 +19,8 @@ namespace {
 constexpr int ProgressEveryMs = 100;
 } // namespace
 
-TransferJob::TransferJob(WorkGate& gate, QWidget* window, const QString& title, Finished finished)
+TransferJob::TransferJob(WorkGate& gate, QWidget* window, const QString& title, Finished finished,
+                         std::chrono::milliseconds showAfter)
     : QObject(window), m_gate(&gate), m_dialog(new QProgressDialog(title, QStringLiteral("取消"), 0, 0, window)),
       m_finished(std::move(finished))
 {
@@ -29,7 +30,10 @@ TransferJob::TransferJob(WorkGate& gate, QWidget* window, const QString& title, 
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     connect(m_dialog, &QProgressDialog::canceled, this, &TransferJob::Cancel);
-    m_dialog->show();
+    if (showAfter.count() > 0)
+        QTimer::singleShot(showAfter, m_dialog, &QWidget::show);
+    else
+        m_dialog->show();
     m_progressTimer.setInterval(ProgressEveryMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &TransferJob::ShowProgress);
     m_progressTimer.start();
@@ -52,11 +56,12 @@ void TransferJob::ShowProgress()
     m_dialog->setValue(total > 0 ? std::min(scale(done), m_dialog->maximum()) : 0);
 }
 
-TransferJob* TransferJob::Start(WorkGate& gate, QWidget* window, const QString& title, Work work, Finished finished)
+TransferJob* TransferJob::Start(WorkGate& gate, QWidget* window, const QString& title, Work work, Finished finished,
+                                std::chrono::milliseconds showAfter)
 {
     if (gate.Busy())
         return nullptr;
-    auto* job = new TransferJob(gate, window, title, std::move(finished));
+    auto* job = new TransferJob(gate, window, title, std::move(finished), showAfter);
     gate.Take(title, [job = QPointer<TransferJob>(job)] {
         if (job)
             job->Cancel();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -37,8 +38,11 @@ public:
 
     // Starts the job unless the gate is held (then returns nullptr and runs
     // nothing: the caller asked Busy() first); it deletes itself once
-    // `finished` has run.
-    static TransferJob* Start(WorkGate& gate, QWidget* window, const QString& title, Work work, Finished finished);
+    // `finished` has run. Its progress dialog shows after `showAfter`, so
+    // that work which is often quick (an undo) does not flash one and take
+    // the focus.
+    static TransferJob* Start(WorkGate& gate, QWidget* window, const QString& title, Work work, Finished finished,
+                              std::chrono::milliseconds showAfter = std::chrono::milliseconds(0));
 
     void Cancel();
 
@@ -52,7 +56,8 @@ private:
         std::atomic<qint64> total = 0;
     };
 
-    TransferJob(WorkGate& gate, QWidget* window, const QString& title, Finished finished);
+    TransferJob(WorkGate& gate, QWidget* window, const QString& title, Finished finished,
+                std::chrono::milliseconds showAfter);
     void ShowProgress();
 
     QPointer<WorkGate> m_gate;

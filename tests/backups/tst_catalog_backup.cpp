@@ -91,6 +91,7 @@ private slots:
     void failedBackupLeavesNothing();
     void rotationRemovesOnlyItsOwnFiles();
     void clockSetBackKeepsNewBackups();
+    void listsNewestFirstWithCounts_data();
     void listsNewestFirstWithCounts();
     void restorePutsTheCopyInPlace();
     void restoreRefusesWhatIsNoCatalog_data();
@@ -324,8 +325,17 @@ void CatalogBackupTest::clockSetBackKeepsNewBackups()
     QCOMPARE(afterMany.size(), 20);
 }
 
+void CatalogBackupTest::listsNewestFirstWithCounts_data()
+{
+    QTest::addColumn<bool>("everyPage");
+    QTest::newRow("every page") << true;
+    QTest::newRow("table only") << false;
+}
+
 void CatalogBackupTest::listsNewestFirstWithCounts()
 {
+    QFETCH(bool, everyPage);
+    const CatalogCheckDepth depth = everyPage ? CatalogCheckDepth::EveryPage : CatalogCheckDepth::TableOnly;
     seed(catalogPath(), QStringLiteral("电影"), 3);
     QVERIFY(TakeBackup(catalogPath(), Now.addDays(-1)));
     seed(catalogPath(), QStringLiteral("新片"), 4);
@@ -335,10 +345,19 @@ void CatalogBackupTest::listsNewestFirstWithCounts()
     broken.write("not a catalog at all, but named like one");
     broken.close();
 
-    const std::vector<ListedBackup> listed = ListBackups(catalogPath());
+    std::vector<ListedBackup> listed = ListBackups(catalogPath());
     QCOMPARE(listed.size(), std::size_t(3));
+    // The listing reads the folder only: sizes, nothing yet of what is inside.
+    QCOMPARE(listed[2].bytes, broken.size());
+    for (ListedBackup& backup : listed) {
+        QVERIFY(!backup.checked);
+        QVERIFY2(BackupLine(backup).endsWith(QStringLiteral(" MB")), qPrintable(BackupLine(backup)));
+        CheckBackup(backup, std::chrono::milliseconds(500), {}, depth);
+        QVERIFY(backup.checked);
+    }
     QCOMPARE(listed[0].stamp.date, Now.date());
     QCOMPARE(listed[0].movies, std::optional<qint64>(7));
+    QVERIFY2(BackupLine(listed[0]).endsWith(QStringLiteral("[7]部电影")), qPrintable(BackupLine(listed[0])));
     QCOMPARE(listed[1].movies, std::optional<qint64>(3));
     QCOMPARE(listed[2].path, broken.fileName());
     QCOMPARE(listed[2].movies, std::nullopt);

@@ -1,5 +1,7 @@
 #include "tests/editor/EditorFixture.h"
 
+#include "editor/safety/SafetyJobs.h"
+
 #include "settings/Settings.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/FlexGrid.h"
@@ -72,7 +74,13 @@ bool EditorWindow::Open()
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
     form.Form_Load();
-    return true;
+    // A restore offered at the load runs off the window's thread.
+    return AwaitSafetyWork(form);
+}
+
+bool AwaitSafetyWork(const Form_Server& form)
+{
+    return QTest::qWaitFor([&] { return !form.SafetyWork().Busy(); }, 30000);
 }
 
 MovieRecord Movie(const QString& type, const QString& name, const QString& date)

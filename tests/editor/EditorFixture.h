@@ -64,6 +64,10 @@ public:
     Form_Server form;
 };
 
+// Runs the event loop until the window's undo, redo or restore, which run
+// off its thread, has finished; false after 30 s.
+bool AwaitSafetyWork(const Form_Server& form);
+
 MovieRecord Movie(const QString& type, const QString& name, const QString& date);
 
 // A copy of `texts` with the one at `column` replaced by `value`.

@@ -295,9 +295,9 @@ QList<WindowCase> windowCases()
          }},
         {"restore backup", DialogWindow,
          [](OpenEditor& editor, const Inspect& inspect) {
-             const std::vector<ListedBackup> backups{
-                 {QStringLiteral("/b/tarvio-20261213-101500.mdb"), {QDate(2026, 12, 13), QTime(10, 15), 1}, 3},
-                 {QStringLiteral("/b/tarvio-20261212-090000.mdb"), {QDate(2026, 12, 12), QTime(9, 0), 1}, std::nullopt}};
+             BackupList backups({{QStringLiteral("/b/tarvio-20261213-101500.mdb"), {QDate(2026, 12, 13), QTime(10, 15), 1}, 4096, true, 3},
+                                 {QStringLiteral("/b/tarvio-20261212-090000.mdb"), {QDate(2026, 12, 12), QTime(9, 0), 1}, 4096, true, std::nullopt}},
+                                std::chrono::seconds(5));
              WidgetSafetyDialogs dialogs;
              bool closed = false;
              const auto chosen = whileModal(inspect, closed, [&] { return dialogs.ChooseBackup(&editor.window.form, backups); });

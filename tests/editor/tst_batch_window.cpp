@@ -208,11 +208,14 @@ void BatchWindowTest::typeOfThreeChangedUndoneAndRedone()
     QAction* undo = MenuItem(form, MainMenus::Name::Edit, QStringLiteral("撤销"));
     QCOMPARE(undo->text(), QStringLiteral("撤销 批量修改[3]部(&U)"));
     undo->trigger();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(rows(), before);
     QCOMPARE(form.Selection().Count(), 3);
     MenuItem(form, MainMenus::Name::Edit, QStringLiteral("重做"))->trigger();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(rows(), changed);
     undo->trigger();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(rows(), before);
     QCOMPARE(MessageTexts(*m_window->kit.messages), QStringList());
 }
@@ -238,6 +241,7 @@ void BatchWindowTest::tenDeletedAndBroughtBack()
     QAction* undo = MenuItem(form, MainMenus::Name::Edit, QStringLiteral("撤销"));
     QCOMPARE(undo->text(), QStringLiteral("撤销 删除[10]部(&U)"));
     undo->trigger();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(rows(), before);
     QCOMPARE(grid().Rows(), 13);
 
@@ -278,6 +282,7 @@ void BatchWindowTest::typeRenamedAndMerged()
     QAction* undo = MenuItem(form, MainMenus::Name::Edit, QStringLiteral("撤销"));
     QCOMPARE(undo->text(), QStringLiteral("撤销 类型[武打]改为[剧情](&U)"));
     undo->trigger();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(rows(), before);
 }
 

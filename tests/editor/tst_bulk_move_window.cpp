@@ -78,6 +78,7 @@ void BulkMoveWindowTest::previewMoveAndUndo()
     QAction* undo = MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"));
     QCOMPARE(undo->text(), QStringLiteral("撤销 批量修改路径(&U)"));
     undo->trigger();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), before);
 }
 
@@ -172,6 +173,7 @@ void BulkMoveWindowTest::movesOnlyWhatTheSearchShows()
     QCOMPARE(window.form.Search().Field().text(), typed);
     QVERIFY(window.form.History().CanUndo());
     window.form.UndoChange();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), before);
 }
 

@@ -111,6 +111,7 @@ void KeyboardFlowTest::everydayWork()
 
     // Undo by its standard key.
     press(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(stored(folder, QStringLiteral("英雄本色"))->man, QStringLiteral("英雄本色的演员"));
 
     // Add a movie: 添加, the title and the actors typed, the movie file and

@@ -213,10 +213,13 @@ void MovieIdentityTest::undoAndRedoRestoreThatRow()
 
     window.kit.messages->ClearHistory();
     form.UndoChange();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(exactRows(folder), before);
     form.RedoChange();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(exactRows(folder), changed);
     form.UndoChange();
+    QVERIFY(AwaitSafetyWork(form));
     QCOMPARE(exactRows(folder), before);
     QCOMPARE(MessageTexts(*window.kit.messages), QStringList{});
     // Back in the list, it is the second movie again.

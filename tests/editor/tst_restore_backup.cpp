@@ -1,6 +1,7 @@
 // 文件 → 恢复备份… on the real window: the list offered, the restore, the
 // list refreshed from the restored catalog, and undo and redo of it.
 #include "tests/access/AccessFixtures.h"
+#include "tests/catalog/RawCatalog.h"
 #include "backups/BackupName.h"
 #include "backups/CatalogBackup.h"
 #include "tests/editor/CatalogFile.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 using namespace selvaro;
 using namespace selvaro::testing;
@@ -85,6 +88,8 @@ private slots:
     void withoutBackupsTheStartUpOnlyReports();
     void openingAnUnusableFolderShowsNoOtherList();
     void anAccessCatalogIsNotReplaced();
+    void listShowsBeforeItsChecksEnd();
+    void closedListStopsItsChecks();
 };
 
 void RestoreBackupTest::restoresTheChosenBackupAndUndoesIt()
@@ -114,6 +119,7 @@ void RestoreBackupTest::restoresTheChosenBackupAndUndoesIt()
     QAction* restore = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("恢复备份"));
     QVERIFY(restore);
     restore->trigger();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(answers->offered.size(), std::size_t(1));
     QCOMPARE(answers->offered[0].movies, std::optional<qint64>(1));
     const QStringList texts = MessageTexts(*window.kit.messages);
@@ -130,11 +136,13 @@ void RestoreBackupTest::restoresTheChosenBackupAndUndoesIt()
     QVERIFY(undo->isEnabled());
     QCOMPARE(undo->text(), QStringLiteral("撤销 恢复备份(&U)"));
     undo->trigger();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), today);
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
     QVERIFY(!undo->isEnabled());
     QVERIFY(redo->isEnabled());
     redo->trigger();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), CatalogRows(yesterday.value()));
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 1);
 }
@@ -174,6 +182,8 @@ void RestoreBackupTest::cancelledOrMissingChangesNothing()
     window.kit.messages->SetDefaultAnswer(confirm);
 
     window.form.RestoreFromBackup();
+
+    QVERIFY(AwaitSafetyWork(window.form));
     const QStringList texts = MessageTexts(*window.kit.messages);
     if (!haveBackup)
         QVERIFY(texts.size() == 1 && texts[0].startsWith(QStringLiteral("没有找到备份")));
@@ -231,6 +241,7 @@ void RestoreBackupTest::restoresOverACatalogThatCannotBeOpened()
         QAction* restore = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("恢复备份"));
         QVERIFY(restore);
         restore->trigger();
+        QVERIFY(AwaitSafetyWork(window.form));
     }
 
     const QStringList texts = MessageTexts(*window.kit.messages);
@@ -269,6 +280,8 @@ void RestoreBackupTest::restoresACatalogDeletedMeanwhile()
     window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
 
     window.form.RestoreFromBackup();
+
+    QVERIFY(AwaitSafetyWork(window.form));
     const QStringList texts = MessageTexts(*window.kit.messages);
     QCOMPARE(texts.size(), 2);
     QVERIFY2(texts[1].startsWith(QStringLiteral("恢复完成")) && texts[1].contains(QStringLiteral("原来没有目录文件")),
@@ -368,6 +381,7 @@ void RestoreBackupTest::openingAFolderWhoseCatalogIsGone()
     QAction* openFolder = MenuItem(window.form, MainMenus::Name::File, QStringLiteral("打开目录"));
     QVERIFY(openFolder);
     openFolder->trigger();
+    QVERIFY(AwaitSafetyWork(window.form));
 
     const QStringList texts = MessageTexts(*window.kit.messages);
     QCOMPARE(texts.size(), 3);
@@ -413,6 +427,7 @@ void RestoreBackupTest::openingAnUnusableFolderShowsNoOtherList()
     window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
 
     window.form.SetCatalogFolder(second.Path(), false);
+    QVERIFY(AwaitSafetyWork(window.form));
     const QStringList texts = MessageTexts(*window.kit.messages);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts[0].startsWith(QStringLiteral("错误号：")), qPrintable(texts[0]));
@@ -464,12 +479,91 @@ void RestoreBackupTest::anAccessCatalogIsNotReplaced()
     window.kit.messages->ClearHistory();
 
     window.form.RestoreFromBackup();
+
+    QVERIFY(AwaitSafetyWork(window.form));
     const QStringList texts = MessageTexts(*window.kit.messages);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts[0].contains(QStringLiteral("Access 格式")), qPrintable(texts[0]));
     QCOMPARE(FileBytes(folder.CatalogPath()), access);
     QCOMPARE(QDir(folder.Path()).entryList({QStringLiteral("tarvio.mdb*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("tarvio.mdb")});
+}
+
+// The list shows what the folder tells at once; a backup whose check is held
+// up (here by another program's lock on it) is shown unchecked, and what its
+// check learns arrives once the lock is gone, the window answering meanwhile.
+void RestoreBackupTest::listShowsBeforeItsChecksEnd()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Moon}));
+    const Result<QString> older = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-2));
+    QVERIFY(older);
+    QVERIFY(folder.AddMovies({Street}));
+    const Result<QString> newer = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(newer);
+
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    ScriptedSafetyDialogs* answers = dialogs.get();
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    QVERIFY(window.Open());
+    window.form.SetCatalogBusyTimeout(std::chrono::seconds(20));
+    std::optional<test::RawCatalog> holder;
+    holder.emplace(older.value());
+    holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    std::vector<ListedBackup> whileHeld;
+    answers->whileShown = [&](BackupList& list) {
+        // The newer one is learnt while the older one waits.
+        QTRY_VERIFY_WITH_TIMEOUT(list.Backups()[0].checked, 10000);
+        whileHeld = list.Backups();
+        holder.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!list.Checking(), 20000);
+    };
+    window.kit.messages->ClearHistory();
+
+    window.form.RestoreFromBackup();
+
+    QCOMPARE(answers->listedFirst.size(), std::size_t(2));
+    QCOMPARE(answers->listedFirst[1].path, older.value());
+    QCOMPARE(answers->listedFirst[1].bytes, QFileInfo(older.value()).size());
+    QVERIFY(!answers->listedFirst[1].checked);
+    QCOMPARE(whileHeld.size(), std::size_t(2));
+    QCOMPARE(whileHeld[0].movies, std::optional<qint64>(2));
+    QVERIFY(!whileHeld[1].checked);
+    QVERIFY(answers->offered[1].checked);
+    QCOMPARE(answers->offered[1].movies, std::optional<qint64>(1));
+    QCOMPARE(MessageTexts(*window.kit.messages), QStringList{});
+}
+
+// Closed before its checks end, the list stops them: the window goes on,
+// and nothing learnt later arrives.
+void RestoreBackupTest::closedListStopsItsChecks()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Moon}));
+    const Result<QString> held = TakeBackup(folder.CatalogPath(), QDateTime::currentDateTime().addDays(-1));
+    QVERIFY(held);
+    std::optional<test::RawCatalog> holder;
+    holder.emplace(held.value());
+    holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    EditorWindow window(folder.Path());
+    auto dialogs = std::make_unique<ScriptedSafetyDialogs>();
+    ScriptedSafetyDialogs* answers = dialogs.get();
+    answers->whileShown = [](BackupList&) {};
+    window.form.SetSafetyDialogs(std::move(dialogs));
+    QVERIFY(window.Open());
+    window.form.SetCatalogBusyTimeout(std::chrono::seconds(20));
+
+    window.form.RestoreFromBackup();
+    QVERIFY(AwaitSafetyWork(window.form));
+    QCOMPARE(answers->offered.size(), std::size_t(1));
+    QVERIFY(!answers->offered[0].checked);
+
+    // The stopped check ends once the lock is gone, and reaches nothing.
+    holder.reset();
+    QTest::qWait(300);
+    QCOMPARE(MessageTexts(*window.kit.messages).size(), 0);
 }
 
 QTEST_MAIN(RestoreBackupTest)

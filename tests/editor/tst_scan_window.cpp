@@ -151,10 +151,12 @@ private slots:
 
         QCOMPARE(window.form.History().UndoText(), QStringLiteral("扫描添加[3]部"));
         window.form.UndoChange();
+        QVERIFY(AwaitSafetyWork(window.form));
         QCOMPARE(catalogTitles(catalog), QStringList({QStringLiteral("霸王别姬")}));
 
         // Scanned again once they are back: only the movie left unchecked is new.
         window.form.RedoChange();
+        QVERIFY(AwaitSafetyWork(window.form));
         QCOMPARE(catalogTitles(catalog).size(), 4);
         QStringList again;
         script->edit = [&](ScanPreviewDialog& dialog) {

@@ -1,6 +1,8 @@
 // 编辑 → 撤销 / 重做 of saves, adds and deletes on the real window: the list
 // shows the movie back in its place, and another program's change is kept.
+#include "tests/catalog/RawCatalog.h"
 #include "tests/editor/CatalogFile.h"
+#include "editor/safety/SafetyJobs.h"
 #include "undo/CatalogHistory.h"
 #include "tests/editor/EditorFixture.h"
 #include "toolkit/FlexGrid.h"
@@ -8,7 +10,10 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace selvaro;
 using namespace selvaro::testing;
@@ -33,6 +38,7 @@ private slots:
     void saveUndoneAndRedone();
     void undoRefusedNamesTheMovie();
     void anotherFolderStartsItsOwnHistory();
+    void undoRunsWhileTheWindowAnswers();
 };
 
 void UndoWindowTest::deletedDuplicateComesBackInPlace()
@@ -52,12 +58,16 @@ void UndoWindowTest::deletedDuplicateComesBackInPlace()
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 3);
 
     window.form.UndoChange();
+
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), before);
     QCOMPARE(GridRows(window.form.MSFlexGrid1()), listed);
     QVERIFY(ClickMovie(window.form, QStringLiteral("同名")));
     QCOMPARE(window.form.Text2(5).Text(), QStringLiteral("第一部"));
 
     window.form.RedoChange();
+
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 3);
     QCOMPARE(CatalogRows(folder.CatalogPath())[1][6], QStringLiteral("2"));
 }
@@ -85,10 +95,14 @@ void UndoWindowTest::saveUndoneAndRedone()
     QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 2);
 
     window.form.UndoChange();
+
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), saved);
     window.form.UndoChange();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), before);
     window.form.RedoChange();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(folder.CatalogPath()), saved);
 }
 
@@ -109,6 +123,8 @@ void UndoWindowTest::undoRefusedNamesTheMovie()
     window.kit.messages->ClearHistory();
 
     window.form.UndoChange();
+
+    QVERIFY(AwaitSafetyWork(window.form));
     const QStringList texts = MessageTexts(*window.kit.messages);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts[0].contains(QStringLiteral("[甲]")) && texts[0].contains(QStringLiteral("不能撤销")),
@@ -139,6 +155,7 @@ void UndoWindowTest::anotherFolderStartsItsOwnHistory()
     QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 1);
     QVERIFY(!window.form.History().CanUndo());
     window.form.UndoChange();
+    QVERIFY(AwaitSafetyWork(window.form));
     QCOMPARE(CatalogRows(second.CatalogPath()), secondBefore);
     QCOMPARE(CatalogRows(first.CatalogPath()), firstAfter);
 
@@ -150,6 +167,56 @@ void UndoWindowTest::anotherFolderStartsItsOwnHistory()
                                     .entryList({QStringLiteral("tarvio-*.mdb")}, QDir::Files);
     QCOMPARE(backups.size(), 1);
     QCOMPARE(CatalogRows(QDir(second.Path()).filePath(QStringLiteral("tarvio-backups/") + backups[0])), secondBefore);
+}
+
+// An undo waits on the catalog (here another program's write lock, as a
+// large batch takes seconds) off the window's thread: the window goes on
+// showing movies meanwhile, refuses a second change of the catalog, and the
+// undo lands once the lock is gone, the history moved once.
+void UndoWindowTest::undoRunsWhileTheWindowAnswers()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.AddMovies({Titled(QStringLiteral("甲"), QStringLiteral("1")), Titled(QStringLiteral("乙"), QStringLiteral("2"))}));
+    const QList<QStringList> before = CatalogRows(folder.CatalogPath());
+    EditorWindow window(folder.Path());
+    QVERIFY(window.Open());
+    window.kit.messages->SetDefaultAnswer(MsgAnswerOk);
+    QVERIFY(ClickMovie(window.form, QStringLiteral("甲")));
+    QTest::mouseClick(&window.form.Command3(3), Qt::LeftButton);
+    QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 1);
+    window.kit.messages->ClearHistory();
+
+    std::optional<test::RawCatalog> writer;
+    writer.emplace(folder.CatalogPath());
+    writer->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    window.form.SetCatalogBusyTimeout(std::chrono::seconds(20));
+    QSignalSpy busy(&window.form.SafetyWork(), &SafetyJobs::BusyChanged);
+
+    window.form.UndoChange();
+
+    // Back from the menu item while the undo waits.
+    QVERIFY(window.form.SafetyWork().Busy());
+    QCOMPARE(busy.size(), 1);
+    QVERIFY(window.form.History().CanUndo());
+    QVERIFY(ClickMovie(window.form, QStringLiteral("乙")));
+    QCOMPARE(window.form.Text2(5).Text(), QStringLiteral("2"));
+    window.form.UndoChange();
+    window.form.RedoChange();
+    window.form.RestoreFromBackup();
+    const QStringList refused = MessageTexts(*window.kit.messages);
+    QCOMPARE(refused.size(), 3);
+    for (const QString& text : refused)
+        QVERIFY2(text.contains(QStringLiteral("还在进行")), qPrintable(text));
+    QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 1);
+
+    writer.reset();
+    QVERIFY(AwaitSafetyWork(window.form));
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(MessageTexts(*window.kit.messages), refused);
+    QCOMPARE(CatalogRows(folder.CatalogPath()), before);
+    QCOMPARE(GridRows(window.form.MSFlexGrid1()).size(), 2);
+    QVERIFY(!window.form.History().CanUndo());
+    QVERIFY(window.form.History().CanRedo());
 }
 
 QTEST_MAIN(UndoWindowTest)

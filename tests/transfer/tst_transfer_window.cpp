@@ -256,9 +256,11 @@ private slots:
         QVERIFY(undo && redo);
         QCOMPARE(undo->text(), QStringLiteral("撤销 导入[%1](&U)").arg(file));
         undo->trigger();
+        QVERIFY(AwaitSafetyWork(window.form));
         QCOMPARE(wholeTable(), before);
         QCOMPARE(window.form.MSFlexGrid1().Rows(), 2); // header + the movie that was there
         redo->trigger();
+        QVERIFY(AwaitSafetyWork(window.form));
         QCOMPARE(wholeTable(), imported);
         QCOMPARE(window.form.MSFlexGrid1().Rows(), imported.size() + 1);
     }
@@ -276,7 +278,7 @@ private slots:
         const QList<QStringList> behind = CatalogRows(folder.CatalogPath());
         window.kit.messages->ClearHistory();
         MenuItem(window.form, MainMenus::Name::Edit, QStringLiteral("撤销"))->trigger();
-        QVERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("[花样年华]电影记录在这次修改之后被其他程序改过")));
+        QTRY_VERIFY(anyMessageContains(*window.kit.messages, QStringLiteral("[花样年华]电影记录在这次修改之后被其他程序改过")));
         QCOMPARE(CatalogRows(folder.CatalogPath()), behind);
     }
 
