@@ -24,7 +24,7 @@ BackupList::~BackupList()
     m_watcher.cancel();
 }
 
-void BackupList::Start()
+void BackupList::Start(QThreadPool& threads)
 {
     if (m_backups.empty()) {
         emit AllChecked();
@@ -32,7 +32,7 @@ void BackupList::Start()
     }
     m_checking = true;
     m_watcher.setFuture(QtConcurrent::run(
-        [](QPromise<Learnt>& promise, std::vector<ListedBackup> backups, std::chrono::milliseconds busyTimeout) {
+        &threads, [](QPromise<Learnt>& promise, std::vector<ListedBackup> backups, std::chrono::milliseconds busyTimeout) {
             const auto cancelled = [&promise] { return promise.isCanceled(); };
             for (int row = 0; row < int(backups.size()) && !cancelled(); ++row) {
                 ListedBackup backup = backups[std::size_t(row)];

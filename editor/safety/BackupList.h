@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 
 #include <chrono>
 #include <utility>
@@ -25,7 +26,7 @@ public:
 
     const std::vector<ListedBackup>& Backups() const { return m_backups; }
     // Starts the checks.
-    void Start();
+    void Start(QThreadPool& threads);
     // True from Start until every backup is checked.
     bool Checking() const { return m_checking; }
 

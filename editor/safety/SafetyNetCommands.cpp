@@ -8,6 +8,7 @@
 #include "undo/RestoreCommand.h"
 #include "editor/safety/BackupList.h"
 #include "editor/safety/SafetyJobs.h"
+#include "longwork/WorkGate.h"
 #include "editor/safety/SafetyMessages.h"
 #include "editor/transfer/TransferJob.h"
 #include "transfer/TransferControl.h"
@@ -60,7 +61,7 @@ bool Form_Server::RestoreFromBackupInto(const QString& catalogPath, bool startUp
     std::optional<ListedBackup> chosen;
     {
         BackupList backups(std::move(listed), m_catalogBusyTimeout);
-        backups.Start();
+        backups.Start(m_work->FileReads());
         chosen = m_safetyDialogs->ChooseBackup(this, backups);
     } // the checks still running stop here
     if (!chosen)

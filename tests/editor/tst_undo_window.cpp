@@ -206,7 +206,7 @@ void UndoWindowTest::undoRunsWhileTheWindowAnswers()
     const QStringList refused = MessageTexts(*window.kit.messages);
     QCOMPARE(refused.size(), 3);
     for (const QString& text : refused)
-        QVERIFY2(text.contains(QStringLiteral("还在进行")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("还没有结束，请等它结束后再")), qPrintable(text));
     QCOMPARE(CatalogRows(folder.CatalogPath()).size(), 1);
 
     writer.reset();
