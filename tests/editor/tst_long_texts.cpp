@@ -81,7 +81,8 @@ void LongTextsTest::loadEditSave_data()
 }
 
 // A million characters in one column come into the box whole, take one more
-// typed character, and are saved whole.
+// typed character, and are saved whole; a type that long is refused by the
+// type rule and stays as stored.
 void LongTextsTest::loadEditSave()
 {
     QFETCH(int, column);
@@ -108,9 +109,19 @@ void LongTextsTest::loadEditSave()
     window.kit.messages->QueueAnswer(MsgAnswerCancel);
     QTest::mouseClick(&form.Command3(1), Qt::LeftButton);
 
-    QCOMPARE(MessageTexts(*window.kit.messages), QStringList{Changed});
     const QList<QStringList> rows = CatalogRows(folder.CatalogPath());
     QCOMPARE(rows.size(), 1);
+    if (column == 0) {
+        // A type is held to the rule every place that takes one shares: a
+        // million characters are refused with their number, and the stored
+        // type stays as it was.
+        const QStringList shownMessages = MessageTexts(*window.kit.messages);
+        QCOMPARE(shownMessages.size(), 1);
+        QVERIFY2(shownMessages[0].contains(QStringLiteral("1204")), qPrintable(shownMessages[0]));
+        QVERIFY2(rows[0][0] == text, qPrintable(lengths(rows[0][0], text)));
+        return;
+    }
+    QCOMPARE(MessageTexts(*window.kit.messages), QStringList{Changed});
     const QString expected = text + QLatin1Char('!');
     QVERIFY2(rows[0][column] == expected, qPrintable(lengths(rows[0][column], expected)));
 }
