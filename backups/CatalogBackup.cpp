@@ -1,5 +1,7 @@
 #include "backups/CatalogBackup.h"
 
+#include "files/SameFileRemoval.h"
+
 #include "backups/BackupRotation.h"
 #include "backups/SqliteFile.h"
 #include "catalog/CatalogIntegrity.h"
@@ -90,14 +92,7 @@ void removeKilledScratches(const QDir& folder)
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!name.endsWith(suffix) || !ParseBackupFileName(name.chopped(suffix.size())))
             continue;
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
-        ::close(fd);
+        (void)RemoveUnheldScratch(folder.filePath(name));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalog/SqliteFailure.h"
 #include "files/RenameKeeping.h"
+#include "files/SameFileRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,16 +142,12 @@ int RemoveScratchLeftovers(const QString& catalogPath)
         if (!scratchName.match(name).hasMatch())
             continue;
         const QString path = folder.filePath(name);
-        const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status {};
         // Locked: a run still builds it.
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removeWithJournals(path);
+        if (RemoveUnheldScratch(path)) {
+            for (const char* suffix : JournalSuffixes)
+                ::unlink(encoded(path + QLatin1String(suffix)).constData());
             ++removed;
         }
-        ::close(fd);
     }
     // A journal whose scratch is gone.
     for (const QString& name : names) {

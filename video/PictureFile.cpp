@@ -1,5 +1,7 @@
 #include "video/PictureFile.h"
 
+#include "files/SameFileRemoval.h"
+
 #include "files/FileDescriptor.h"
 #include "files/FileFailure.h"
 #include "files/RegularFile.h"
@@ -120,18 +122,23 @@ QByteArray PictureDigest(QByteArrayView bytes)
 
 Status RemoveWrittenPicture(const QString& localPath, const QByteArray& digest)
 {
-    const Result<std::optional<QByteArray>> held = ReadRegularFile(localPath, PictureKind);
-    if (!held) {
-        if (held.failure().number == ENOENT)
-            return Succeeded();
-        return held.failure();
+    // Read and removed through one descriptor's file: a file that took the
+    // name between the two stays.
+    const RegularFileOpening opening = OpenRegularFile(localPath);
+    if (!opening.ok()) {
+        if (opening.error == ENOENT || opening.error == EINVAL || opening.error == EISDIR)
+            return Succeeded(); // gone, or no longer a picture of ours
+        return FileFailure(QStringLiteral("无法读取"), PictureKind, localPath, opening.error);
     }
-    if (!held.value())
-        return Succeeded();
-    if (PictureDigest(*held.value()) != digest)
+    QByteArray bytes;
+    if (const int error = ReadAll(opening.fd.get(), bytes); error != 0)
+        return FileFailure(QStringLiteral("无法读取"), PictureKind, localPath, error);
+    if (PictureDigest(bytes) != digest)
         return Failure{EEXIST, QStringLiteral("图片 “%1” 在写入之后被改过，没有删除").arg(localPath), FailureNumber::Errno};
-    if (::unlink(QFile::encodeName(localPath).constData()) != 0 && errno != ENOENT)
-        return FileFailure(QStringLiteral("无法删除"), PictureKind, localPath, errno);
+    if (const int error = RemoveIfStillSame(opening.fd.get(), localPath); error == ESTALE)
+        return Failure{EEXIST, QStringLiteral("图片 “%1” 在写入之后被改过，没有删除").arg(localPath), FailureNumber::Errno};
+    else if (error != 0 && error != ENOENT)
+        return FileFailure(QStringLiteral("无法删除"), PictureKind, localPath, error);
     return Succeeded();
 }
 

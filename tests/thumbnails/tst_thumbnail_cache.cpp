@@ -101,8 +101,8 @@ void TstThumbnailCache::names_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("uri");
     QTest::addColumn<QString>("fileName");
-    // The example of the desktop's thumbnail specification.
-    QTest::newRow("specification's example") << "/home/jens/photos/me.png" << "file:///home/jens/photos/me.png"
+    // The example the desktop's thumbnail cache documents: its MD5 is well known.
+    QTest::newRow("documented example") << "/home/jens/photos/me.png" << "file:///home/jens/photos/me.png"
                                              << "c6ee772d9e49320e97ec29a7eb5b1697.png";
     QTest::newRow("Chinese and a space")
         << QStringLiteral("/srv/海报/星 球.jpg") << "file:///srv/%E6%B5%B7%E6%8A%A5/%E6%98%9F%20%E7%90%83.jpg"
